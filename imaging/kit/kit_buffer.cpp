@@ -1,0 +1,51 @@
+#include "imaging/kit/kit_buffer.h"
+
+#include <cstdlib>
+
+#include "imaging/kit/kit_error.h"
+
+namespace kit {
+namespace {
+KitLimits g_limits;
+}
+
+KitLimits GetKitLimits() { return g_limits; }
+void SetKitLimits(const KitLimits& limits) { g_limits = limits; }
+
+std::size_t RowBytesFor(std::uint64_t width, int bits) {
+  switch (bits) {
+    case 1: return static_cast<std::size_t>((width + 7) / 8);
+    case 8: return static_cast<std::size_t>(width);
+    case 24: return static_cast<std::size_t>(width * 3);
+    default: return 0;
+  }
+}
+
+bool CheckedImageBytes(std::uint64_t width, std::uint64_t height, int bits, std::size_t* bytes) {
+  if (width == 0 || height == 0 || (bits != 1 && bits != 8 && bits != 24))
+    return Fail(kErrBadArgument, "empty picture or unknown depth");
+  if (width > g_limits.maxSide || height > g_limits.maxSide)
+    return Fail(kErrTooLarge, "picture side beyond the limit");
+  // Both sides are at most 10^6 here, so the product fits comfortably in 64 bits.
+  const std::uint64_t total = static_cast<std::uint64_t>(RowBytesFor(width, bits)) * height;
+  if (total > g_limits.maxBytes) return Fail(kErrTooLarge, "picture beyond the size limit");
+  if (bytes) *bytes = static_cast<std::size_t>(total);
+  return true;
+}
+
+std::uint8_t* KitAlloc(std::size_t bytes) {
+  if (bytes > g_limits.maxBytes) {
+    Fail(kErrTooLarge, "buffer beyond the size limit");
+    return nullptr;
+  }
+  auto* p = static_cast<std::uint8_t*>(std::malloc(bytes + 3));
+  if (!p) {
+    Fail(kErrNoMemory, "out of memory");
+    return nullptr;
+  }
+  return p;
+}
+
+void KitFree(std::uint8_t* buffer) { std::free(buffer); }
+
+}  // namespace kit

@@ -1,0 +1,44 @@
+// Pixel buffers handed out by the kit, and the one size gate every allocation passes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kit {
+
+// Limits on any picture the kit or CRasterImage allocates. Sizes are computed in 64 bits
+// and checked against these before anything is allocated, so a hostile header can neither
+// wrap the arithmetic nor ask for an absurd buffer.
+struct KitLimits {
+  std::uint64_t maxSide = 1'000'000;            // pixels, per side
+  std::uint64_t maxBytes = 1ull << 30;          // bytes, per buffer
+};
+KitLimits GetKitLimits();
+void SetKitLimits(const KitLimits& limits);
+
+// Scoped limit change for tests of the failure paths.
+class ScopedKitLimits {
+public:
+  explicit ScopedKitLimits(const KitLimits& limits) : m_saved(GetKitLimits()) { SetKitLimits(limits); }
+  ~ScopedKitLimits() { SetKitLimits(m_saved); }
+  ScopedKitLimits(const ScopedKitLimits&) = delete;
+  ScopedKitLimits& operator=(const ScopedKitLimits&) = delete;
+
+private:
+  KitLimits m_saved;
+};
+
+// Bytes of an unpadded picture (rows of (w+7)/8, w or 3w bytes). Returns false with
+// kErrTooLarge when a side or the total is beyond the limits, kErrBadArgument for a
+// zero side or a depth other than 1, 8, 24.
+bool CheckedImageBytes(std::uint64_t width, std::uint64_t height, int bits, std::size_t* bytes);
+
+// Row length of an unpadded picture of this depth; 0 for unknown depths.
+std::size_t RowBytesFor(std::uint64_t width, int bits);
+
+// A kit buffer: `bytes` plus 3 spare bytes (so a 24-bit pixel may be read as one 32-bit
+// word), released only with KitFree. Null with kErrNoMemory / kErrTooLarge on failure.
+std::uint8_t* KitAlloc(std::size_t bytes);
+void KitFree(std::uint8_t* buffer);
+
+}  // namespace kit

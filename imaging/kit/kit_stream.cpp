@@ -1,0 +1,242 @@
+#include "imaging/kit/kit_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "imaging/kit/kit_error.h"
+
+namespace kit {
+
+struct Source {
+  std::string path;
+  int fd = -1;
+  std::vector<std::uint8_t> memory;  // used when fd < 0
+  std::int64_t size = 0;
+  std::int64_t pos = 0;
+  // Read-ahead window over the file: [windowStart, windowStart + window.size()).
+  std::vector<std::uint8_t> window;
+  std::int64_t windowStart = 0;
+};
+
+struct Destination {
+  std::string path;       // final path
+  std::string tempPath;   // atomic replace: the sibling being written
+  int fd = -1;
+  bool memoryBacked = false;
+  bool failed = false;
+  std::vector<std::uint8_t> memory;
+  std::int64_t pos = 0;
+};
+
+namespace {
+constexpr std::size_t kWindow = 64 * 1024;
+
+bool FillWindow(Source* s) {
+  s->window.resize(kWindow);
+  s->windowStart = s->pos;
+  std::size_t got = 0;
+  while (got < kWindow) {
+    const ssize_t n = ::pread(s->fd, s->window.data() + got, kWindow - got, s->windowStart + static_cast<std::int64_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      s->window.resize(got);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  s->window.resize(got);
+  return true;
+}
+
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+std::string SiblingTempPath(const std::string& path) {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(rng()));
+  return path + suffix;
+}
+}  // namespace
+
+SourceHandle OpenFileSource(const std::string& path) {
+  ClearKitError();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    Fail(kErrCannotOpen, "cannot open file");
+    return nullptr;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    Fail(kErrCannotOpen, "not a regular file");
+    return nullptr;
+  }
+  // Regular files never block; clear the flag that only guarded the open of a FIFO.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  auto* s = new Source;
+  s->path = path;
+  s->fd = fd;
+  s->size = st.st_size;
+  return s;
+}
+
+SourceHandle OpenMemorySource(const void* bytes, std::size_t count) {
+  ClearKitError();
+  auto* s = new Source;
+  const auto* b = static_cast<const std::uint8_t*>(bytes);
+  s->memory.assign(b, b + count);
+  s->size = static_cast<std::int64_t>(count);
+  return s;
+}
+
+void CloseSource(SourceHandle s) {
+  if (!s) return;
+  if (s->fd >= 0) ::close(s->fd);
+  delete s;
+}
+
+std::size_t ReadSource(SourceHandle s, void* buffer, std::size_t count) {
+  if (!s || !buffer) return 0;
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  if (s->pos >= s->size || count == 0) return 0;
+  count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), s->size - s->pos));
+  if (s->fd < 0) {
+    std::memcpy(out, s->memory.data() + s->pos, count);
+    s->pos += static_cast<std::int64_t>(count);
+    return count;
+  }
+  std::size_t done = 0;
+  while (done < count) {
+    const std::int64_t winEnd = s->windowStart + static_cast<std::int64_t>(s->window.size());
+    if (s->pos >= s->windowStart && s->pos < winEnd) {
+      const std::size_t off = static_cast<std::size_t>(s->pos - s->windowStart);
+      const std::size_t n = std::min(count - done, s->window.size() - off);
+      std::memcpy(out + done, s->window.data() + off, n);
+      done += n;
+      s->pos += static_cast<std::int64_t>(n);
+      continue;
+    }
+    if (!FillWindow(s) || s->window.empty()) break;
+  }
+  return done;
+}
+
+bool SeekSource(SourceHandle s, std::int64_t offset, int origin) {
+  if (!s) return false;
+  std::int64_t base = 0;
+  if (origin == 1)
+    base = s->pos;
+  else if (origin == 2)
+    base = s->size;
+  else if (origin != 0)
+    return false;
+  if ((offset > 0 && base > INT64_MAX - offset)) return false;
+  const std::int64_t target = base + offset;
+  if (target < 0) return false;
+  s->pos = target;  // past the end is allowed; reads then return 0
+  return true;
+}
+
+std::int64_t TellSource(SourceHandle s) { return s ? s->pos : -1; }
+std::int64_t SourceSize(SourceHandle s) { return s ? s->size : 0; }
+const std::string& SourcePath(SourceHandle s) {
+  static const std::string empty;
+  return s ? s->path : empty;
+}
+
+DestinationHandle OpenFileDestination(const std::string& path, int flags) {
+  ClearKitError();
+  auto d = std::make_unique<Destination>();
+  d->path = path;
+  int fd = -1;
+  if (flags == kDestAtomicReplace) {
+    d->tempPath = SiblingTempPath(path);
+    fd = ::open(d->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Keep the permissions of the file being replaced, so a save does not widen access.
+    struct stat st{};
+    if (fd >= 0 && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  } else if (flags == kDestExclusive) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } else {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  }
+  if (fd < 0) {
+    Fail(kErrCannotOpen, "cannot create file");
+    return nullptr;
+  }
+  d->fd = fd;
+  return d.release();
+}
+
+DestinationHandle OpenMemoryDestination() {
+  ClearKitError();
+  auto* d = new Destination;
+  d->memoryBacked = true;
+  return d;
+}
+
+bool WriteDestination(DestinationHandle d, const void* bytes, std::size_t count) {
+  if (!d) return Fail(kErrBadArgument);
+  if (d->failed) return Fail(kErrWrite, "earlier write failed");
+  const auto* b = static_cast<const std::uint8_t*>(bytes);
+  if (d->memoryBacked) {
+    d->memory.insert(d->memory.end(), b, b + count);
+  } else if (!WriteAll(d->fd, b, count)) {
+    d->failed = true;
+    return Fail(kErrWrite, std::strerror(errno));
+  }
+  d->pos += static_cast<std::int64_t>(count);
+  return true;
+}
+
+std::int64_t TellDestination(DestinationHandle d) { return d ? d->pos : -1; }
+
+const std::vector<std::uint8_t>& GetMemoryDestinationBytes(DestinationHandle d) {
+  static const std::vector<std::uint8_t> empty;
+  return d ? d->memory : empty;
+}
+
+bool CloseDestination(DestinationHandle d) {
+  if (!d) return false;
+  std::unique_ptr<Destination> owned(d);
+  if (d->memoryBacked) return !d->failed;
+  bool ok = !d->failed;
+  if (ok && !d->tempPath.empty() && ::fsync(d->fd) != 0) ok = false;
+  if (::close(d->fd) != 0) ok = false;
+  if (!d->tempPath.empty()) {
+    if (ok && ::rename(d->tempPath.c_str(), d->path.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(d->tempPath.c_str());
+  }
+  if (!ok) return Fail(kErrWrite, "could not complete the file");
+  return true;
+}
+
+void AbortDestination(DestinationHandle d) {
+  if (!d) return;
+  std::unique_ptr<Destination> owned(d);
+  if (d->memoryBacked) return;
+  ::close(d->fd);
+  if (!d->tempPath.empty()) ::unlink(d->tempPath.c_str());
+}
+
+}  // namespace kit

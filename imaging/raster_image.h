@@ -1,0 +1,152 @@
+// CRasterImage: the program's one picture type. An uncompressed raster of 1, 8 or 24 bits
+// per pixel, rows top to bottom and never padded, 24-bit pixels stored red, green, blue.
+//
+// Ownership: exactly one of two buffers is active. A buffer the kit handed over is freed
+// with kit::KitFree; a buffer the image made itself (Create) is freed with delete[]. Images
+// are never copied member by member: CopyFrom is the deep copy, TakeOver the move.
+//
+// Status codes of every operation that can fail: 0 success, 1 out of memory (or beyond the
+// size limit), 2 empty path, 5 no pixels or a type that cannot be determined; any other
+// value is the kit's own error code, passed through.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "imaging/image_file_type.h"
+#include "imaging/kit/kit_stream.h"
+#include "imaging/kit/kit_types.h"
+
+enum RasterStatus : int {
+  kStatusOk = 0,
+  kStatusNoMemory = 1,
+  kStatusEmptyPath = 2,
+  kStatusNoPixels = 5,
+};
+
+// Settings read by the writers. Nothing changes them after construction.
+struct SaveOptions {
+  int threshold = 128;
+  int jpegQuality = 75;
+  bool jpegProgressive = false;
+  int exportXRes = 300;
+  int exportYRes = 300;
+  int exportUnit = 1;  // ResolutionUnit: none
+};
+
+// Resampling methods of Resize/ResizeFrom. 3 is the smooth one used for intake, display
+// and previews; 0 (or -1) the fast one.
+enum ResizeMode : int {
+  kResizeFast = 0,
+  kResizeBicubic = 1,
+  kResizeAreaShrink = 2,
+  kResizeSmooth = 3,
+  kResizeNearest = 4,
+  kResizeLanczos = 5,
+  kResizeCatmullRom = 6,
+  kResizeMitchell = 7,
+};
+
+class CRasterImage {
+public:
+  CRasterImage();
+  virtual ~CRasterImage();
+  CRasterImage(const CRasterImage&) = delete;
+  CRasterImage& operator=(const CRasterImage&) = delete;
+
+  // ---- the image itself ----
+  virtual void Free();
+  bool IsValid() const { return ActiveBuffer() != nullptr; }
+  std::uint8_t* GetBits() { return ActiveBuffer(); }
+  const std::uint8_t* GetBits() const { return ActiveBuffer(); }
+  unsigned GetRowBytes() const;
+  // Bytes of an unpadded picture; 0 for depths below 8 other than 1. Saturates at
+  // UINT_MAX rather than wrapping (the allocation itself goes through the 64-bit gate).
+  static unsigned CalcImageSize(unsigned width, unsigned height, int bits);
+  // Total bytes of this image's pixels, in 64 bits.
+  std::size_t ImageBytes() const;
+
+  int Create(unsigned width, unsigned height, int bits);
+  int Create(kit::KitSize size, int bits) {
+    return Create(static_cast<unsigned>(size.cx < 0 ? 0 : size.cx), static_cast<unsigned>(size.cy < 0 ? 0 : size.cy), bits);
+  }
+  int TakeOver(CRasterImage& src);
+  int CopyPalette(const CRasterImage& src);
+  int CopyInfo(const CRasterImage& src);
+  int CopyFrom(const CRasterImage& src);
+
+  // Unchecked 24-bit pixel access; the caller keeps x and y inside the image.
+  std::uint32_t GetPixel24(unsigned x, unsigned y) const {
+    const std::uint8_t* p = ActiveBuffer() + static_cast<std::size_t>(y) * GetRowBytes() + 3u * x;
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+  }
+  void SetPixel(kit::ColorRef colour, unsigned x, unsigned y) {
+    std::uint8_t* p = ActiveBuffer() + static_cast<std::size_t>(y) * GetRowBytes() + 3u * x;
+    p[0] = static_cast<std::uint8_t>(colour);
+    p[1] = static_cast<std::uint8_t>(colour >> 8);
+    p[2] = static_cast<std::uint8_t>(colour >> 16);
+  }
+
+  // Installs a kit buffer (from a reader) as this image's pixels. The image must be empty.
+  void AdoptKitBuffer(std::uint8_t* pixels, unsigned width, unsigned height, int bits);
+
+  // ---- reading picture files ----
+  int LoadFile(const std::string& path, int type = kFileTypeNone, int page = 0);
+  int ReadByType(kit::SourceHandle source, int type, int page);
+  void ReadResolution(kit::SourceHandle source, int type);
+
+  // ---- writing picture files ----
+  int SaveFile(const std::string& path, int type);
+  int WriteByType(kit::DestinationHandle dest, int type);
+  void GetExportResolution(int type, kit::ResolutionRecord& record) const;
+
+  // ---- depth conversion and geometry ----
+  int MakeRgb();
+  int ConvertToRgb(CRasterImage& target) const;
+  int ConvertTo8Bit(CRasterImage& target) const;
+  int MakeGray();
+  int ConvertToGray(CRasterImage& target) const;
+  int Resize(kit::KitSize size, int mode);
+  int ResizeFrom(const CRasterImage& src, unsigned width, unsigned height, int mode);
+  int ResizeFrom(const CRasterImage& src, kit::KitSize size, int mode) {
+    return ResizeFrom(src, static_cast<unsigned>(size.cx < 0 ? 0 : size.cx), static_cast<unsigned>(size.cy < 0 ? 0 : size.cy), mode);
+  }
+  int Fill(kit::ColorRef colour);
+  int Rotate(double angle, kit::ColorRef background, bool fast);
+  // The rectangle is inclusive of its right column and bottom row.
+  int Crop(kit::KitRect rect);
+
+  // ---- black-and-white and line algorithms (24-bit images only) ----
+  void Threshold(int t);
+  int FindAutoThreshold() const;
+  void Outline(const CRasterImage& src);
+  void FindEdges(const CRasterImage& src);
+  // Status: 0 done, 1 when working memory could not be had (the image is then unchanged).
+  int ThinLines();
+  void ThickenLines(int n, int t);
+  void MakeLinesRed();
+  bool IsAllWhite() const;
+
+  // ---- fields (public, as the rest of the program reads them directly) ----
+  std::uint32_t m_xRes = 0;
+  std::uint32_t m_yRes = 0;
+  int m_resUnit = 0;
+  std::uint32_t m_width = 0;
+  std::uint32_t m_height = 0;
+  int m_bits = 0;
+  int m_paletteCount = 0;
+  kit::PaletteEntry m_palette[256] = {};
+  int m_fileType = kFileTypeNone;
+  std::string m_path;
+  int m_page = 0;
+  bool m_kitOwnsPixels = true;
+  std::uint8_t* m_ownPixels = nullptr;
+  std::uint8_t* m_kitPixels = nullptr;
+  SaveOptions m_saveOptions;
+  int m_tiffCompression = 1;
+  bool m_bmpRle = false;
+
+private:
+  std::uint8_t* ActiveBuffer() const { return m_kitOwnsPixels ? m_kitPixels : m_ownPixels; }
+};

@@ -1,0 +1,9 @@
+#include "shell/KorvalisApp.h"
+#include "platform/memory_tuning.h"
+
+wxIMPLEMENT_APP_NO_MAIN(CKorvalisApp);
+
+int main(int argc, char** argv) {
+  TuneAllocatorForLargeImages();
+  return wxEntry(argc, argv);
+}
