@@ -1,0 +1,152 @@
+// CKorvalisDoc: the program's one document. One object lives for the whole run and is reset
+// for every new, opened or taken-in pattern. It owns every image of the pattern, the piece
+// map and records, the current step, the printed size and its unit, the repetition settings,
+// the measure line, the turn angle, the crop rectangle and the undo histories.
+//
+// Lengths are always held in inches (floats); they are shown and typed in the current unit
+// as inches / g_inchesPerUnit[m_units].
+//
+// The document speaks to the user and the windows only through the platform services it is
+// given (DocumentBase::SetServices): message boxes, the windows' notices, the profile, the
+// shell. Without them it shows nothing and tells nobody.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "document/ColorStep.h"
+#include "document/Glass.h"
+#include "document/PieceMap.h"
+#include "imaging/kit/kit_types.h"
+#include "imaging/raster_image.h"
+#include "platform/CmdUI.h"
+#include "platform/DocumentBase.h"
+
+// The document's step (m_step).
+enum PatternStep : int {
+  kStepWelcome = 0,     // welcome page, or nothing taken in yet
+  kStepStraighten = 1,
+  kStepCrop = 2,
+  kStepBlackWhite = 3,
+  kStepSizeColor = 4,   // finished: saving, Pattern Details, colouring and printing are open
+};
+
+// The unit lengths are shown and typed in (m_units).
+enum PatternUnits : int {
+  kUnitsInches = 1,
+  kUnitsCentimetres = 2,
+};
+
+// Inches per unit, indexed by PatternUnits; index 0 is never used.
+extern const float g_inchesPerUnit[3];
+
+// A unit read from outside (the profile, a pattern file): 1 and 2 stand, anything else is
+// inches. Keeps every index into g_inchesPerUnit in range.
+int CheckedUnits(int units);
+
+// The title up to its first "."; the whole title when it has none ("Rose.kvp" -> "Rose").
+std::string TitleStem(const std::string& title);
+
+// Largest picture taken in, in pixels; larger ones are scaled down to about this many.
+constexpr double kIntakePixelCap = 9256500.0;
+// A picture whose shorter side is below this many pixels gets the low-detail notice.
+constexpr unsigned kLowDetailSide = 400;
+// Path name (file name part) of a pattern that was never saved.
+inline constexpr const char* kUnsavedPatternName = "New";
+
+class CKorvalisDoc : public platform::DocumentBase {
+public:
+  CKorvalisDoc();
+  ~CKorvalisDoc() override;
+
+  // ---- life cycle (KorvalisDoc.cpp) ----
+  // Frees the images, step 0, angle 0, empties histories and pieces, g_nextPieceId 0.
+  // Settings that carry over from pattern to pattern are not touched.
+  void DeleteContents() override;
+  // The welcome page at step 0.
+  bool OnNewDocument() override;
+  // Adds the " *" marker to the main window's caption once, then stores the flag.
+  void SetModifiedFlag(bool modified = true) override;
+
+  // ---- taking in a picture (KorvalisDocIntake.cpp) ----
+  // Takes a picture from any source and begins a new pattern at step 1. False when it
+  // cannot be taken; the caller shows its own message. The picture's pixels are moved in.
+  bool SetNewImage(CRasterImage& picture);
+
+  // ---- crop rectangle (KorvalisDocCrop.cpp) ----
+  // m_crop around the content of m_work, then constrained; on entering the crop step.
+  void AutoCrop();
+  // Normalises m_crop, gives it a minimum size and keeps it inside m_work.
+  void ConstrainCrop();
+
+  // ---- lengths in the current unit ----
+  float GetWidthInUnits() const;
+  float GetHeightInUnits() const;
+  float GetMeasureLengthInUnits() const;
+
+  // ---- small commands (KorvalisDocCommands.cpp) ----
+  void OnFileDelete();
+  void OnTintRed();
+  // Save, Save As and Pattern Details: enabled exactly at the last step.
+  void OnUpdatePatternReady(platform::CmdUI& ui);
+  // True while the document's path is that of a pattern never saved.
+  bool IsUnsavedPattern() const;
+
+  // ---- pieces (KorvalisDocPieces.cpp) ----
+  void BuildPieceMap();
+  bool FillPiece(kit::KitPoint seed, CGlass& glass, int tolerance);
+  void NumberPieces();
+  PieceRecord* FindNextPieceToNumber(const CGlass* previousGlass);
+  kit::KitPoint ComputeLabelPoint(int id, int left, int top, int right, int bottom);
+
+  // ---- pattern file: OnOpenDocument / OnSaveDocument overrides go here ----
+
+  // ---- undo and redo ----
+  void OnEditUndo();
+  void OnEditRedo();
+  void OnUpdateEditUndo(platform::CmdUI& ui);
+  void OnUpdateEditRedo(platform::CmdUI& ui);
+
+  // ---- Pattern Details ----
+  void OnPatternDetails();
+  float GetPieceGlassArea(int id);
+
+  // ---- saving as, sending, exporting: the DoSave override goes here ----
+  void OnFileSendMail();
+  void OnSendToPrintShop();
+  void OnFileExport();
+  void OnUseAsPaletteTexture();
+  void OnFillPaletteFromPattern();
+
+  // ---- data, in the order the rest of the program knows it ----
+  CRasterImage m_pieceMap;    // 24-bit; coding in document/PieceMap.h
+  CRasterImage m_colored;     // line image with the pieces' glass textures
+  CRasterImage m_work;        // the current line image (working image of every step)
+  CRasterImage m_stepSource;  // the image the current step works from (kept by the panels)
+  int m_step = kStepWelcome;  // PatternStep
+  int m_sizeMode = 0;         // size panel's entry: 0 width and height, 1 measure line
+  float m_width = 0.0f;       // printed width, inches
+  float m_height = 0.0f;      // printed height, inches
+  float m_measureLength = 0.0f;  // real length of the measure line, inches
+  bool m_repeat = false;
+  int m_repeatAcross = 3;
+  int m_repeatDown = 3;
+  float m_repeatSpacingX = 1.0f;  // inches
+  float m_repeatSpacingY = 1.0f;  // inches
+  unsigned int m_dpi = 72;        // pixels per inch of the picture last taken in
+  int m_measureX1 = 0;            // measure line end points, m_work pixels
+  int m_measureY1 = 0;
+  int m_measureX2 = 0;
+  int m_measureY2 = 0;
+  int m_units = kUnitsInches;     // PatternUnits
+  PieceMap m_pieces;
+  double m_angle = 0.0;           // turn angle, radians; positive turns clockwise
+  kit::KitRect m_crop;            // crop rectangle, m_work pixels; inclusive once constrained
+  std::deque<CRasterImage> m_history;      // one image per step entered
+  std::deque<CRasterImage> m_redoHistory;  // images taken back by image undo
+  std::deque<ColorStep> m_colorUndo;
+  std::deque<ColorStep> m_colorRedo;
+
+private:
+  void BuildCommandMap();
+};
