@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "document/ColorNames.h"
 #include "imaging/kit/kit_types.h"
 #include "imaging/raster_image.h"
 
@@ -101,15 +102,6 @@ bool IsBareTextureFileName(const std::string& name);
 // a + floor(g * (b - a) / 256); a second colour of kTintHalfWhite means b = 255 in every
 // channel with the divisor 512. Images of another depth or without pixels are left alone.
 void TintImage(CRasterImage& image, kit::ColorRef first, kit::ColorRef second);
-
-// Hue (0..239), lightness and saturation (0..240) of a colour, packed as
-// hue * 65536 + lightness * 256 + saturation. windowsColor non-zero: red in the low byte;
-// zero: the colour is written 0xRRGGBB.
-int RgbToHls(int color, int windowsColor);
-
-// English name of a colour ("dark green", "gray", "light pink"). The text lives in a buffer
-// kept by the function (one per thread) that the next call overwrites: copy it at once.
-const char* ColorNameFromRgb(int color, int windowsColor);
 
 // The name up to its last "."; the whole name when it holds none.
 std::string StripExtension(const std::string& name);
