@@ -1,0 +1,255 @@
+// Resampling of RGB (or any byte-per-channel) pictures: bicubic, bilinear, nearest and
+// the filtered kernels.
+#include "imaging/kit/kit_resample.h"
+
+#include <cmath>
+
+#include "imaging/kit/kit_error.h"
+#include "imaging/kit/kit_resample_internal.h"
+
+namespace kit {
+namespace {
+
+std::uint8_t ClampByte(double v) {
+  // Truncation toward zero, then clamping: a negative sum ends at 0 either way.
+  if (!(v > 0.0)) return 0;
+  if (v >= 255.0) return 255;
+  return static_cast<std::uint8_t>(static_cast<int>(v));
+}
+
+// Keys' cubic weights for a = -1 at fractional offset d, for taps floor-1 .. floor+2.
+void CubicWeights(double d, double w[4]) {
+  w[0] = -d * (1 - d) * (1 - d);
+  w[1] = 1 - 2 * d * d + d * d * d;
+  w[2] = d * (1 + d - d * d);
+  w[3] = -d * d * (1 - d);
+}
+
+int ClampIndex(std::int64_t i, unsigned size) {
+  return static_cast<int>(i < 0 ? 0 : (i >= size ? size - 1 : i));
+}
+
+}  // namespace
+
+bool ResizeBicubic(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_t srcRowBytes, std::uint8_t* dst,
+                   unsigned dw, unsigned dh, std::size_t dstRowBytes, int bytesPerPixel) {
+  ClearKitError();
+  if (bytesPerPixel < 1 || bytesPerPixel > 4) return Fail(kErrUnsupported, "unsupported pixel size");
+  if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, bytesPerPixel * 8))
+    return false;
+  const int bpp = bytesPerPixel;
+  const std::size_t n = static_cast<std::size_t>(dw) * bpp;
+  // Per output column: the four source byte offsets and their weights.
+  Scratch<std::size_t> xOffset;
+  Scratch<double> xWeight;
+  // Four horizontally filtered source rows; row r lives in slot r % 4, which keeps the
+  // four consecutive rows one output row needs apart.
+  Scratch<double> rows;
+  if (!xOffset.Allocate(4ull * dw) || !xWeight.Allocate(4ull * dw) || !rows.Allocate(4ull * n)) return false;
+  const double scaleX = static_cast<double>(sw) / static_cast<double>(dw);
+  const double scaleY = static_cast<double>(sh) / static_cast<double>(dh);
+  for (unsigned x = 0; x < dw; ++x) {
+    const double pos = x * scaleX;
+    const std::int64_t f = static_cast<std::int64_t>(pos);
+    CubicWeights(pos - static_cast<double>(f), &xWeight[4ull * x]);
+    for (int t = 0; t < 4; ++t)
+      xOffset[4ull * x + t] = static_cast<std::size_t>(ClampIndex(f - 1 + t, sw)) * bpp;
+  }
+  std::int64_t slotRow[4] = {-1, -1, -1, -1};
+  auto filterRow = [&](int r) -> const double* {
+    double* out = rows.Get() + static_cast<std::size_t>(r & 3) * n;
+    if (slotRow[r & 3] == r) return out;
+    slotRow[r & 3] = r;
+    const std::uint8_t* s = src + static_cast<std::size_t>(r) * srcRowBytes;
+    const std::size_t* off = xOffset.Get();
+    const double* w = xWeight.Get();
+    for (unsigned x = 0; x < dw; ++x, off += 4, w += 4, out += bpp) {
+      const std::uint8_t* p0 = s + off[0];
+      const std::uint8_t* p1 = s + off[1];
+      const std::uint8_t* p2 = s + off[2];
+      const std::uint8_t* p3 = s + off[3];
+      for (int c = 0; c < bpp; ++c) out[c] = w[0] * p0[c] + w[1] * p1[c] + w[2] * p2[c] + w[3] * p3[c];
+    }
+    return rows.Get() + static_cast<std::size_t>(r & 3) * n;
+  };
+  for (unsigned y = 0; y < dh; ++y) {
+    const double pos = y * scaleY;
+    const std::int64_t f = static_cast<std::int64_t>(pos);
+    double wy[4];
+    CubicWeights(pos - static_cast<double>(f), wy);
+    const double* r[4];
+    for (int t = 0; t < 4; ++t) r[t] = filterRow(ClampIndex(f - 1 + t, sh));
+    std::uint8_t* d = dst + static_cast<std::size_t>(y) * dstRowBytes;
+    for (std::size_t k = 0; k < n; ++k)
+      d[k] = ClampByte(wy[0] * r[0][k] + wy[1] * r[1][k] + wy[2] * r[2][k] + wy[3] * r[3][k] + 0.5);
+  }
+  return true;
+}
+
+bool ResizeBilinear(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_t srcRowBytes, std::uint8_t* dst,
+                    unsigned dw, unsigned dh, std::size_t dstRowBytes, int bytesPerPixel) {
+  ClearKitError();
+  if (bytesPerPixel < 1 || bytesPerPixel > 4) return Fail(kErrUnsupported, "unsupported pixel size");
+  if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, bytesPerPixel * 8))
+    return false;
+  const int bpp = bytesPerPixel;
+  Scratch<std::size_t> x0, x1;
+  Scratch<std::uint32_t> fx;
+  if (!x0.Allocate(dw) || !x1.Allocate(dw) || !fx.Allocate(dw)) return false;
+  auto place = [](unsigned i, unsigned s, unsigned d, unsigned* i0, unsigned* i1, std::uint32_t* f) {
+    double pos = (i + 0.5) * static_cast<double>(s) / d - 0.5;
+    if (pos < 0) pos = 0;
+    if (pos > s - 1) pos = s - 1;
+    *i0 = static_cast<unsigned>(pos);
+    *i1 = *i0 + 1 < s ? *i0 + 1 : *i0;
+    *f = static_cast<std::uint32_t>((pos - *i0) * 256.0 + 0.5);
+  };
+  for (unsigned x = 0; x < dw; ++x) {
+    unsigned a, b;
+    place(x, sw, dw, &a, &b, &fx[x]);
+    x0[x] = static_cast<std::size_t>(a) * bpp;
+    x1[x] = static_cast<std::size_t>(b) * bpp;
+  }
+  for (unsigned y = 0; y < dh; ++y) {
+    unsigned ya, yb;
+    std::uint32_t fy;
+    place(y, sh, dh, &ya, &yb, &fy);
+    const std::uint8_t* ra = src + static_cast<std::size_t>(ya) * srcRowBytes;
+    const std::uint8_t* rb = src + static_cast<std::size_t>(yb) * srcRowBytes;
+    std::uint8_t* d = dst + static_cast<std::size_t>(y) * dstRowBytes;
+    for (unsigned x = 0; x < dw; ++x, d += bpp) {
+      const std::uint32_t f = fx[x];
+      for (int c = 0; c < bpp; ++c) {
+        const std::uint32_t top = ra[x0[x] + c] * (256 - f) + ra[x1[x] + c] * f;
+        const std::uint32_t bottom = rb[x0[x] + c] * (256 - f) + rb[x1[x] + c] * f;
+        d[c] = static_cast<std::uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
+      }
+    }
+  }
+  return true;
+}
+
+bool ResizeNearest(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_t srcRowBytes, std::uint8_t* dst,
+                   unsigned dw, unsigned dh, std::size_t dstRowBytes, int bytesPerPixel) {
+  ClearKitError();
+  if (bytesPerPixel < 1 || bytesPerPixel > 4) return Fail(kErrUnsupported, "unsupported pixel size");
+  if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, bytesPerPixel * 8))
+    return false;
+  const int bpp = bytesPerPixel;
+  Scratch<std::size_t> xs;
+  if (!xs.Allocate(dw)) return false;
+  for (unsigned x = 0; x < dw; ++x)
+    xs[x] = static_cast<std::size_t>((2ull * x + 1) * sw / (2ull * dw)) * bpp;
+  for (unsigned y = 0; y < dh; ++y) {
+    const std::size_t sy = static_cast<std::size_t>((2ull * y + 1) * sh / (2ull * dh));
+    const std::uint8_t* s = src + sy * srcRowBytes;
+    std::uint8_t* d = dst + static_cast<std::size_t>(y) * dstRowBytes;
+    for (unsigned x = 0; x < dw; ++x, d += bpp)
+      for (int c = 0; c < bpp; ++c) d[c] = s[xs[x] + c];
+  }
+  return true;
+}
+
+namespace {
+
+double Sinc(double x) {
+  if (x == 0.0) return 1.0;
+  const double px = 3.14159265358979323846 * x;
+  return std::sin(px) / px;
+}
+
+// The kernel's value at distance x (in source pixels, before widening) and its reach.
+double KernelAt(int kernel, double x) {
+  x = std::fabs(x);
+  switch (kernel) {
+    case kKernelLanczos3:
+      return x < 3.0 ? Sinc(x) * Sinc(x / 3.0) : 0.0;
+    case kKernelCatmullRom:
+      if (x < 1.0) return 1.5 * x * x * x - 2.5 * x * x + 1.0;
+      if (x < 2.0) return -0.5 * x * x * x + 2.5 * x * x - 4.0 * x + 2.0;
+      return 0.0;
+    default: {  // Mitchell-Netravali, B = C = 1/3
+      const double b = 1.0 / 3.0, c = 1.0 / 3.0;
+      if (x < 1.0)
+        return ((12 - 9 * b - 6 * c) * x * x * x + (-18 + 12 * b + 6 * c) * x * x + (6 - 2 * b)) / 6.0;
+      if (x < 2.0)
+        return ((-b - 6 * c) * x * x * x + (6 * b + 30 * c) * x * x + (-12 * b - 48 * c) * x + (8 * b + 24 * c)) / 6.0;
+      return 0.0;
+    }
+  }
+}
+
+// Normalised filter taps of every output coordinate along one axis.
+struct Taps {
+  Scratch<std::uint32_t> first;
+  Scratch<std::uint32_t> count;
+  Scratch<float> weights;
+  unsigned maxTaps = 0;
+
+  bool Build(unsigned srcSize, unsigned dstSize, int kernel) {
+    const double reach = kernel == kKernelLanczos3 ? 3.0 : 2.0;
+    const double scale = static_cast<double>(srcSize) / dstSize;
+    const double widen = scale > 1.0 ? scale : 1.0;
+    const double radius = reach * widen;
+    maxTaps = static_cast<unsigned>(std::ceil(radius) * 2 + 1);
+    if (!first.Allocate(dstSize) || !count.Allocate(dstSize) ||
+        !weights.Allocate(static_cast<std::uint64_t>(dstSize) * maxTaps))
+      return false;
+    for (unsigned i = 0; i < dstSize; ++i) {
+      const double centre = (i + 0.5) * scale - 0.5;
+      std::int64_t lo = static_cast<std::int64_t>(std::floor(centre - radius)) + 1;
+      std::int64_t hi = static_cast<std::int64_t>(std::floor(centre + radius));
+      if (lo < 0) lo = 0;
+      if (hi > static_cast<std::int64_t>(srcSize) - 1) hi = srcSize - 1;
+      if (hi - lo + 1 > static_cast<std::int64_t>(maxTaps)) hi = lo + maxTaps - 1;
+      if (hi < lo) hi = lo;
+      double sum = 0;
+      float* w = &weights[static_cast<std::size_t>(i) * maxTaps];
+      for (std::int64_t s = lo; s <= hi; ++s) sum += KernelAt(kernel, (s - centre) / widen);
+      for (std::int64_t s = lo; s <= hi; ++s)
+        w[s - lo] = static_cast<float>(sum != 0.0 ? KernelAt(kernel, (s - centre) / widen) / sum : 1.0 / (hi - lo + 1));
+      first[i] = static_cast<std::uint32_t>(lo);
+      count[i] = static_cast<std::uint32_t>(hi - lo + 1);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool ResampleFiltered(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_t srcRowBytes, std::uint8_t* dst,
+                      unsigned dw, unsigned dh, std::size_t dstRowBytes, int bytesPerPixel, int kernel) {
+  ClearKitError();
+  if (bytesPerPixel < 1 || bytesPerPixel > 4) return Fail(kErrUnsupported, "unsupported pixel size");
+  if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, bytesPerPixel * 8))
+    return false;
+  if (kernel != kKernelLanczos3 && kernel != kKernelMitchell && kernel != kKernelCatmullRom)
+    return Fail(kErrUnsupported, "unknown resampling kernel");
+  const int bpp = bytesPerPixel;
+  Taps tx, ty;
+  Scratch<float> column;  // one output row, filtered vertically, still at source width
+  if (!tx.Build(sw, dw, kernel) || !ty.Build(sh, dh, kernel) || !column.Allocate(static_cast<std::uint64_t>(sw) * bpp))
+    return false;
+  const std::size_t sn = static_cast<std::size_t>(sw) * bpp;
+  for (unsigned y = 0; y < dh; ++y) {
+    for (std::size_t k = 0; k < sn; ++k) column[k] = 0.0f;
+    const float* wy = &ty.weights[static_cast<std::size_t>(y) * ty.maxTaps];
+    for (std::uint32_t t = 0; t < ty.count[y]; ++t) {
+      const std::uint8_t* s = src + static_cast<std::size_t>(ty.first[y] + t) * srcRowBytes;
+      for (std::size_t k = 0; k < sn; ++k) column[k] += wy[t] * s[k];
+    }
+    std::uint8_t* d = dst + static_cast<std::size_t>(y) * dstRowBytes;
+    for (unsigned x = 0; x < dw; ++x) {
+      const float* wx = &tx.weights[static_cast<std::size_t>(x) * tx.maxTaps];
+      const float* c0 = &column[static_cast<std::size_t>(tx.first[x]) * bpp];
+      for (int c = 0; c < bpp; ++c) {
+        float v = 0.0f;
+        for (std::uint32_t t = 0; t < tx.count[x]; ++t) v += wx[t] * c0[static_cast<std::size_t>(t) * bpp + c];
+        d[static_cast<std::size_t>(x) * bpp + c] = ClampByte(v + 0.5);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace kit
