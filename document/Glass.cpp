@@ -134,7 +134,9 @@ std::string CGlass::Format() const {
   char head[64];
   std::snprintf(head, sizeof head, "%d,%06X,%06X,", m_type, static_cast<unsigned>(m_color),
                 static_cast<unsigned>(m_streak));
-  return head + m_file;
+  std::string text(head);
+  text.append(m_file);
+  return text;
 }
 
 void CGlass::Parse(const std::string& text) {
@@ -218,7 +220,8 @@ std::string CGlass::Describe() const {
   if (kind == kGlassKindOpal) {
     text += " Opal";
   } else if (kind == kGlassKindTinted) {
-    text += " " + StripExtension(m_file);
+    text += ' ';
+    text += StripExtension(m_file);
   } else if (kind == kGlassKindPlain) {
     text += StripExtension(m_file);
   }

@@ -1,0 +1,245 @@
+#include "document/SeedFill.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Segment {
+  std::int32_t y;
+  std::int32_t xl;
+  std::int32_t xr;
+  std::int32_t dy;
+};
+
+// All state of one fill. `Assigned` selects the inside test: by id alone for a region that
+// already is a piece, by grey within the tolerance (and id 0) for one that is not.
+template <bool Assigned>
+class ScanLineFill {
+public:
+  ScanLineFill(const FillImages& images, std::uint32_t seedValue, int id, int tolerance)
+      : m_img(images),
+        m_seedValue(static_cast<std::int64_t>(seedValue)),
+        m_label(static_cast<int>(seedValue >> 8)),
+        m_tolerance(tolerance),
+        m_idLow(static_cast<std::uint8_t>(id)),
+        m_idHigh(static_cast<std::uint8_t>(id >> 8)) {
+    m_stack.reserve(1024);
+  }
+
+  FillResult Run(int x, int y) {
+    Push(y, x, x, 1);
+    Push(y + 1, x, x, -1);
+    m_minX = m_maxX = x;
+    m_minY = m_maxY = y;
+    while (!m_stack.empty()) {
+      const Segment seg = m_stack.back();
+      m_stack.pop_back();
+      Scan(seg.y + seg.dy, seg.xl, seg.xr, seg.dy);
+    }
+    FillResult result;
+    result.pixelCount = m_count;
+    if (m_count > 0) {
+      result.box.left = static_cast<float>(m_minX);
+      result.box.top = static_cast<float>(m_minY);
+      result.box.right = static_cast<float>(m_maxX);
+      result.box.bottom = static_cast<float>(m_maxY);
+      result.box.empty = 0.0f;
+    }
+    return result;
+  }
+
+private:
+  bool Inside(const std::uint8_t* px) const {
+    if constexpr (Assigned) {
+      return PieceIdAt(px) == m_label;
+    } else {
+      if (px[1] != 0 || px[2] != 0) return false;
+      return std::abs(static_cast<std::int64_t>(px[0]) - m_seedValue) <= m_tolerance;
+    }
+  }
+
+  // Window test once here, so popped segments always lie on a row of the picture.
+  void Push(int y, int xl, int xr, int dy) {
+    if (y + dy >= 0 && y + dy <= m_img.height - 1) m_stack.push_back({y, xl, xr, dy});
+  }
+
+  // Sets the map ids of [xa, xb] on row y (already known to be inside) and paints the
+  // texture there, tiled from the origin.
+  void Paint(std::uint8_t* mapRow, std::uint8_t* colorRow, const std::uint8_t* texRow, int xa,
+             int xb) {
+    for (int x = xa; x <= xb; ++x) {
+      mapRow[3 * x + 1] = m_idLow;
+      mapRow[3 * x + 2] = m_idHigh;
+    }
+    const int tw = m_img.textureWidth;
+    int x = xa;
+    int tx = xa % tw;
+    while (x <= xb) {
+      const int run = std::min(xb - x + 1, tw - tx);
+      std::memcpy(colorRow + 3 * static_cast<std::size_t>(x), texRow + 3 * static_cast<std::size_t>(tx),
+                  3 * static_cast<std::size_t>(run));
+      x += run;
+      tx = 0;
+    }
+    m_count += xb - xa + 1;
+    m_minX = std::min(m_minX, xa);
+    m_maxX = std::max(m_maxX, xb);
+  }
+
+  // One popped segment: the walks of the published fill, with each run painted at once.
+  void Scan(int y, int x1, int x2, int dy) {
+    std::uint8_t* mapRow = m_img.map + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(m_img.mapRowBytes);
+    std::uint8_t* colorRow =
+        m_img.colored + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(m_img.coloredRowBytes);
+    const std::uint8_t* texRow =
+        m_img.texture + static_cast<std::ptrdiff_t>(y % m_img.textureHeight) *
+                            static_cast<std::ptrdiff_t>(m_img.textureRowBytes);
+    const int lastX = m_img.width - 1;
+    bool anySet = false;
+
+    int x = x1;
+    while (x >= 0 && Inside(mapRow + 3 * x)) --x;
+    int l;
+    if (x < x1) {
+      anySet = true;
+      Paint(mapRow, colorRow, texRow, x + 1, x1);
+      l = x + 1;
+      if (l < x1) Push(y, l, x1 - 1, -dy);
+      x = x1 + 1;
+    } else {
+      goto skip;
+    }
+    do {
+      {
+        const int start = x;
+        while (x <= lastX && Inside(mapRow + 3 * x)) ++x;
+        if (x > start) {
+          anySet = true;
+          Paint(mapRow, colorRow, texRow, start, x - 1);
+        }
+      }
+      Push(y, l, x - 1, dy);
+      if (x > x2 + 1) Push(y, x2 + 1, x - 1, -dy);
+    skip:
+      for (++x; x <= x2 && !Inside(mapRow + 3 * x); ++x) {
+      }
+      l = x;
+    } while (x <= x2);
+    if (anySet) {
+      m_minY = std::min(m_minY, y);
+      m_maxY = std::max(m_maxY, y);
+    }
+  }
+
+  const FillImages& m_img;
+  const std::int64_t m_seedValue;
+  const int m_label;
+  const std::int64_t m_tolerance;
+  const std::uint8_t m_idLow;
+  const std::uint8_t m_idHigh;
+  std::vector<Segment> m_stack;
+  int m_count = 0;
+  int m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0;
+};
+
+std::uint8_t* MapRow(const FillImages& img, int y) {
+  return img.map + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(img.mapRowBytes);
+}
+
+}  // namespace
+
+bool MakeFillImages(CRasterImage& map, CRasterImage& colored, const CRasterImage& texture,
+                    FillImages& out) {
+  if (!map.IsValid() || !colored.IsValid() || !texture.IsValid()) return false;
+  if (map.m_bits != 24 || colored.m_bits != 24 || texture.m_bits != 24) return false;
+  if (map.m_width != colored.m_width || map.m_height != colored.m_height) return false;
+  constexpr std::uint32_t kMaxSide = 0x7FFFFFF0u;
+  if (map.m_width > kMaxSide || map.m_height > kMaxSide || texture.m_width > kMaxSide ||
+      texture.m_height > kMaxSide) {
+    return false;
+  }
+  out.map = map.GetBits();
+  out.mapRowBytes = map.GetRowBytes();
+  out.colored = colored.GetBits();
+  out.coloredRowBytes = colored.GetRowBytes();
+  out.width = static_cast<int>(map.m_width);
+  out.height = static_cast<int>(map.m_height);
+  out.texture = texture.GetBits();
+  out.textureRowBytes = texture.GetRowBytes();
+  out.textureWidth = static_cast<int>(texture.m_width);
+  out.textureHeight = static_cast<int>(texture.m_height);
+  return out.width > 0 && out.height > 0 && out.textureWidth > 0 && out.textureHeight > 0;
+}
+
+FillResult SeedFillRegion(const FillImages& images, int seedX, int seedY, int id, int tolerance) {
+  const std::uint32_t s = PieceMapValue(MapRow(images, seedY) + 3 * static_cast<std::ptrdiff_t>(seedX));
+  if ((s >> 8) != 0) {
+    ScanLineFill<true> fill(images, s, id, tolerance);
+    return fill.Run(seedX, seedY);
+  }
+  ScanLineFill<false> fill(images, s, id, tolerance);
+  return fill.Run(seedX, seedY);
+}
+
+void EraseRegion(const FillImages& images, int id, int left, int top, int right, int bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, images.width - 1);
+  bottom = std::min(bottom, images.height - 1);
+  for (int y = top; y <= bottom; ++y) {
+    std::uint8_t* m = MapRow(images, y);
+    std::uint8_t* c =
+        images.colored + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(images.coloredRowBytes);
+    for (int x = left; x <= right; ++x) {
+      if (PieceIdAt(m + 3 * x) == id) {
+        std::memset(m + 3 * x, 0, 3);
+        std::memset(c + 3 * x, 0, 3);
+      }
+    }
+  }
+}
+
+kit::KitPoint PieceLabelPoint(const std::uint8_t* map, std::size_t mapRowBytes, int width,
+                              int height, int id, int l, int t, int r, int b) {
+  l = std::max(l, 0);
+  t = std::max(t, 0);
+  r = std::min(r, width - 1);
+  b = std::min(b, height - 1);
+  auto row = [&](int y) { return map + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(mapRowBytes); };
+  auto countRow = [&](int y) {
+    const std::uint8_t* p = row(y);
+    int n = 0;
+    for (int x = l; x <= r; ++x) n += PieceIdAt(p + 3 * x) == id;
+    return n;
+  };
+  auto countColumn = [&](int x) {
+    int n = 0;
+    for (int y = t; y <= b; ++y) n += PieceIdAt(row(y) + 3 * x) == id;
+    return n;
+  };
+  while (r - l > 1 && b - t > 1) {
+    const int nl = countColumn(l), nr = countColumn(r), nt = countRow(t), nb = countRow(b);
+    const int least = std::min({nl, nr, nt, nb});
+    if (nl == least) ++l;
+    if (nt == least) ++t;
+    if (nr == least) --r;
+    if (nb == least) --b;
+  }
+  return {(l + r) / 2, (t + b) / 2};
+}
+
+void BuildMapRows(const std::uint8_t* colored, std::size_t coloredRowBytes, std::uint8_t* map,
+                  std::size_t mapRowBytes, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* c = colored + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(coloredRowBytes);
+    std::uint8_t* m = map + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(mapRowBytes);
+    for (int x = 0; x < width; ++x) {
+      m[3 * x] = static_cast<std::uint8_t>((c[3 * x] + c[3 * x + 1] + c[3 * x + 2]) / 3);
+      m[3 * x + 1] = 0;
+      m[3 * x + 2] = 0;
+    }
+  }
+}
