@@ -9,7 +9,7 @@
 #include "imaging/kit/kit_error.h"
 #include "imaging/kit/kit_resample.h"
 #include "imaging/raster_image.h"
-#include "support/reference_resample.h"
+#include "support/reference_image_ops.h"
 
 namespace {
 

@@ -1,0 +1,29 @@
+// Slow, literal forms of the kit's fast resampling and turning, written straight from
+// their definitions so the tests can hold the optimised code to them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace reference {
+
+// The 16-tap cubic convolution (a = -1, no half-pixel offset, edges repeated), per
+// channel, before the +0.5 and truncation: the exact double the definition sums to.
+double BicubicSum(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_t srcRowBytes, int bpp, unsigned dw,
+                  unsigned dh, unsigned x, unsigned y, int channel);
+// The finished byte of the definition: sum + 0.5, truncated, clamped.
+std::uint8_t BicubicByte(double sum);
+
+// The area average of output pixel (x, y), channel c, with fractional coverage in double.
+double AreaAverage(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_t srcRowBytes, int bpp, unsigned dw,
+                   unsigned dh, unsigned x, unsigned y, int channel);
+
+// The turned picture by nearest sampling, pixel by pixel from the mapping as stated:
+// canvas size from the turned corners, x' = x + trunc(minX), source (x' cos a + y' sin a,
+// y' cos a - x' sin a), floored with the 1e-13 allowance below whole numbers for negative
+// values, background elsewhere. 3 bytes per pixel, unpadded rows.
+std::vector<std::uint8_t> RotateNearest(const std::vector<std::uint8_t>& src, unsigned w, unsigned h, double angle,
+                                        std::uint32_t background, unsigned* outW, unsigned* outH);
+
+}  // namespace reference
