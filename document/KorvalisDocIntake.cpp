@@ -1,0 +1,119 @@
+// Taking a picture into the document, from any source (file, clipboard, web, scanner).
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "document/KorvalisDoc.h"
+
+namespace {
+
+// Resolution units as the picture readers record them.
+constexpr int kResolutionPerInch = 2;
+constexpr int kResolutionPerCentimetre = 3;
+// Inches per centimetre's reciprocal: the double nearest 1 / 0.393701.
+constexpr double kCentimetresPerInch = 2.5399986284007405;
+// Resolution assumed for pictures that do not record one.
+constexpr unsigned kDefaultDpi = 72;
+// Printed size of the longer side when the picture's resolution is 0.
+constexpr double kNoResolutionSide = 10.0;
+
+unsigned ClampToUnsigned(double v) {
+  if (!(v > 0.0)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<unsigned>::max())) {
+    return std::numeric_limits<unsigned>::max();
+  }
+  return static_cast<unsigned>(v);
+}
+
+// Pixels per inch from the picture's horizontal resolution and its unit.
+unsigned DpiOf(const CRasterImage& picture) {
+  switch (picture.m_resUnit) {
+    case kResolutionPerCentimetre:
+      return ClampToUnsigned(std::trunc(static_cast<double>(picture.m_xRes) * kCentimetresPerInch));
+    case kResolutionPerInch:
+      return picture.m_xRes;
+    default:
+      return kDefaultDpi;
+  }
+}
+
+}  // namespace
+
+bool CKorvalisDoc::SetNewImage(CRasterImage& picture) {
+  if (!picture.IsValid()) return false;
+  if (picture.m_bits != 24 && picture.MakeRgb() != kStatusOk) return false;
+
+  unsigned dpi = DpiOf(picture);
+
+  // The pixel cap. Sides and their product are taken in double, so neither a 1 x 1 nor a
+  // picture of the largest sides the readers allow can overflow or divide by zero.
+  const double pixels = static_cast<double>(picture.m_width) * static_cast<double>(picture.m_height);
+  if (pixels > 0.0) {
+    const double f = std::sqrt(kIntakePixelCap / pixels);
+    if (f < 1.0) {
+      const float scale = static_cast<float>(f);
+      const double newWidth = std::ceil(static_cast<double>(picture.m_width) * scale);
+      const double newHeight = std::ceil(static_cast<double>(picture.m_height) * scale);
+      // The resolution falls with the sides, so the printed size stays that of the picture.
+      dpi = ClampToUnsigned(std::ceil(static_cast<double>(dpi) * scale));
+      const kit::KitSize size{static_cast<int>(std::max(1.0, newWidth)),
+                              static_cast<int>(std::max(1.0, newHeight))};
+      // A picture that cannot be brought under the cap is refused rather than taken in at
+      // full size with a resolution meant for the smaller one.
+      if (picture.Resize(size, kResizeSmooth) != kStatusOk) return false;
+      if (picture.m_width != static_cast<unsigned>(size.cx) ||
+          picture.m_height != static_cast<unsigned>(size.cy)) {
+        return false;
+      }
+    }
+  }
+  m_dpi = dpi;
+  const unsigned shorterSide = std::min(picture.m_width, picture.m_height);
+
+  DeleteContents();
+  SetPathName(kUnsavedPatternName, false);
+
+  if (m_work.TakeOver(picture) != kStatusOk) return false;
+
+  Notices().SetShowColors(false);
+  platform::BusyCursor busy(Notifier());
+
+  m_step = kStepStraighten;
+
+  const double w = m_work.m_width;
+  const double h = m_work.m_height;
+  if (m_dpi > 0) {
+    m_width = static_cast<float>(w / m_dpi);
+    m_height = static_cast<float>(h / m_dpi);
+  } else {
+    m_width = static_cast<float>(kNoResolutionSide);
+    m_height = static_cast<float>(kNoResolutionSide);
+    if (w > 0.0 && h > 0.0) {
+      if (w >= h) {
+        m_height = static_cast<float>(h * kNoResolutionSide / w);
+      } else {
+        m_width = static_cast<float>(w * kNoResolutionSide / h);
+      }
+    }
+  }
+
+  m_units = CheckedUnits(Profile().GetInt("", "unit", kUnitsInches));
+
+  Notices().ShowStep();
+  Notices().SetZoom(0.0f);
+  Notices().UpdateAllViews();
+  SetModifiedFlag(true);
+
+  if (shorterSide < kLowDetailSide) {
+    platform::MessageBox box;
+    box.text =
+        "This image isn't very detailed. (Technically, it's small in terms of pixels.) It may "
+        "not enlarge well. If possible, find a higher resolution copy.";
+    box.buttons = platform::Buttons::Ok;
+    box.icon = platform::Icon::Information;
+    box.caption = "Low-Detail Image";
+    box.owner = platform::Owner::None;
+    Notifier().Show(box);
+  }
+  return true;
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "doc_test_support.h"
+#include "platform/CommandIds.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsInk(const CRasterImage& img, unsigned x, unsigned y) {
+  const std::uint32_t c = img.GetPixel24(x, y);
+  return (kit::RedOf(c) + kit::GreenOf(c) + kit::BlueOf(c)) / 3 < 128;
+}
+
+TEST(NewDocument, WelcomePageIsAWhiteSquareWithTextInsideItsMargins) {
+  DocEnv e;
+  e.doc.m_units = 2;
+  e.doc.m_width = 3.0f;
+  e.doc.SetModifiedFlag(true);
+  ASSERT_TRUE(e.doc.OnNewDocument());
+
+  const CRasterImage& page = e.doc.m_colored;
+  ASSERT_TRUE(page.IsValid());
+  EXPECT_EQ(page.m_width, 1000u);
+  EXPECT_EQ(page.m_height, 1000u);
+  EXPECT_EQ(page.m_bits, 24);
+
+  unsigned ink = 0, outside = 0, firstRow = 1000, lastRow = 0, firstCol = 1000;
+  for (unsigned y = 0; y < 1000; ++y) {
+    for (unsigned x = 0; x < 1000; ++x) {
+      if (!IsInk(page, x, y)) continue;
+      ++ink;
+      if (x < 20 || x >= 980 || y < 20 || y >= 980) ++outside;
+      firstRow = std::min(firstRow, y);
+      lastRow = std::max(lastRow, y);
+      firstCol = std::min(firstCol, x);
+    }
+  }
+  EXPECT_GT(ink, 5000u);
+  EXPECT_EQ(outside, 0u);
+  // "Hello" starts at the top left of the text rectangle...
+  EXPECT_LT(firstRow, 20u + 48u);
+  EXPECT_LT(firstCol, 20u + 10u);
+  // ...and the wrapped text with its blank lines runs well down the page (about 17 lines
+  // of 48 pixels), ending above the rectangle's bottom.
+  EXPECT_GT(lastRow, 600u);
+  EXPECT_LT(lastRow, 980u);
+
+  // The working image is a copy, and the piece map is built from it.
+  ASSERT_TRUE(e.doc.m_work.IsValid());
+  EXPECT_EQ(std::memcmp(e.doc.m_work.GetBits(), page.GetBits(), page.ImageBytes()), 0);
+  ASSERT_TRUE(e.doc.m_pieceMap.IsValid());
+  EXPECT_EQ(e.doc.m_pieceMap.m_width, 1000u);
+
+  EXPECT_EQ(e.doc.m_step, kStepWelcome);
+  EXPECT_EQ(e.doc.m_width, 8.0f);
+  EXPECT_EQ(e.doc.m_height, 8.0f);
+  EXPECT_EQ(e.doc.m_units, kUnitsInches);
+  EXPECT_FALSE(e.doc.IsModified());
+  EXPECT_EQ(e.doc.GetTitle(), "New");
+  EXPECT_TRUE(e.doc.IsUnsavedPattern());
+  EXPECT_EQ(e.notices.Count("ShowStep"), 1);
+  EXPECT_TRUE(e.notifier.Boxes().empty());
+}
+
+TEST(NewDocument, ResetsAPreviousPattern) {
+  DocEnv e;
+  CRasterImage pic;
+  MakePicture(pic, 600, 600);
+  ASSERT_TRUE(e.doc.SetNewImage(pic));
+  e.doc.m_history.emplace_back();
+  e.doc.m_pieces[1];
+  g_nextPieceId = 9;
+  ASSERT_TRUE(e.doc.OnNewDocument());
+  EXPECT_TRUE(e.doc.m_history.empty());
+  EXPECT_TRUE(e.doc.m_pieces.empty());
+  EXPECT_EQ(g_nextPieceId, 0);
+  EXPECT_EQ(e.doc.m_work.m_width, 1000u);
+}
+
+struct DeleteFixture : testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("korvalis-delete-" + std::to_string(::getpid()));
+  fs::path oldCwd = fs::current_path();
+  DocEnv e;
+  void SetUp() override {
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(oldCwd);
+    fs::remove_all(dir);
+  }
+};
+
+TEST_F(DeleteFixture, UnsavedPatternNeverTargetsAFileNamedNew) {
+  std::ofstream(dir / "New") << "somebody else's file";
+  CRasterImage pic;
+  MakePicture(pic, 500, 500);
+  ASSERT_TRUE(e.doc.SetNewImage(pic));
+  EXPECT_EQ(e.doc.GetPathName(), (dir / "New").string());
+  e.notifier.Script({platform::Answer::Yes, platform::Answer::Yes});
+  const std::size_t before = e.notifier.Boxes().size();
+  e.doc.OnFileDelete();
+  EXPECT_TRUE(e.shell.calls.empty());
+  ASSERT_EQ(e.notifier.Boxes().size(), before + 1);
+  EXPECT_EQ(e.notifier.Boxes().back().buttons, platform::Buttons::Ok);
+  EXPECT_TRUE(fs::exists(dir / "New"));
+  // Any letter case counts as the unsaved name.
+  e.doc.SetPathName("NEW", false);
+  e.doc.OnFileDelete();
+  EXPECT_TRUE(e.shell.calls.empty());
+}
+
+TEST_F(DeleteFixture, SavedPatternGoesToTheTrashAfterOurOwnConfirmation) {
+  const fs::path file = dir / "Rose.kvp";
+  std::ofstream(file) << "KVP1";
+  e.doc.SetPathName(file.string(), false);
+  e.doc.SetModifiedFlag(true);
+
+  e.notifier.Script({platform::Answer::No});
+  e.doc.OnFileDelete();
+  EXPECT_TRUE(e.shell.calls.empty());
+  ASSERT_EQ(e.notifier.Boxes().size(), 1u);
+  EXPECT_EQ(e.notifier.Boxes()[0].text, "Are you sure you want to move \"Rose.kvp\" to the Trash?");
+  EXPECT_EQ(e.notifier.Boxes()[0].buttons, platform::Buttons::YesNo);
+
+  e.notifier.Script({platform::Answer::Yes});
+  platform::CommandRouter router;
+  router.SetTarget(platform::CommandRouter::Slot::Document, &e.doc.Commands());
+  EXPECT_TRUE(router.Execute(platform::cmd::kFileDelete));
+  EXPECT_EQ(e.shell.calls, std::vector<std::string>{"MoveToTrash " + file.string()});
+  // The document stays open as it was.
+  EXPECT_EQ(e.doc.GetPathName(), file.string());
+  EXPECT_TRUE(e.doc.IsModified());
+}
+
+TEST_F(DeleteFixture, TrashFailuresAreReportedAndAMissingTrashAsksBeforeDeletingForGood) {
+  e.doc.SetPathName((dir / "Rose.kvp").string(), false);
+
+  e.shell.trashResult = platform::TrashResult::Failed;
+  e.shell.trashError = "Permission denied";
+  e.notifier.Script({platform::Answer::Yes});
+  e.doc.OnFileDelete();
+  ASSERT_EQ(e.notifier.Boxes().size(), 2u);
+  EXPECT_NE(e.notifier.Boxes()[1].text.find("Permission denied"), std::string::npos);
+
+  e.shell.calls.clear();
+  e.shell.trashResult = platform::TrashResult::NotSupported;
+  e.notifier.Script({platform::Answer::Yes, platform::Answer::No});
+  e.doc.OnFileDelete();
+  EXPECT_EQ(e.shell.calls.size(), 1u);  // trash tried, no permanent delete on No
+
+  e.shell.calls.clear();
+  e.notifier.Script({platform::Answer::Yes, platform::Answer::Yes});
+  e.doc.OnFileDelete();
+  ASSERT_EQ(e.shell.calls.size(), 2u);
+  EXPECT_EQ(e.shell.calls[1], "DeleteFile " + (dir / "Rose.kvp").string());
+}
+
+}  // namespace
