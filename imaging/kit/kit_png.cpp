@@ -200,6 +200,9 @@ std::uint8_t* Decode(ReadState* st, int bits, unsigned* width, unsigned* height,
     st->err.code = st->out ? kErrNoMemory : GetLastKitError();
     png_error(st->png, "out of memory");
   }
+  // Bits past the width in the last byte of a packed row are left as they were by the
+  // library; they must not be whatever the allocator had there.
+  if (bits == 1) std::memset(st->out, 0, storeBytes);
   for (png_uint_32 y = 0; y < h; ++y) st->rows[y] = st->out + static_cast<std::size_t>(y) * rowBytes;
   png_read_image(st->png, st->rows);
   png_read_end(st->png, nullptr);

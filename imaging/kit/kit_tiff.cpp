@@ -20,41 +20,51 @@
 namespace kit {
 namespace {
 
-// Everything the I/O callbacks and the per-open error handlers need. TIFF offsets are
-// relative to where the TIFF stream starts in the source.
+// The TIFF stream, held in memory: offsets inside a TIFF point anywhere in the file, and
+// the library reads uncompressed strips and tiles straight out of a mapped image (its
+// buffered path rejects uncompressed tiles whose read buffer it has rounded up).
 struct TiffClient {
-  SourceHandle source = nullptr;
-  std::int64_t base = 0;
-  std::int64_t size = 0;
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t pos = 0;
   char message[256] = {};
 };
 
 tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t size) {
   auto* c = static_cast<TiffClient*>(h);
-  if (size <= 0) return 0;
-  return static_cast<tmsize_t>(ReadSource(c->source, buffer, static_cast<std::size_t>(size)));
+  if (size <= 0 || c->pos >= c->bytes.size()) return 0;
+  const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(size), c->bytes.size() - c->pos);
+  std::memcpy(buffer, c->bytes.data() + c->pos, static_cast<std::size_t>(n));
+  c->pos += n;
+  return static_cast<tmsize_t>(n);
 }
 
 tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return -1; }
 
 toff_t SeekProc(thandle_t h, toff_t offset, int whence) {
   auto* c = static_cast<TiffClient*>(h);
-  std::int64_t target = 0;
-  const auto off = static_cast<std::int64_t>(offset);
-  if (offset > static_cast<toff_t>(INT64_MAX / 2)) return static_cast<toff_t>(-1);
+  std::uint64_t base = 0;
   switch (whence) {
-    case SEEK_SET: target = c->base + off; break;
-    case SEEK_CUR: target = TellSource(c->source) + off; break;
-    case SEEK_END: target = c->base + c->size + off; break;
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = c->pos; break;
+    case SEEK_END: base = c->bytes.size(); break;
     default: return static_cast<toff_t>(-1);
   }
-  if (target < c->base || !SeekSource(c->source, target, 0)) return static_cast<toff_t>(-1);
-  return static_cast<toff_t>(target - c->base);
+  // Offsets are unsigned here; a "negative" one wraps, which the sum below undoes.
+  const std::uint64_t target = base + static_cast<std::uint64_t>(offset);
+  if (target > (1ull << 62)) return static_cast<toff_t>(-1);
+  c->pos = target;  // past the end is allowed; reads there return nothing
+  return static_cast<toff_t>(target);
 }
 
 int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t h) { return static_cast<toff_t>(static_cast<TiffClient*>(h)->size); }
-int MapProc(thandle_t, void**, toff_t*) { return 0; }
+toff_t SizeProc(thandle_t h) { return static_cast<toff_t>(static_cast<TiffClient*>(h)->bytes.size()); }
+int MapProc(thandle_t h, void** base, toff_t* size) {
+  auto* c = static_cast<TiffClient*>(h);
+  if (c->bytes.empty()) return 0;
+  *base = c->bytes.data();
+  *size = static_cast<toff_t>(c->bytes.size());
+  return 1;
+}
 void UnmapProc(thandle_t, void*, toff_t) {}
 
 int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
@@ -86,10 +96,22 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
 TiffPtr Open(TiffClient* client, SourceHandle source) {
   SilenceGlobalHandlers();
-  client->source = source;
-  client->base = TellSource(source);
-  client->size = SourceSize(source) - client->base;
-  if (client->size < 0) client->size = 0;
+  const std::int64_t start = TellSource(source);
+  const std::int64_t size = SourceSize(source) - start;
+  if (start < 0 || size < 0 || static_cast<std::uint64_t>(size) > GetKitLimits().maxBytes) {
+    Fail(size < 0 ? kErrRead : kErrTooLarge, "TIFF stream out of range");
+    return nullptr;
+  }
+  try {
+    client->bytes.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    Fail(kErrNoMemory, "out of memory");
+    return nullptr;
+  }
+  if (ReadSource(source, client->bytes.data(), client->bytes.size()) != client->bytes.size()) {
+    Fail(kErrRead, "cannot read the TIFF stream");
+    return nullptr;
+  }
   TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
   if (!opts) {
     Fail(kErrNoMemory);
@@ -98,7 +120,7 @@ TiffPtr Open(TiffClient* client, SourceHandle source) {
   TIFFOpenOptionsSetMaxSingleMemAlloc(opts, static_cast<tmsize_t>(GetKitLimits().maxBytes));
   TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, client);
   TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, client);
-  TIFF* tif = TIFFClientOpenExt("picture", "rm", client, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+  TIFF* tif = TIFFClientOpenExt("picture", "r", client, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                                 UnmapProc, opts);
   TIFFOpenOptionsFree(opts);
   if (!tif) Fail(kErrCorrupt, client->message[0] ? client->message : "not a readable TIFF file");
