@@ -1,0 +1,222 @@
+// Display resampling: copy, bicubic enlargement, area-average reduction of a picture part.
+#include "view/display_resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace view {
+
+namespace {
+
+using kit::KitRect;
+
+KitRect Intersect(const KitRect& a, const KitRect& b) {
+  KitRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (r.right <= r.left || r.bottom <= r.top) return KitRect{};
+  return r;
+}
+
+bool IsEmpty(const KitRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+const std::uint8_t* SourceRow(const RgbRows& src, int y) {
+  return src.bits + static_cast<std::ptrdiff_t>(y) * src.stride;
+}
+
+std::uint8_t* TargetRow(const RgbTarget& dst, int y) {
+  return dst.bits + static_cast<std::ptrdiff_t>(y) * dst.stride;
+}
+
+// Keys cubic convolution with a = -1 for the fractional offset d of the sample position.
+void CubicWeights(double d, float* w) {
+  w[0] = static_cast<float>(-d * (1.0 - d) * (1.0 - d));
+  w[1] = static_cast<float>(1.0 - 2.0 * d * d + d * d * d);
+  w[2] = static_cast<float>(d * (1.0 + d - d * d));
+  w[3] = static_cast<float>(-d * d * (1.0 - d));
+}
+
+}  // namespace
+
+void BuildAreaTaps(int srcCount, int dstCount, int lo, int hi, std::vector<AxisTaps>& taps,
+                   std::vector<std::uint16_t>& weights) {
+  taps.clear();
+  weights.clear();
+  const double f = static_cast<double>(srcCount) / dstCount;
+  std::vector<int> w;
+  for (int i = lo; i < hi; ++i) {
+    const double a = i * f;
+    const double b = std::min((i + 1) * f, static_cast<double>(srcCount));
+    int j0 = std::clamp(static_cast<int>(std::floor(a)), 0, srcCount - 1);
+    const int j1 = std::clamp(static_cast<int>(std::ceil(b)), j0 + 1, srcCount);
+    // Each source sample weighs the share of it the output sample covers, in 1/256.
+    w.clear();
+    int sum = 0;
+    int largest = 0;
+    for (int j = j0; j < j1; ++j) {
+      const double cover = std::min(b, j + 1.0) - std::max(a, static_cast<double>(j));
+      const int v = static_cast<int>(std::lround(std::max(cover, 0.0) / f * 256.0));
+      w.push_back(v);
+      sum += v;
+      if (v > w[static_cast<std::size_t>(largest)]) largest = static_cast<int>(w.size()) - 1;
+    }
+    // Rounding may miss 256 by a little: the largest share takes the difference, so a
+    // flat area keeps its exact level.
+    w[static_cast<std::size_t>(largest)] += 256 - sum;
+    std::size_t first = 0;
+    std::size_t last = w.size();
+    while (first + 1 < last && w[first] == 0) ++first;
+    while (last > first + 1 && w[last - 1] == 0) --last;
+    AxisTaps t;
+    t.first = j0 + static_cast<int>(first);
+    t.count = static_cast<int>(last - first);
+    t.weightAt = static_cast<int>(weights.size());
+    for (std::size_t k = first; k < last; ++k) weights.push_back(static_cast<std::uint16_t>(w[k]));
+    taps.push_back(t);
+  }
+}
+
+void BuildCubicTaps(int srcCount, int dstCount, int lo, int hi, std::vector<int>& index, std::vector<float>& weights) {
+  index.resize(static_cast<std::size_t>(hi - lo) * 4);
+  weights.resize(static_cast<std::size_t>(hi - lo) * 4);
+  const double ratio = static_cast<double>(srcCount) / dstCount;
+  for (int i = lo; i < hi; ++i) {
+    const double x = i * ratio;
+    const double base = std::floor(x);
+    const std::size_t at = static_cast<std::size_t>(i - lo) * 4;
+    CubicWeights(x - base, &weights[at]);
+    for (int t = 0; t < 4; ++t) index[at + static_cast<std::size_t>(t)] = std::clamp(static_cast<int>(base) - 1 + t, 0, srcCount - 1);
+  }
+}
+
+void DisplayResampler::Resample(const RgbRows& src, KitRect from, const RgbTarget& dst, KitRect to) {
+  if (!src.bits || !dst.bits) return;
+  from = Intersect(from, KitRect{0, 0, src.width, src.height});
+  const KitRect clip = Intersect(to, KitRect{0, 0, dst.width, dst.height});
+  if (IsEmpty(from) || IsEmpty(to) || IsEmpty(clip)) return;
+  const int sw = from.right - from.left;
+  const int sh = from.bottom - from.top;
+  const int dw = to.right - to.left;
+  const int dh = to.bottom - to.top;
+  if (dw == sw && dh == sh)
+    Copy(src, from, dst, to, clip);
+  else if (dw > sw || dh > sh)
+    Enlarge(src, from, dst, to, clip);
+  else
+    Shrink(src, from, dst, to, clip);
+}
+
+void DisplayResampler::Copy(const RgbRows& src, KitRect from, const RgbTarget& dst, KitRect to, KitRect clip) {
+  const std::size_t bytes = static_cast<std::size_t>(clip.right - clip.left) * 3;
+  const int sx = from.left + (clip.left - to.left);
+  for (int y = clip.top; y < clip.bottom; ++y) {
+    const std::uint8_t* s = SourceRow(src, from.top + (y - to.top)) + static_cast<std::ptrdiff_t>(sx) * 3;
+    std::memcpy(TargetRow(dst, y) + static_cast<std::ptrdiff_t>(clip.left) * 3, s, bytes);
+  }
+}
+
+void DisplayResampler::Shrink(const RgbRows& src, KitRect from, const RgbTarget& dst, KitRect to, KitRect clip) {
+  const int sw = from.right - from.left;
+  const int sh = from.bottom - from.top;
+  const int xLo = clip.left - to.left, xHi = clip.right - to.left;
+  const int yLo = clip.top - to.top, yHi = clip.bottom - to.top;
+  BuildAreaTaps(sw, to.right - to.left, xLo, xHi, m_xTaps, m_xWeights);
+  BuildAreaTaps(sh, to.bottom - to.top, yLo, yHi, m_yTaps, m_yWeights);
+
+  // Only the source columns the shown outputs cover are averaged down the rows.
+  const int colLo = m_xTaps.front().first;
+  const int colHi = m_xTaps.back().first + m_xTaps.back().count;
+  const std::size_t n = static_cast<std::size_t>(colHi - colLo) * 3;
+  m_rowSum.resize(n);
+  m_rowAvg.resize(n);
+  std::uint16_t* sum = m_rowSum.data();
+  std::uint8_t* avg = m_rowAvg.data();
+
+  for (int oy = yLo; oy < yHi; ++oy) {
+    // Down the rows first: the weighted sum of up to a few whole source rows, in 16 bits
+    // (the weights sum to 256, so 255 * 256 is the largest sum and nothing overflows).
+    const AxisTaps& ty = m_yTaps[static_cast<std::size_t>(oy - yLo)];
+    for (int t = 0; t < ty.count; ++t) {
+      const std::uint16_t w = m_yWeights[static_cast<std::size_t>(ty.weightAt + t)];
+      const std::uint8_t* s = SourceRow(src, from.top + ty.first + t) + static_cast<std::ptrdiff_t>(from.left + colLo) * 3;
+      if (t == 0) {
+        for (std::size_t k = 0; k < n; ++k) sum[k] = static_cast<std::uint16_t>(w * s[k]);
+      } else {
+        for (std::size_t k = 0; k < n; ++k) sum[k] = static_cast<std::uint16_t>(sum[k] + w * s[k]);
+      }
+    }
+    for (std::size_t k = 0; k < n; ++k) avg[k] = static_cast<std::uint8_t>((sum[k] + 128) >> 8);
+
+    // Then across: each output pixel from its few averaged columns.
+    std::uint8_t* out = TargetRow(dst, to.top + oy) + static_cast<std::ptrdiff_t>(clip.left) * 3;
+    for (int ox = xLo; ox < xHi; ++ox) {
+      const AxisTaps& tx = m_xTaps[static_cast<std::size_t>(ox - xLo)];
+      const std::uint16_t* w = &m_xWeights[static_cast<std::size_t>(tx.weightAt)];
+      const std::uint8_t* p = avg + static_cast<std::ptrdiff_t>(tx.first - colLo) * 3;
+      unsigned r = 0, g = 0, b = 0;
+      for (int t = 0; t < tx.count; ++t, p += 3) {
+        r += w[t] * p[0];
+        g += w[t] * p[1];
+        b += w[t] * p[2];
+      }
+      out[0] = static_cast<std::uint8_t>((r + 128) >> 8);
+      out[1] = static_cast<std::uint8_t>((g + 128) >> 8);
+      out[2] = static_cast<std::uint8_t>((b + 128) >> 8);
+      out += 3;
+    }
+  }
+}
+
+void DisplayResampler::Enlarge(const RgbRows& src, KitRect from, const RgbTarget& dst, KitRect to, KitRect clip) {
+  const int sw = from.right - from.left;
+  const int sh = from.bottom - from.top;
+  const int xLo = clip.left - to.left, xHi = clip.right - to.left;
+  const int yLo = clip.top - to.top, yHi = clip.bottom - to.top;
+  BuildCubicTaps(sw, to.right - to.left, xLo, xHi, m_xIndex, m_xCubic);
+  BuildCubicTaps(sh, to.bottom - to.top, yLo, yHi, m_yIndex, m_yCubic);
+
+  // Four rows of horizontally interpolated samples, slot = source row mod 4: the four
+  // rows one output row needs are consecutive, so they never share a slot.
+  const std::size_t n = static_cast<std::size_t>(xHi - xLo) * 3;
+  m_rowCache.resize(n * 4);
+  for (int& r : m_cachedRow) r = -1;
+
+  auto horizontal = [&](int row, float* outRow) {
+    const std::uint8_t* s = SourceRow(src, from.top + row) + static_cast<std::ptrdiff_t>(from.left) * 3;
+    const int* idx = m_xIndex.data();
+    const float* w = m_xCubic.data();
+    for (std::size_t i = 0; i < n; i += 3, idx += 4, w += 4) {
+      const std::uint8_t* p0 = s + idx[0] * 3;
+      const std::uint8_t* p1 = s + idx[1] * 3;
+      const std::uint8_t* p2 = s + idx[2] * 3;
+      const std::uint8_t* p3 = s + idx[3] * 3;
+      for (int c = 0; c < 3; ++c)
+        outRow[i + static_cast<std::size_t>(c)] = w[0] * p0[c] + w[1] * p1[c] + w[2] * p2[c] + w[3] * p3[c];
+    }
+  };
+
+  for (int oy = yLo; oy < yHi; ++oy) {
+    const std::size_t at = static_cast<std::size_t>(oy - yLo) * 4;
+    const float* rows[4];
+    for (int t = 0; t < 4; ++t) {
+      const int r = m_yIndex[at + static_cast<std::size_t>(t)];
+      float* slot = &m_rowCache[static_cast<std::size_t>(r & 3) * n];
+      if (m_cachedRow[r & 3] != r) {
+        horizontal(r, slot);
+        m_cachedRow[r & 3] = r;
+      }
+      rows[t] = slot;
+    }
+    const float w0 = m_yCubic[at], w1 = m_yCubic[at + 1], w2 = m_yCubic[at + 2], w3 = m_yCubic[at + 3];
+    std::uint8_t* out = TargetRow(dst, to.top + oy) + static_cast<std::ptrdiff_t>(clip.left) * 3;
+    const float* r0 = rows[0];
+    const float* r1 = rows[1];
+    const float* r2 = rows[2];
+    const float* r3 = rows[3];
+    for (std::size_t k = 0; k < n; ++k) {
+      const float v = w0 * r0[k] + w1 * r1[k] + w2 * r2[k] + w3 * r3[k] + 0.5f;
+      out[k] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
+    }
+  }
+}
+
+}  // namespace view
