@@ -73,6 +73,13 @@ bool CKorvalisDoc::FillPiece(kit::KitPoint seed, CGlass& glass, int tolerance) {
   if (g_nextPieceId < 0 || g_nextPieceId >= kMaxPieceId) return false;
 
   const int label = PieceIdOfValue(s);
+  // A map read from a file can carry ids the counter has not reached. The new id must differ
+  // from the region's (a pixel set would stay inside, and the fill would never end), so the
+  // counter skips past it.
+  if (label > g_nextPieceId) {
+    if (label >= kMaxPieceId) return false;
+    g_nextPieceId = label;
+  }
   const int id = ++g_nextPieceId;
   if (label != 0) m_pieces.erase(label);
 

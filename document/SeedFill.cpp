@@ -176,6 +176,8 @@ bool MakeFillImages(CRasterImage& map, CRasterImage& colored, const CRasterImage
 
 FillResult SeedFillRegion(const FillImages& images, int seedX, int seedY, int id, int tolerance) {
   const std::uint32_t s = PieceMapValue(MapRow(images, seedY) + 3 * static_cast<std::ptrdiff_t>(seedX));
+  // Refilling a region with its own id would never end: set pixels would stay inside.
+  if (static_cast<int>(s >> 8) == id) return {};
   if ((s >> 8) != 0) {
     ScanLineFill<true> fill(images, s, id, tolerance);
     return fill.Run(seedX, seedY);
@@ -208,25 +210,40 @@ kit::KitPoint PieceLabelPoint(const std::uint8_t* map, std::size_t mapRowBytes, 
   t = std::max(t, 0);
   r = std::min(r, width - 1);
   b = std::min(b, height - 1);
-  auto row = [&](int y) { return map + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(mapRowBytes); };
-  auto countRow = [&](int y) {
+  if (r - l <= 1 || b - t <= 1) return {(l + r) / 2, (t + b) / 2};
+  auto row = [&](int y) {
+    return map + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(mapRowBytes);
+  };
+  auto countRow = [&](int y, int x0, int x1) {
     const std::uint8_t* p = row(y);
     int n = 0;
-    for (int x = l; x <= r; ++x) n += PieceIdAt(p + 3 * x) == id;
+    for (int x = x0; x <= x1; ++x) n += PieceIdAt(p + 3 * x) == id;
     return n;
   };
-  auto countColumn = [&](int x) {
-    int n = 0;
-    for (int y = t; y <= b; ++y) n += PieceIdAt(row(y) + 3 * x) == id;
-    return n;
+  // Walking a column of the map touches one cache line per row, which on a large piece costs
+  // more than the fill itself. Instead each column's count over rows t..b is kept, made in
+  // one pass along the rows and lowered as the top and bottom rows peel away; the edge rows
+  // are counted directly. The counts are exactly those of walking the four edges.
+  const int l0 = l;
+  std::vector<int> columnCount(static_cast<std::size_t>(r - l + 1), 0);
+  for (int y = t; y <= b; ++y) {
+    const std::uint8_t* p = row(y);
+    for (int x = l; x <= r; ++x) columnCount[static_cast<std::size_t>(x - l0)] += PieceIdAt(p + 3 * x) == id;
+  }
+  auto dropRow = [&](int y, int x0, int x1) {
+    const std::uint8_t* p = row(y);
+    for (int x = x0; x <= x1; ++x) columnCount[static_cast<std::size_t>(x - l0)] -= PieceIdAt(p + 3 * x) == id;
   };
   while (r - l > 1 && b - t > 1) {
-    const int nl = countColumn(l), nr = countColumn(r), nt = countRow(t), nb = countRow(b);
+    const int nl = columnCount[static_cast<std::size_t>(l - l0)];
+    const int nr = columnCount[static_cast<std::size_t>(r - l0)];
+    const int nt = countRow(t, l, r);
+    const int nb = countRow(b, l, r);
     const int least = std::min({nl, nr, nt, nb});
     if (nl == least) ++l;
-    if (nt == least) ++t;
     if (nr == least) --r;
-    if (nb == least) --b;
+    if (nt == least) dropRow(t++, l, r);
+    if (nb == least) dropRow(b--, l, r);
   }
   return {(l + r) / 2, (t + b) / 2};
 }

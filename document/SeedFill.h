@@ -43,7 +43,8 @@ struct FillResult {
 // the texture's pixel in the coloured image and the id in the map's G and B bytes (R kept).
 // Which pixels belong: with s the map value at the seed and label = s >> 8, a pixel of value
 // m is inside when m >> 8 == label and, for label 0 only, |m - s| <= tolerance.
-// Assumes: the seed lies inside the images, 1 <= id <= 65535 and id != label.
+// Assumes: the seed lies inside the images and 1 <= id <= 65535. A seed whose region already
+// carries `id` fills nothing.
 FillResult SeedFillRegion(const FillImages& images, int seedX, int seedY, int id, int tolerance);
 
 // Turns every map pixel with the id inside the inclusive bounds into a line pixel (0, 0, 0)

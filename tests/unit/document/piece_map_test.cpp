@@ -251,6 +251,29 @@ TEST_F(PieceDocTest, IdsBeyondTheMapsRangeAreRefused) {
   EXPECT_EQ(Bytes(doc.m_colored), colored);
 }
 
+// A map from a file may carry ids past the counter: refilling such a region must end, with an
+// id the map has not used.
+TEST_F(PieceDocTest, RegionWithAnIdPastTheCounterIsRefilledWithAFreshId) {
+  Draw(10, 10);
+  Rect(0, 0, 9, 9);
+  doc.BuildPieceMap();
+  for (int y = 1; y <= 8; ++y)
+    for (int x = 1; x <= 8; ++x) SetPieceIdAt(doc.m_pieceMap.GetBits() + y * doc.m_pieceMap.GetRowBytes() + 3 * x, 1);
+  g_nextPieceId = 0;
+  CGlass g = Solid(0x00FF00);
+  ASSERT_TRUE(doc.FillPiece({4, 4}, g, 32));
+  EXPECT_EQ(g_nextPieceId, 2);
+  EXPECT_EQ(IdAt(4, 4), 2);
+  EXPECT_EQ(doc.m_pieces.at(2).pixelCount, 64);
+  // An id at the top of the range cannot be followed: refused, nothing changes.
+  for (int y = 1; y <= 8; ++y)
+    for (int x = 1; x <= 8; ++x)
+      SetPieceIdAt(doc.m_pieceMap.GetBits() + y * doc.m_pieceMap.GetRowBytes() + 3 * x, kMaxPieceId);
+  EXPECT_FALSE(doc.FillPiece({4, 4}, g, 32));
+  EXPECT_EQ(g_nextPieceId, 2);
+  EXPECT_EQ(IdAt(4, 4), kMaxPieceId);
+}
+
 TEST_F(PieceDocTest, FirstFillAfterResetIsIdOne) {
   Draw(10, 10);
   doc.BuildPieceMap();

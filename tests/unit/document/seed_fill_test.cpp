@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -171,6 +172,14 @@ TEST(SeedFill, RefillOfAPieceFollowsItsIdOnly) {
     for (int x = 0; x < 10; ++x) ASSERT_EQ(s.IdAt(x, y), 301);
 }
 
+TEST(SeedFill, RegionAlreadyCarryingTheIdFillsNothing) {
+  Scene s(6, 6);
+  s.BuildMap();
+  ASSERT_EQ(s.Fill(2, 2, 9).pixelCount, 36);
+  EXPECT_EQ(s.Fill(2, 2, 9).pixelCount, 0);
+  EXPECT_EQ(s.IdAt(5, 5), 9);
+}
+
 TEST(SeedFill, MatchesTheReferenceOnRandomPatterns) {
   std::mt19937 rng(1234);
   const int sizes[][2] = {{1, 1}, {1, 17}, {17, 1}, {2, 2}, {7, 5}, {31, 33}, {64, 48}, {101, 67}};
@@ -274,6 +283,57 @@ TEST(SeedFill, MakeFillImagesRefusesMismatchedImages) {
   CRasterImage none;
   EXPECT_FALSE(MakeFillImages(s.map, s.colored, none, images));
   EXPECT_FALSE(MakeFillImages(none, s.colored, s.texture, images));
+}
+
+// The label point walked literally: all four edges counted afresh at every step.
+kit::KitPoint LiteralLabelPoint(const CRasterImage& map, int id, int l, int t, int r, int b) {
+  auto is = [&](int x, int y) {
+    return static_cast<int>(map.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)) >> 8) == id;
+  };
+  while (r - l > 1 && b - t > 1) {
+    int nl = 0, nr = 0, nt = 0, nb = 0;
+    for (int y = t; y <= b; ++y) nl += is(l, y), nr += is(r, y);
+    for (int x = l; x <= r; ++x) nt += is(x, t), nb += is(x, b);
+    const int least = std::min({nl, nr, nt, nb});
+    if (nl == least) ++l;
+    if (nt == least) ++t;
+    if (nr == least) --r;
+    if (nb == least) --b;
+  }
+  return {(l + r) / 2, (t + b) / 2};
+}
+
+TEST(PieceLabelPoint, MatchesTheLiteralPeelingOnRandomPieces) {
+  std::mt19937 rng(99);
+  int checked = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const int w = 3 + static_cast<int>(rng() % 60), h = 3 + static_cast<int>(rng() % 60);
+    Scene s(w, h);
+    // Blobs of white among lines; the piece is whatever the seed's region turns out to be.
+    const int density = 10 + static_cast<int>(rng() % 40);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (static_cast<int>(rng() % 100) < density) s.Put(x, y, kBlack);
+    s.BuildMap();
+    const int x = static_cast<int>(rng() % static_cast<unsigned>(w)), y = static_cast<int>(rng() % static_cast<unsigned>(h));
+    if (s.IdAt(x, y) != 0 || (s.map.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)) & 0xFF) < 32) continue;
+    const FillResult f = s.Fill(x, y, 5);
+    const int l = static_cast<int>(f.box.left), t = static_cast<int>(f.box.top);
+    const int r = static_cast<int>(f.box.right), b = static_cast<int>(f.box.bottom);
+    SCOPED_TRACE(testing::Message() << "trial " << trial << " box " << l << "," << t << "-" << r << "," << b);
+    const kit::KitPoint want = LiteralLabelPoint(s.map, 5, l, t, r, b);
+    EXPECT_EQ(PieceLabelPoint(s.map.GetBits(), s.map.GetRowBytes(), w, h, 5, l, t, r, b), want);
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+}
+
+TEST(PieceLabelPoint, BoundsOutsideTheMapAreClipped) {
+  Scene s(10, 8);
+  s.BuildMap();
+  s.Fill(0, 0, 3);
+  EXPECT_EQ(PieceLabelPoint(s.map.GetBits(), s.map.GetRowBytes(), 10, 8, 3, -1000, -5, 1 << 30, 1 << 30),
+            LiteralLabelPoint(s.map, 3, 0, 0, 9, 7));
 }
 
 TEST(BuildMapRows, GreyInRedIdsZero) {

@@ -1,0 +1,148 @@
+// Colouring a finished pattern: building the piece map, filling pieces of several sizes with
+// their texture, and numbering about 2000 pieces, on a 4000 x 5000 pattern drawn here (a
+// wavy network of 1-px and 3-px lines).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "document/KorvalisDoc.h"
+#include "document/SeedFill.h"
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 5000;
+
+// Lines every `spacing` pixels, alternately 1 and 3 pixels wide, bent by a few pixels so
+// runs do not line up. With openQuadrant the top-left quarter has no inner lines: one piece
+// of about 5 million pixels.
+void DrawPattern(CRasterImage& img, int spacing, bool openQuadrant) {
+  img.Free();
+  img.Create(kWidth, kHeight, 24);
+  std::memset(img.GetBits(), 0xFF, img.ImageBytes());
+  auto black = [&](int x, int y) {
+    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) std::memset(img.GetBits() + static_cast<std::size_t>(y) * img.GetRowBytes() + 3 * static_cast<std::size_t>(x), 0, 3);
+  };
+  auto inQuadrant = [&](int x, int y) { return openQuadrant && x < kWidth / 2 - 8 && y < kHeight / 2 - 8; };
+  for (int k = 0; k * spacing < kWidth; ++k) {
+    const int thick = (k % 2) ? 3 : 1;
+    for (int y = 0; y < kHeight; ++y) {
+      const int x = k * spacing + static_cast<int>(std::lround(4 * std::sin(y / 37.0 + k)));
+      if (inQuadrant(x, y) && k * spacing != kWidth / 2) continue;
+      for (int t = 0; t < thick; ++t) black(x + t, y);
+    }
+  }
+  for (int k = 0; k * spacing < kHeight; ++k) {
+    const int thick = (k % 2) ? 1 : 3;
+    for (int x = 0; x < kWidth; ++x) {
+      const int y = k * spacing + static_cast<int>(std::lround(4 * std::sin(x / 41.0 + k)));
+      if (inQuadrant(x, y) && k * spacing != kHeight / 2) continue;
+      for (int t = 0; t < thick; ++t) black(x, y + t);
+    }
+  }
+  // The quadrant's own border.
+  if (openQuadrant) {
+    for (int y = 0; y < kHeight / 2; ++y) black(kWidth / 2, y);
+    for (int x = 0; x < kWidth / 2; ++x) black(x, kHeight / 2);
+  }
+}
+
+CGlass TexturedGlass(int variant) {
+  // A 64 x 64 texture of distinct pixels, as a loaded texture would be.
+  CGlass g;
+  g.m_type = 0;
+  g.m_color = static_cast<kit::ColorRef>(0x203040 + variant);
+  g.m_texture.Create(64, 64, 24);
+  for (unsigned y = 0; y < 64; ++y)
+    for (unsigned x = 0; x < 64; ++x) g.m_texture.SetPixel(kit::MakeColorRef(static_cast<int>(x * 4), static_cast<int>(y * 4), variant), x, y);
+  return g;
+}
+
+struct PatternDoc {
+  CKorvalisDoc doc;
+  explicit PatternDoc(int spacing, bool openQuadrant) {
+    DrawPattern(doc.m_colored, spacing, openQuadrant);
+    doc.BuildPieceMap();
+    g_nextPieceId = 0;
+  }
+};
+
+void BM_BuildPieceMap(benchmark::State& state) {
+  PatternDoc p(88, false);
+  for (auto _ : state) {
+    p.doc.BuildPieceMap();
+    benchmark::DoNotOptimize(p.doc.m_pieceMap.GetBits());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_BuildPieceMap)->Unit(benchmark::kMillisecond);
+
+// The whole colouring click (texture, fill, record, label point, numbering), refilling the
+// same piece with two glasses in turn. The counter is set aside the timing so ids alternate.
+void FillClick(benchmark::State& state, int spacing, bool openQuadrant, kit::KitPoint seed) {
+  PatternDoc p(spacing, openQuadrant);
+  CGlass glasses[2] = {TexturedGlass(1), TexturedGlass(2)};
+  // Colour every other piece first, so numbering has records to work through.
+  CGlass other = TexturedGlass(3);
+  for (int y = spacing / 2; y < kHeight; y += 2 * spacing)
+    for (int x = spacing / 2; x < kWidth; x += spacing) p.doc.FillPiece({x, y}, other, 32);
+  const int base = g_nextPieceId + 10;
+  std::int64_t pixels = 0;
+  int turn = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int label = static_cast<int>(p.doc.m_pieceMap.GetPixel24(static_cast<unsigned>(seed.x), static_cast<unsigned>(seed.y)) >> 8);
+    g_nextPieceId = (label == base + 1) ? base + 1 : base;
+    state.ResumeTiming();
+    if (!p.doc.FillPiece(seed, glasses[turn ^= 1], 32)) state.SkipWithError("fill refused");
+    pixels += p.doc.m_pieces.at(g_nextPieceId).pixelCount;
+  }
+  state.counters["pixels"] = benchmark::Counter(static_cast<double>(pixels) / state.iterations());
+  state.counters["pieces"] = benchmark::Counter(static_cast<double>(p.doc.m_pieces.size()));
+  state.SetItemsProcessed(pixels);
+}
+
+void BM_FillLargePiece(benchmark::State& state) { FillClick(state, 88, true, {500, 500}); }
+BENCHMARK(BM_FillLargePiece)->Unit(benchmark::kMillisecond);
+
+void BM_FillTypicalPiece(benchmark::State& state) { FillClick(state, 250, false, {1125, 1125}); }
+BENCHMARK(BM_FillTypicalPiece)->Unit(benchmark::kMicrosecond);
+
+void BM_FillSmallPiece(benchmark::State& state) { FillClick(state, 88, false, {1100, 1100}); }
+BENCHMARK(BM_FillSmallPiece)->Unit(benchmark::kMicrosecond);
+
+// The scan-line fill alone on the large piece, with the texture painted: pixels per second.
+void BM_ScanLineFillLarge(benchmark::State& state) {
+  PatternDoc p(88, true);
+  CGlass g = TexturedGlass(1);
+  FillImages images;
+  MakeFillImages(p.doc.m_pieceMap, p.doc.m_colored, g.m_texture, images);
+  std::int64_t pixels = 0;
+  int id = 1;
+  for (auto _ : state) {
+    id = (id == 1) ? 2 : 1;
+    pixels += SeedFillRegion(images, 500, 500, id, 32).pixelCount;
+  }
+  state.SetItemsProcessed(pixels);
+}
+BENCHMARK(BM_ScanLineFillLarge)->Unit(benchmark::kMillisecond);
+
+void BM_NumberPieces(benchmark::State& state) {
+  PatternDoc p(88, false);
+  CGlass glasses[3] = {TexturedGlass(1), TexturedGlass(2), TexturedGlass(3)};
+  int k = 0;
+  for (int y = 44; y < kHeight; y += 88)
+    for (int x = 44; x < kWidth; x += 88) p.doc.FillPiece({x, y}, glasses[k++ % 3], 32);
+  for (auto _ : state) {
+    p.doc.NumberPieces();
+    benchmark::ClobberMemory();
+  }
+  state.counters["pieces"] = benchmark::Counter(static_cast<double>(p.doc.m_pieces.size()));
+}
+BENCHMARK(BM_NumberPieces)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
