@@ -1,0 +1,18 @@
+// The exported entry point of the source manager library. The manager lives for the rest
+// of the process: it is never destroyed, so no scan thread can outlive it.
+#include "scanning/dsm/SourceManager.h"
+#include "scanning/sane/SaneApi.h"
+
+extern "C" __attribute__((visibility("default"))) TW_UINT16 DSM_Entry(TW_IDENTITY* pOrigin, TW_IDENTITY* pDest,
+                                                                      TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                                                                      TW_MEMREF pData) {
+  static kvdsm::SourceManager* manager = [] {
+    try {
+      return new kvdsm::SourceManager(scan::LibSane());
+    } catch (...) {
+      return static_cast<kvdsm::SourceManager*>(nullptr);
+    }
+  }();
+  if (!manager) return TWRC_FAILURE;
+  return manager->Entry(pOrigin, pDest, DG, DAT, MSG, pData);
+}

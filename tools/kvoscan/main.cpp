@@ -1,0 +1,137 @@
+// KVOScan OUTPUT.png: scans one page from the default scanner (the stored default source
+// when it is present, else the first device) at 300 dpi in colour and writes it as PNG.
+// Nothing is left at OUTPUT unless the exit code is 0. Stderr carries one line with the
+// reason of any failure; stdout is unused.
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "imaging/raster_image.h"
+#include "scanning/sane/DefaultSource.h"
+#include "scanning/sane/SaneApi.h"
+#include "scanning/sane/SaneDevice.h"
+#include "scanning/sane/Scanner.h"
+
+namespace {
+
+enum ExitCode : int {
+  kExitWritten = 0,
+  kExitUsage = 1,
+  kExitNoScanner = 2,
+  kExitScannerError = 3,
+  kExitCancelled = 4,
+  kExitWriteFailed = 5,
+  kExitTooLarge = 6,
+};
+
+constexpr const char* kUsage =
+    "Usage: KVOScan OUTPUT.png\n"
+    "Scans one page from the default scanner at 300 dpi in colour and writes it to OUTPUT.png.\n"
+    "Exit codes:\n"
+    "  0  the page was written\n"
+    "  1  usage or internal error\n"
+    "  2  no scanner found\n"
+    "  3  scanner error (open, start, read, short or inconsistent frames)\n"
+    "  4  cancelled (SIGTERM)\n"
+    "  5  the PNG could not be written\n"
+    "  6  the scan is too large\n";
+
+std::atomic<bool> g_cancel{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnTerminate(int) { g_cancel.store(true); }
+
+int Fail(int code, const std::string& why) {
+  std::fprintf(stderr, "KVOScan: %s\n", why.c_str());
+  return code;
+}
+
+int ExitFor(const scan::ScanOutcome& outcome) {
+  switch (outcome.status) {
+    case scan::ScanStatus::Ok: return kExitWritten;
+    case scan::ScanStatus::Cancelled: return Fail(kExitCancelled, "cancelled");
+    case scan::ScanStatus::TooLarge:
+    case scan::ScanStatus::NoMemory: return Fail(kExitTooLarge, outcome.message.empty() ? scan::kScanTooLargeText : outcome.message);
+    case scan::ScanStatus::NoDevice: return Fail(kExitNoScanner, "no scanner found");
+    case scan::ScanStatus::DeviceError: break;
+  }
+  return Fail(kExitScannerError, outcome.message.empty() ? "scanner error" : outcome.message);
+}
+
+int ScanTo(scan::ISaneApi& api, const std::string& output) {
+  const SANE_Device** list = nullptr;
+  if (api.GetDevices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list || !list[0]) return Fail(kExitNoScanner, "no scanner found");
+  const std::string stored = scan::ReadDefaultSource();
+  std::string name;
+  for (std::size_t i = 0; list[i] && i < 256; ++i) {
+    if (!list[i]->name) continue;
+    if (name.empty()) name = list[i]->name;
+    if (!stored.empty() && stored == list[i]->name) {
+      name = stored;
+      break;
+    }
+  }
+  if (name.empty()) return Fail(kExitNoScanner, "no scanner found");
+
+  SANE_Handle handle = nullptr;
+  const SANE_Status st = api.Open(name.c_str(), &handle);
+  if (st != SANE_STATUS_GOOD) return Fail(kExitScannerError, scan::DeviceProblemText(api, st));
+
+  scan::ScanImage page;
+  scan::ScanOutcome outcome;
+  {
+    scan::SaneDevice device(api, handle);
+    scan::ScanRequest request;
+    request.kind = scan::PixelKind::Rgb;
+    request.xDpi = 300;
+    request.leftMm = 0;
+    request.topMm = 0;
+    request.rightMm = 8.75 * 25.4;
+    request.bottomMm = 12.0 * 25.4;
+    outcome = scan::RunScan(device, request, g_cancel, nullptr, page);
+  }
+  api.Close(handle);
+  if (outcome.status != scan::ScanStatus::Ok) return ExitFor(outcome);
+  if (g_cancel.load()) return Fail(kExitCancelled, "cancelled");
+
+  CRasterImage image;
+  if (image.Create(page.width, page.height, 24) != kStatusOk) return Fail(kExitTooLarge, scan::kScanTooLargeText);
+  const std::size_t rowBytes = static_cast<std::size_t>(page.width) * 3;
+  for (std::uint32_t y = 0; y < page.height; ++y)
+    std::memcpy(image.GetBits() + static_cast<std::size_t>(y) * image.GetRowBytes(), page.pixels.data() + y * rowBytes, rowBytes);
+  page.pixels.clear();
+  image.m_xRes = 300;
+  image.m_yRes = 300;
+  image.m_resUnit = 2;
+  const int rc = image.SaveFile(output, kFileTypePng);
+  if (rc != kStatusOk) return Fail(kExitWriteFailed, "cannot write " + output + " (code " + std::to_string(rc) + ")");
+  return kExitWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '\0' || std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = OnTerminate;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+
+  scan::ISaneApi& api = scan::LibSane();
+  if (api.Init() != SANE_STATUS_GOOD) return Fail(kExitNoScanner, "the scanner library could not start");
+  int code;
+  try {
+    code = ScanTo(api, argv[1]);
+  } catch (const std::exception& e) {
+    code = Fail(kExitUsage, e.what());
+  }
+  api.Exit();
+  return code;
+}
