@@ -1,0 +1,395 @@
+// Black-and-white and line operations of CRasterImage: thresholds, the automatic level,
+// outline, thinning, thickening, red lines and the all-white test.
+//
+// All of them work on 24-bit pictures (R, G, B, rows unpadded); grey is (R + G + B) / 3
+// truncated. An image without pixels, or of another depth, is left as it is: the callers
+// only pass 24-bit pictures, and reading three bytes per pixel of anything else would
+// run off the buffer.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "imaging/ink_bits.h"
+#include "imaging/line_thinning.h"
+#include "imaging/raster_image.h"
+
+namespace {
+
+bool Is24BitPicture(const CRasterImage& img) {
+  return img.IsValid() && img.m_bits == 24 && img.m_width > 0 && img.m_height > 0;
+}
+
+std::size_t RowStride(const CRasterImage& img) { return static_cast<std::size_t>(img.m_width) * 3; }
+
+inline unsigned Sum3(const std::uint8_t* p) { return static_cast<unsigned>(p[0]) + p[1] + p[2]; }
+
+}  // namespace
+
+// ---- thresholds ----
+
+namespace {
+
+void ThresholdFixed(CRasterImage& img, int t) {
+  // grey > t  <=>  R + G + B >= 3t + 3; a level of 255 or more leaves nothing above it.
+  const unsigned whiteFrom = t >= 255 ? 766u : 3u * static_cast<unsigned>(t) + 3u;
+  std::uint8_t* bits = img.GetBits();
+  const std::size_t pixels = static_cast<std::size_t>(img.m_width) * img.m_height;
+  for (std::size_t k = 0; k < pixels; ++k) {
+    std::uint8_t* p = bits + 3 * k;
+    const std::uint8_t v = Sum3(p) >= whiteFrom ? 255 : 0;
+    p[0] = v;
+    p[1] = v;
+    p[2] = v;
+  }
+}
+
+// A moving average along a serpentine walk (rows alternate direction; the average carries
+// over from row to row). s, sum and mean are single precision and the factor 0.85 double,
+// exactly as the levels were tuned: changing either moves pixels.
+void ThresholdAdaptive(CRasterImage& img) {
+  const std::int64_t w = img.m_width, h = img.m_height;
+  if (w * h <= 0) return;
+  const float s = static_cast<float>(static_cast<double>(w) * 0.125);
+  float sum = s * 127.0f;
+  float mean = sum / s;
+  const std::size_t stride = RowStride(img);
+  std::uint8_t* bits = img.GetBits();
+  for (std::int64_t y = 0; y < h; ++y) {
+    std::uint8_t* row = bits + static_cast<std::size_t>(y) * stride;
+    const bool forward = (y % 2) == 0;
+    std::uint8_t* p = forward ? row : row + 3 * (w - 1);
+    const std::ptrdiff_t step = forward ? 3 : -3;
+    for (std::int64_t x = 0; x < w; ++x, p += step) {
+      const int grey = static_cast<int>(Sum3(p) / 3);
+      sum = sum - mean + static_cast<float>(grey);
+      mean = sum / s;
+      const std::uint8_t v = static_cast<double>(grey) < static_cast<double>(mean) * 0.85 ? 0 : 255;
+      p[0] = v;
+      p[1] = v;
+      p[2] = v;
+    }
+  }
+}
+
+}  // namespace
+
+void CRasterImage::Threshold(int t) {
+  if (!Is24BitPicture(*this)) return;
+  if (t >= 0)
+    ThresholdFixed(*this, t);
+  else
+    ThresholdAdaptive(*this);
+}
+
+int CRasterImage::FindAutoThreshold() const {
+  std::uint64_t h[256] = {};
+  if (Is24BitPicture(*this)) {
+    // Count sums (0..765) in four interleaved tables so neighbouring pixels of the same
+    // level do not wait on each other's increments, then fold every three sums into a level.
+    std::vector<std::uint32_t> sums(4 * 768, 0);
+    std::uint32_t* s0 = sums.data();
+    std::uint32_t* s1 = s0 + 768;
+    std::uint32_t* s2 = s1 + 768;
+    std::uint32_t* s3 = s2 + 768;
+    const std::uint8_t* p = GetBits();
+    const std::size_t pixels = static_cast<std::size_t>(m_width) * m_height;
+    std::size_t k = 0;
+    std::uint64_t folded[768] = {};
+    // Flush before a 32-bit count could wrap (each table sees at most a quarter of a block).
+    constexpr std::size_t kBlock = std::size_t{1} << 32;
+    while (k < pixels) {
+      const std::size_t end = pixels - k > kBlock ? k + kBlock : pixels;
+      for (; k + 4 <= end; k += 4, p += 12) {
+        ++s0[Sum3(p)];
+        ++s1[Sum3(p + 3)];
+        ++s2[Sum3(p + 6)];
+        ++s3[Sum3(p + 9)];
+      }
+      for (; k < end; ++k, p += 3) ++s0[Sum3(p)];
+      for (int v = 0; v < 768; ++v) {
+        folded[v] += static_cast<std::uint64_t>(s0[v]) + s1[v] + s2[v] + s3[v];
+        s0[v] = s1[v] = s2[v] = s3[v] = 0;
+      }
+    }
+    for (int g = 0; g < 256; ++g) h[g] = folded[3 * g] + folded[3 * g + 1] + folded[3 * g + 2];
+  }
+
+  int p1 = 0;
+  for (int g = 1; g < 256; ++g)
+    if (h[g] > h[p1]) p1 = g;
+  // Second peak: the local maximum (plateaus count) that is tallest weighted by its squared
+  // distance from the first. Counts < 2^40 and distances < 2^8 keep the products exact.
+  int p2 = 0;
+  auto score = [&](int j) { return h[j] * static_cast<std::uint64_t>((j - p1) * (j - p1)); };
+  for (int j = 1; j <= 254; ++j) {
+    if (h[j] >= h[j - 1] && h[j] >= h[j + 1] && score(j) > score(p2)) p2 = j;
+  }
+  int candidate = p1;
+  const int lo = p1 < p2 ? p1 : p2, hi = p1 < p2 ? p2 : p1;
+  for (int k = lo; k < hi; ++k)
+    if (h[k] < h[candidate]) candidate = k;
+  return candidate;
+}
+
+// ---- outline ----
+
+void CRasterImage::Outline(const CRasterImage& src) {
+  if (!Is24BitPicture(src)) return;
+  CRasterImage result;
+  if (result.CopyFrom(src) != kStatusOk) return;  // this image stays as it was
+  const std::size_t w = src.m_width, h = src.m_height, stride = RowStride(src);
+  const std::uint8_t* in = src.GetBits();
+  std::uint8_t* out = result.GetBits();
+  // black[r][x] for the three source rows around y; a pixel is black only at exactly 0.
+  std::vector<std::uint8_t> flags(3 * w);
+  auto fillFlags = [&](std::size_t y, std::uint8_t* f) {
+    const std::uint8_t* row = in + y * stride;
+    for (std::size_t x = 0; x < w; ++x) f[x] = (row[3 * x] | row[3 * x + 1] | row[3 * x + 2]) == 0;
+  };
+  for (std::size_t y = 0; y < h; ++y) {
+    std::uint8_t* row = out + y * stride;
+    if (y == 0 || y == h - 1) {
+      std::memset(row, 255, stride);
+      continue;
+    }
+    std::uint8_t* up = flags.data() + ((y - 1) % 3) * w;
+    std::uint8_t* mid = flags.data() + (y % 3) * w;
+    std::uint8_t* dn = flags.data() + ((y + 1) % 3) * w;
+    if (y == 1) {
+      fillFlags(0, up);
+      fillFlags(1, mid);
+    }
+    fillFlags(y + 1, dn);
+    std::memset(row, 255, 3);
+    for (std::size_t x = 1; x + 1 < w; ++x) {
+      if (up[x - 1] & up[x] & up[x + 1] & mid[x - 1] & mid[x + 1] & dn[x - 1] & dn[x] & dn[x + 1])
+        std::memset(row + 3 * x, 255, 3);
+    }
+    std::memset(row + 3 * (w - 1), 255, 3);
+  }
+  TakeOver(result);
+  CopyInfo(result);
+}
+
+// ---- thinning ----
+
+int CRasterImage::ThinLines() {
+  if (!Is24BitPicture(*this)) return kStatusOk;
+  const std::size_t w = m_width, h = m_height, stride = RowStride(*this);
+  thinning::InkBits t;
+  if (w > 0x7ffffffd || h > 0x7ffffffd || !t.Allocate(static_cast<int>(h) + 2, static_cast<int>(w) + 2)) {
+    std::fprintf(stderr, "Out of storage for line thinning (%zu x %zu).\n", w, h);
+    return kStatusNoMemory;
+  }
+  // Paper is grey above 128, that is R + G + B >= 387.
+  std::uint8_t* bits = GetBits();
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = bits + y * stride;
+    std::uint64_t* dst = t.Row(static_cast<int>(y) + 1);
+    for (std::size_t x0 = 0, word = 0; x0 < w; x0 += 64, ++word) {
+      const std::size_t n = w - x0 < 64 ? w - x0 : 64;
+      std::uint64_t v = 0;
+      for (std::size_t b = 0; b < n; ++b) v |= static_cast<std::uint64_t>(Sum3(row + 3 * (x0 + b)) < 387) << b;
+      dst[word] |= v << 1;  // picture column x sits at padded column x + 1
+      dst[word + 1] |= v >> 63;
+    }
+  }
+  if (!thinning::ThinInkBits(t)) {
+    std::fprintf(stderr, "Out of storage for line thinning (%zu x %zu).\n", w, h);
+    return kStatusNoMemory;
+  }
+  for (std::size_t y = 0; y < h; ++y) {
+    std::uint8_t* row = bits + y * stride;
+    const std::uint64_t* src = t.Row(static_cast<int>(y) + 1);
+    for (std::size_t x0 = 0, word = 0; x0 < w; x0 += 64, ++word) {
+      const std::size_t n = w - x0 < 64 ? w - x0 : 64;
+      const std::uint64_t v = thinning::EastOf(src + word);
+      std::uint8_t* p = row + 3 * x0;
+      if (v == 0) {
+        std::memset(p, 255, 3 * n);
+        continue;
+      }
+      for (std::size_t b = 0; b < n; ++b) {
+        const std::uint8_t c = ((v >> b) & 1u) ? 0 : 255;
+        p[3 * b] = c;
+        p[3 * b + 1] = c;
+        p[3 * b + 2] = c;
+      }
+    }
+  }
+  return kStatusOk;
+}
+
+// ---- thickening ----
+
+namespace {
+
+// One pass exactly as the points are handled from a stack: collected top to bottom, each
+// row right to left, so handled bottom row first, each row left to right; every handled
+// point spreads its colour as it is at that moment to its eight neighbours. Only the
+// collection flags of the rows not yet reached are kept. Returns true when a pixel changed.
+bool ThickenPassLiteral(CRasterImage& img, unsigned darkBelow, std::vector<std::uint8_t>& flagRows) {
+  const std::size_t w = img.m_width, h = img.m_height, stride = RowStride(img);
+  std::uint8_t* bits = img.GetBits();
+  std::uint8_t* cur = flagRows.data();
+  std::uint8_t* next = cur + w;
+  auto collect = [&](std::size_t y, std::uint8_t* f) {
+    const std::uint8_t* row = bits + y * stride;
+    for (std::size_t x = 1; x + 1 < w; ++x) f[x] = Sum3(row + 3 * x) < darkBelow;
+  };
+  bool changed = false;
+  collect(h - 2, cur);
+  for (std::size_t y = h - 2; y >= 1; --y) {
+    if (y >= 2) collect(y - 1, next);  // before this row paints into row y - 1
+    std::uint8_t* row = bits + y * stride;
+    for (std::size_t x = 1; x + 1 < w; ++x) {
+      if (!cur[x]) continue;
+      const std::uint8_t c0 = row[3 * x], c1 = row[3 * x + 1], c2 = row[3 * x + 2];
+      for (std::ptrdiff_t dy = -1; dy <= 1; ++dy) {
+        std::uint8_t* q = row + dy * static_cast<std::ptrdiff_t>(stride) + 3 * (x - 1);
+        for (int dx = 0; dx < 3; ++dx, q += 3) {
+          if (dy == 0 && dx == 1) continue;
+          if (q[0] != c0 || q[1] != c1 || q[2] != c2) {
+            changed = true;
+            q[0] = c0;
+            q[1] = c1;
+            q[2] = c2;
+          }
+        }
+      }
+    }
+    std::swap(cur, next);
+    if (y == 1) break;
+  }
+  return changed;
+}
+
+// When every collected pixel has one colour c, every colour spread is c and the order of
+// handling no longer matters: `passes` passes paint c on the 3 x 3 dilation of the
+// collected set, grown pass by pass (painted pixels are dark from then on). Done on
+// bitmasks; the picture is read once and written only where it turns c. False when the
+// collected pixels differ in colour or the masks cannot be had.
+bool ThickenUniform(CRasterImage& img, unsigned darkBelow, int passes) {
+  const std::size_t w = img.m_width, h = img.m_height, stride = RowStride(img);
+  const std::size_t words = (w + 63) / 64 + 2;  // a zero guard word each side
+  std::uint8_t* bits = img.GetBits();
+  std::unique_ptr<std::uint64_t[]> dark(new (std::nothrow) std::uint64_t[words * h]());
+  std::unique_ptr<std::uint64_t[]> paint(new (std::nothrow) std::uint64_t[words * h]());
+  if (!dark || !paint) return false;
+  bool any = false;
+  std::uint32_t colour = 0;
+  for (std::size_t y = 1; y + 1 < h; ++y) {
+    const std::uint8_t* row = bits + y * stride;
+    std::uint64_t* d = dark.get() + y * words + 1;
+    for (std::size_t x = 1; x + 1 < w; ++x) {
+      const std::uint8_t* p = row + 3 * x;
+      if (Sum3(p) >= darkBelow) continue;
+      const std::uint32_t c = p[0] | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+      if (!any) {
+        any = true;
+        colour = c;
+      } else if (c != colour) {
+        return false;
+      }
+      d[x >> 6] |= std::uint64_t{1} << (x & 63);
+    }
+  }
+  if (!any) return true;
+  // Interior columns 1 .. w-2 of each word row.
+  std::vector<std::uint64_t> interior(words, 0);
+  for (std::size_t x = 1; x + 1 < w; ++x) interior[1 + (x >> 6)] |= std::uint64_t{1} << (x & 63);
+  for (int pass = 0; pass < passes; ++pass) {
+    bool grew = false;
+    for (std::size_t y = 0; y < h; ++y) {
+      std::uint64_t* out = paint.get() + y * words;
+      for (std::size_t k = 1; k + 1 < words; ++k) {
+        std::uint64_t v = 0;
+        for (std::ptrdiff_t dy = -1; dy <= 1; ++dy) {
+          const std::ptrdiff_t yy = static_cast<std::ptrdiff_t>(y) + dy;
+          if (yy < 0 || yy >= static_cast<std::ptrdiff_t>(h)) continue;
+          const std::uint64_t* r = dark.get() + static_cast<std::size_t>(yy) * words;
+          v |= r[k] | (r[k] << 1) | (r[k - 1] >> 63) | (r[k] >> 1) | (r[k + 1] << 63);
+        }
+        out[k] = v;
+      }
+    }
+    // The next pass collects every dark interior pixel, painted ones included.
+    for (std::size_t y = 1; y + 1 < h; ++y) {
+      std::uint64_t* d = dark.get() + y * words;
+      const std::uint64_t* p = paint.get() + y * words;
+      for (std::size_t k = 1; k + 1 < words; ++k) {
+        const std::uint64_t nd = (d[k] | p[k]) & interior[k];
+        grew |= nd != d[k];
+        d[k] = nd;
+      }
+    }
+    if (!grew) break;  // later passes would paint the same set again
+  }
+  const std::uint8_t c0 = colour & 255, c1 = (colour >> 8) & 255, c2 = (colour >> 16) & 255;
+  for (std::size_t y = 0; y < h; ++y) {
+    std::uint8_t* row = bits + y * stride;
+    const std::uint64_t* p = paint.get() + y * words + 1;
+    for (std::size_t k = 0; k + 2 < words; ++k) {
+      std::uint64_t v = p[k];
+      while (v) {
+        const std::size_t x = k * 64 + static_cast<std::size_t>(__builtin_ctzll(v));
+        v &= v - 1;
+        if (x >= w) break;
+        std::uint8_t* q = row + 3 * x;
+        q[0] = c0;
+        q[1] = c1;
+        q[2] = c2;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void CRasterImage::ThickenLines(int n, int t) {
+  if (!Is24BitPicture(*this)) return;
+  const int passes = n == 1 ? 1 : n / 2;
+  if (passes <= 0 || t < 0 || m_width < 3 || m_height < 3) return;  // nothing is ever collected
+  // grey <= t  <=>  R + G + B < 3t + 3
+  const unsigned darkBelow = t >= 255 ? 766u : 3u * static_cast<unsigned>(t) + 3u;
+  if (ThickenUniform(*this, darkBelow, passes)) return;
+  std::vector<std::uint8_t> flagRows(2 * static_cast<std::size_t>(m_width), 0);
+  for (int pass = 0; pass < passes; ++pass) {
+    // A pass that changes nothing leaves the picture as the next one found it.
+    if (!ThickenPassLiteral(*this, darkBelow, flagRows)) break;
+  }
+}
+
+// ---- red lines and the all-white test ----
+
+void CRasterImage::MakeLinesRed() {
+  if (!Is24BitPicture(*this)) return;
+  std::uint8_t* p = GetBits();
+  const std::size_t pixels = static_cast<std::size_t>(m_width) * m_height;
+  for (std::size_t k = 0; k < pixels; ++k, p += 3) {
+    if (p[0] == 255 && p[1] != 255 && p[2] == 255) continue;
+    const std::uint8_t r = p[0];
+    p[0] = 255;
+    p[1] = r;
+    p[2] = r;
+  }
+}
+
+bool CRasterImage::IsAllWhite() const {
+  if (!IsValid() || m_width == 0 || m_height == 0) return true;
+  if (m_bits != 24) return false;
+  const std::uint8_t* p = GetBits();
+  const std::size_t bytes = RowStride(*this) * m_height;
+  std::size_t k = 0;
+  for (; k + 8 <= bytes; k += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p + k, 8);
+    if (v != ~std::uint64_t{0}) return false;
+  }
+  for (; k < bytes; ++k)
+    if (p[k] != 255) return false;
+  return true;
+}

@@ -1,0 +1,549 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "image_fixtures.h"
+#include "imaging/byte_matrix.h"
+#include "imaging/kit/kit_types.h"
+#include "imaging/raster_image.h"
+#include "support/line_pictures.h"
+#include "support/reference_thinning.h"
+
+namespace {
+
+using kit::MakeColorRef;
+
+constexpr kit::ColorRef kWhite = 0xFFFFFF;
+constexpr kit::ColorRef kBlack = 0;
+
+void Solid(CRasterImage& img, unsigned w, unsigned h, kit::ColorRef c) {
+  fixtures::Rgb(img, w, h, [c](unsigned, unsigned) { return c; });
+}
+
+std::vector<std::uint8_t> Bytes(const CRasterImage& img) {
+  return std::vector<std::uint8_t>(img.GetBits(), img.GetBits() + img.ImageBytes());
+}
+
+unsigned Grey(kit::ColorRef c) { return (kit::RedOf(c) + kit::GreenOf(c) + kit::BlueOf(c)) / 3; }
+
+// Pixel rows as text: '#' black, '.' white, '?' anything else.
+std::vector<std::string> Text(const CRasterImage& img) {
+  std::vector<std::string> out;
+  for (unsigned y = 0; y < img.m_height; ++y) {
+    std::string line;
+    for (unsigned x = 0; x < img.m_width; ++x) {
+      const auto c = img.GetPixel24(x, y);
+      line += c == kBlack ? '#' : (c == kWhite ? '.' : '?');
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+void FromText(CRasterImage& img, const std::vector<std::string>& text) {
+  fixtures::Rgb(img, static_cast<unsigned>(text[0].size()), static_cast<unsigned>(text.size()),
+                [&](unsigned x, unsigned y) { return text[y][x] == '#' ? kBlack : kWhite; });
+}
+
+// A grey scan-like picture: noisy paper, dark strokes with soft edges.
+void ScanLikeImage(CRasterImage& img, int rows, int cols, std::uint32_t seed) {
+  const testpics::InkPicture pic = testpics::ScanLikePicture(rows, cols, seed);
+  fixtures::Rgb(img, static_cast<unsigned>(cols), static_cast<unsigned>(rows), [&](unsigned x, unsigned y) {
+    const bool ink = pic.ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) + x];
+    const int base = ink ? 40 : 225;
+    const int r = base + fixtures::Noise(x, y, 0) % 61 - 30, g = base + fixtures::Noise(x, y, 1) % 61 - 30,
+              b = base + fixtures::Noise(x, y, 2) % 61 - 30;
+    return MakeColorRef(r, g, b);
+  });
+}
+
+// ---- fixed threshold ----
+
+TEST(Threshold, FixedLevelComparesTruncatedGreyAboveTheLevel) {
+  struct Case {
+    kit::ColorRef pixel;
+    int t;
+    kit::ColorRef want;
+  } cases[] = {
+      {MakeColorRef(1, 1, 0), 0, kBlack},        // grey 0 (2 / 3 truncated)
+      {MakeColorRef(0, 0, 3), 0, kWhite},        // grey 1
+      {MakeColorRef(128, 129, 129), 127, kWhite},  // grey 128
+      {MakeColorRef(128, 129, 129), 128, kBlack},
+      {MakeColorRef(129, 129, 128), 127, kWhite},  // grey 128 (386 / 3)
+      {MakeColorRef(129, 129, 129), 128, kWhite},
+      {kWhite, 254, kWhite},
+      {kWhite, 255, kBlack},
+      {kWhite, 100000, kBlack},
+      {kBlack, 0, kBlack},
+  };
+  for (const auto& c : cases) {
+    CRasterImage img;
+    Solid(img, 3, 2, c.pixel);
+    img.Threshold(c.t);
+    for (unsigned y = 0; y < 2; ++y)
+      for (unsigned x = 0; x < 3; ++x) EXPECT_EQ(img.GetPixel24(x, y), c.want) << std::hex << c.pixel << std::dec << " t " << c.t;
+  }
+}
+
+TEST(Threshold, FixedLevelOnNoiseAtEveryLevelOfInterest) {
+  CRasterImage src;
+  fixtures::NoiseRgb(src, 97, 13);
+  for (int t : {0, 1, 77, 128, 200, 254, 255}) {
+    CRasterImage img;
+    ASSERT_EQ(img.CopyFrom(src), 0);
+    img.Threshold(t);
+    for (unsigned y = 0; y < 13; ++y)
+      for (unsigned x = 0; x < 97; ++x)
+        ASSERT_EQ(img.GetPixel24(x, y), Grey(src.GetPixel24(x, y)) > static_cast<unsigned>(t) ? kWhite : kBlack) << t;
+  }
+}
+
+TEST(Threshold, PicturesWithoutPixelsOrOfAnotherDepthAreLeftAlone) {
+  CRasterImage empty;
+  empty.Threshold(128);
+  empty.Threshold(-1);
+  EXPECT_FALSE(empty.IsValid());
+  CRasterImage grey;
+  fixtures::Indexed(grey, 5, 3, 0, [](unsigned x, unsigned) { return static_cast<std::uint8_t>(x * 50); });
+  const auto before = Bytes(grey);
+  grey.Threshold(100);
+  grey.Threshold(-1);
+  EXPECT_EQ(Bytes(grey), before);
+}
+
+// ---- adaptive threshold ----
+
+TEST(Threshold, AdaptiveFirstPixelOfASixteenWideRow) {
+  // s = 2, sum = 254, mean = 127; a first grey g gives mean (127 + g) / 2, and black needs
+  // g < 0.85 * mean: 93 is black (93 < 93.5), 94 white (94 < 93.925 fails).
+  for (auto [g, want] : {std::pair{93, kBlack}, std::pair{94, kWhite}, std::pair{0, kBlack}, std::pair{255, kWhite}}) {
+    CRasterImage img;
+    fixtures::Rgb(img, 16, 1, [g = g](unsigned x, unsigned) { return x == 0 ? MakeColorRef(g, g, g) : kWhite; });
+    img.Threshold(-1);
+    EXPECT_EQ(img.GetPixel24(0, 0), want) << g;
+  }
+}
+
+TEST(Threshold, AdaptiveWalksRowsInAlternateDirectionsCarryingTheMean) {
+  // Width 4: s = 0.5. For a flat grey g the running mean alternates between 2g - 127 (the
+  // 1st, 3rd, ... pixel visited) and 127 (the 2nd, 4th, ...): the first kind is black for
+  // g >= 155, the second for g <= 107. Row 1 is walked right to left, continuing the count.
+  struct Case {
+    int g;
+    std::vector<std::string> want;
+  } cases[] = {
+      {107, {".#.#", "#.#."}}, {108, {"....", "...."}}, {154, {"....", "...."}},
+      {155, {"#.#.", ".#.#"}}, {200, {"#.#.", ".#.#"}},
+  };
+  for (const auto& c : cases) {
+    CRasterImage img;
+    Solid(img, 4, 2, MakeColorRef(c.g, c.g, c.g));
+    img.Threshold(-1);
+    EXPECT_EQ(Text(img), c.want) << c.g;
+  }
+}
+
+TEST(Threshold, AdaptiveGivesBlackStrokesOnWhitePaper) {
+  CRasterImage img;
+  ScanLikeImage(img, 120, 160, 3);
+  CRasterImage src;
+  ASSERT_EQ(src.CopyFrom(img), 0);
+  img.Threshold(-1);
+  std::size_t inkKept = 0, ink = 0, paperKept = 0, paper = 0;
+  for (unsigned y = 0; y < 120; ++y)
+    for (unsigned x = 0; x < 160; ++x) {
+      const auto c = img.GetPixel24(x, y);
+      ASSERT_TRUE(c == kBlack || c == kWhite);
+      if (Grey(src.GetPixel24(x, y)) < 100) {
+        ++ink;
+        inkKept += c == kBlack;
+      } else {
+        ++paper;
+        paperKept += c == kWhite;
+      }
+    }
+  EXPECT_GT(inkKept, ink * 8 / 10);
+  EXPECT_GT(paperKept, paper * 95 / 100);
+}
+
+// ---- automatic level ----
+
+// A picture whose grey histogram is exactly `counts` (level -> pixels), in one row.
+void FromHistogram(CRasterImage& img, const std::vector<std::pair<int, unsigned>>& counts) {
+  std::vector<int> levels;
+  for (auto [level, n] : counts)
+    for (unsigned k = 0; k < n; ++k) levels.push_back(level);
+  // Mix the channels so each level is reached through a truncated sum, not only (g, g, g).
+  fixtures::Rgb(img, static_cast<unsigned>(levels.size()), 1, [&](unsigned x, unsigned) {
+    const int g = levels[x];
+    return g < 255 && x % 2 ? MakeColorRef(g, g + 1, g) : MakeColorRef(g, g, g);
+  });
+}
+
+TEST(FindAutoThreshold, ValleyBetweenTheTwoMainPeaks) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, unsigned>> counts;
+    int want;
+  } cases[] = {
+      // Peaks at 151 and 11; the lowest count between them comes first at 13.
+      {"bimodal", {{10, 4}, {11, 6}, {12, 4}, {100, 1}, {101, 1}, {150, 2}, {151, 9}, {152, 2}}, 13},
+      // A plateau counts as a peak; its first level scores highest.
+      {"plateau", {{50, 5}, {51, 5}, {200, 20}}, 52},
+      // Equal scores 1 * 100^2 and 4 * 50^2: the earlier level stays.
+      {"tie", {{100, 1}, {150, 4}, {200, 100}}, 101},
+      // Level 0 is the starting candidate and wins with its own score.
+      {"level zero", {{0, 50}, {5, 10}, {200, 100}}, 1},
+      // Two levels with the largest count: the lower is the first peak.
+      {"two tallest", {{30, 10}, {220, 10}}, 31},
+  };
+  for (const auto& c : cases) {
+    CRasterImage img;
+    FromHistogram(img, c.counts);
+    EXPECT_EQ(img.FindAutoThreshold(), c.want) << c.what;
+  }
+}
+
+TEST(FindAutoThreshold, OneGreyLevelGivesZero) {
+  for (int g : {0, 77, 255}) {
+    CRasterImage img;
+    Solid(img, 9, 5, MakeColorRef(g, g, g));
+    EXPECT_EQ(img.FindAutoThreshold(), 0) << g;
+  }
+  CRasterImage empty;
+  EXPECT_EQ(empty.FindAutoThreshold(), 0);
+}
+
+TEST(FindAutoThreshold, ScoresOfAFullPageCompareExactly) {
+  // 3000 x 3000 with ~8.8 M pixels at level 0. Peaks at 200 and 250 of 100 000 each score
+  // 4.0e9 and 6.25e9: past 32 bits the second would wrap below the first. The valley under
+  // the right second peak (250) is the count 3 at 225; under the wrong one, 5 at 150.
+  const unsigned w = 3000, h = 3000;
+  std::vector<std::uint8_t> level(static_cast<std::size_t>(w) * h, 0);
+  std::size_t k = 0;
+  auto put = [&](int g, unsigned n) {
+    for (unsigned i = 0; i < n; ++i) level[k++] = static_cast<std::uint8_t>(g);
+  };
+  for (int g = 1; g <= 249; ++g) put(g, g == 150 ? 5 : g == 225 ? 3 : g == 200 ? 100000 : 10);
+  put(250, 100000);
+  CRasterImage img;
+  fixtures::Rgb(img, w, h, [&](unsigned x, unsigned y) {
+    const int g = level[static_cast<std::size_t>(y) * w + x];
+    return MakeColorRef(g, g, g);
+  });
+  EXPECT_EQ(img.FindAutoThreshold(), 225);
+}
+
+// ---- outline ----
+
+void OutlineOf(CRasterImage& out, const std::vector<std::string>& text) {
+  CRasterImage src;
+  FromText(src, text);
+  Solid(out, 2, 2, MakeColorRef(1, 2, 3));
+  out.Outline(src);
+}
+
+TEST(Outline, InsideOfBlackAreasTurnsWhiteReadingOnlyTheSource) {
+  CRasterImage out;
+  OutlineOf(out, {"#######", "#######", "#######", "#######", "#######"});
+  EXPECT_EQ(Text(out), std::vector<std::string>(5, "......."));  // all black: nothing left
+
+  OutlineOf(out, {".......", ".#####.", ".#####.", ".#####.", ".#####.", ".#####.", "......."});
+  EXPECT_EQ(Text(out), std::vector<std::string>({".......", ".#####.", ".#...#.", ".#...#.", ".#...#.", ".#####.", "......."}));
+
+  OutlineOf(out, {".....", ".###.", ".###.", ".###.", "....."});
+  EXPECT_EQ(Text(out), std::vector<std::string>({".....", ".###.", ".#.#.", ".###.", "....."}));
+
+  OutlineOf(out, {"......", "######", "......"});  // a one-pixel line stays (but the ring whitens)
+  EXPECT_EQ(Text(out), std::vector<std::string>({"......", ".####.", "......"}));
+}
+
+TEST(Outline, BlackMeansExactlyZeroAndTheRingIsWhite) {
+  CRasterImage src;
+  fixtures::Rgb(src, 5, 5, [](unsigned x, unsigned y) { return x == 0 && y == 0 ? MakeColorRef(0, 0, 1) : kBlack; });
+  src.m_path = "/tmp/source.png";
+  CRasterImage out;
+  out.Outline(src);
+  // Every inner pixel but (1, 1) has eight exactly black neighbours; (1, 1) touches the
+  // near-black corner and keeps its black.
+  EXPECT_EQ(Text(out), std::vector<std::string>({".....", ".#...", ".....", ".....", "....."}));
+  EXPECT_EQ(out.m_path, src.m_path);
+  for (unsigned w : {1u, 2u}) {
+    CRasterImage thin, res;
+    Solid(thin, w, 4, kBlack);
+    res.Outline(thin);
+    EXPECT_EQ(Text(res), std::vector<std::string>(4, std::string(w, '.')));
+  }
+}
+
+TEST(Outline, EmptySourceLeavesTheImageAsItWas) {
+  CRasterImage src, out;
+  Solid(out, 3, 3, MakeColorRef(9, 8, 7));
+  const auto before = Bytes(out);
+  out.Outline(src);
+  EXPECT_EQ(Bytes(out), before);
+}
+
+// ---- thinning of pictures ----
+
+TEST(ThinLines, FiveWideBarBecomesItsCentreLine) {
+  CRasterImage img;
+  fixtures::Rgb(img, 40, 15, [](unsigned x, unsigned y) { return x >= 5 && x < 35 && y >= 5 && y < 10 ? kBlack : kWhite; });
+  ASSERT_EQ(img.ThinLines(), 0);
+  int first = -1, last = -1;
+  for (unsigned x = 0; x < 40; ++x)
+    for (unsigned y = 0; y < 15; ++y) {
+      const auto c = img.GetPixel24(x, y);
+      ASSERT_TRUE(c == kBlack || c == kWhite);
+      if (c == kBlack) {
+        EXPECT_EQ(y, 7u) << x;
+        if (first < 0) first = static_cast<int>(x);
+        last = static_cast<int>(x);
+      }
+    }
+  EXPECT_GT(first, 5);
+  EXPECT_LT(last, 34);
+  EXPECT_GT(last - first, 20);
+}
+
+TEST(ThinLines, GreyAbove128IsPaper) {
+  for (auto [c, ink] : {std::pair{MakeColorRef(128, 128, 128), true}, std::pair{MakeColorRef(129, 129, 128), true},
+                        std::pair{MakeColorRef(129, 129, 129), false}, std::pair{MakeColorRef(255, 0, 132), false}}) {
+    CRasterImage img;
+    fixtures::Rgb(img, 30, 12, [c = c](unsigned x, unsigned y) { return x >= 3 && x < 27 && y >= 3 && y < 9 ? c : kWhite; });
+    ASSERT_EQ(img.ThinLines(), 0);
+    std::size_t black = 0;
+    for (unsigned y = 0; y < 12; ++y)
+      for (unsigned x = 0; x < 30; ++x) black += img.GetPixel24(x, y) == kBlack;
+    EXPECT_EQ(black > 0, ink) << std::hex << c;
+  }
+}
+
+TEST(ThinLines, PictureResultIsTheMatrixThinningOfItsInk) {
+  // A grey, noisy picture: the matrix is ink where grey <= 128, and the picture comes back
+  // as the literal chain's result in black and white.
+  for (auto [rows, cols] : {std::pair{1, 1}, std::pair{1, 70}, std::pair{70, 1}, std::pair{3, 3}, std::pair{217, 301}}) {
+    CRasterImage img;
+    ScanLikeImage(img, rows, cols, 11);
+    ByteMatrix* m = newimage(rows, cols);
+    ASSERT_NE(m, nullptr);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < cols; ++x)
+        m->rows[y][x] = Grey(img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y))) > 128 ? 255 : 0;
+    ASSERT_EQ(thinref::ThinLineMatrix(m), 1);
+    ASSERT_EQ(img.ThinLines(), 0);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < cols; ++x) {
+        const std::uint8_t v = m->rows[y][x];
+        ASSERT_EQ(img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)), MakeColorRef(v, v, v)) << rows << "x" << cols << " at " << x << "," << y;
+      }
+    freeimage(m);
+  }
+}
+
+TEST(ThinLines, OutOfMemoryReportsFailureAndLeavesThePictureByteForByte) {
+  CRasterImage img;
+  ScanLikeImage(img, 60, 90, 5);
+  const auto before = Bytes(img);
+  bool succeeded = false;
+  for (long ok = 0; ok < 40 && !succeeded; ++ok) {
+    testing::internal::CaptureStderr();
+    int rc = -1;
+    {
+      ScopedThinningAllocationFailure fail(ok);
+      rc = img.ThinLines();
+      succeeded = fail.Refused() == 0;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (!succeeded) {
+      EXPECT_EQ(rc, 1) << ok;
+      EXPECT_EQ(Bytes(img), before) << ok;
+      EXPECT_NE(err.find("Out of storage"), std::string::npos) << ok;
+    } else {
+      EXPECT_EQ(rc, 0);
+      EXPECT_NE(Bytes(img), before);
+    }
+  }
+  EXPECT_TRUE(succeeded);
+}
+
+TEST(ThinLines, EmptyAndAllBlackPictures) {
+  CRasterImage empty;
+  EXPECT_EQ(empty.ThinLines(), 0);
+  CRasterImage black;
+  Solid(black, 9, 7, kBlack);
+  ASSERT_EQ(black.ThinLines(), 0);
+  // A solid block thins to a short line in its middle, nothing on the picture's edge.
+  std::size_t ink = 0;
+  for (unsigned y = 0; y < 7; ++y)
+    for (unsigned x = 0; x < 9; ++x)
+      if (black.GetPixel24(x, y) == kBlack) {
+        ++ink;
+        EXPECT_TRUE(x > 0 && y > 0 && x < 8 && y < 6);
+      }
+  EXPECT_GT(ink, 0u);
+}
+
+// ---- thickening ----
+
+// The literal stack form: collect (x, y) top to bottom, each row right to left; pop the
+// last collected, read its colour then, paint its eight neighbours.
+void ThickenLiteral(CRasterImage& img, int n, int t) {
+  const int passes = n == 1 ? 1 : n / 2;
+  const int w = static_cast<int>(img.m_width), h = static_cast<int>(img.m_height);
+  for (int pass = 0; pass < passes; ++pass) {
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 1; y <= h - 2; ++y)
+      for (int x = w - 2; x >= 1; --x)
+        if (static_cast<int>(Grey(img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)))) <= t) stack.push_back({x, y});
+    while (!stack.empty()) {
+      const auto [x, y] = stack.back();
+      stack.pop_back();
+      const auto c = img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y));
+      const int dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1}, dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+      for (int k = 0; k < 8; ++k) img.SetPixel(c, static_cast<unsigned>(x + dx[k]), static_cast<unsigned>(y + dy[k]));
+    }
+  }
+}
+
+TEST(ThickenLines, SinglePixelGrowsByOnePixelPerPass) {
+  struct Case {
+    int n;
+    int half;  // painted block is (2 * half + 1) square
+  } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {0, 0}, {-1, 0}, {-4, 0}};
+  for (const auto& c : cases) {
+    CRasterImage img;
+    Solid(img, 15, 15, kWhite);
+    img.SetPixel(kBlack, 7, 7);
+    img.ThickenLines(c.n, 64);
+    for (int y = 0; y < 15; ++y)
+      for (int x = 0; x < 15; ++x) {
+        const bool inBlock = std::abs(x - 7) <= c.half && std::abs(y - 7) <= c.half;
+        ASSERT_EQ(img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)), inBlock ? kBlack : kWhite) << "n " << c.n;
+      }
+  }
+}
+
+TEST(ThickenLines, RingPixelsArePaintedButNeverSpread) {
+  CRasterImage img;
+  Solid(img, 6, 5, kWhite);
+  img.SetPixel(kBlack, 0, 2);  // on the ring: never collected
+  img.SetPixel(kBlack, 2, 1);  // inside, next to the top row
+  img.ThickenLines(4, 64);
+  EXPECT_EQ(Text(img), std::vector<std::string>({"#####.", "#####.", "#####.", "#####.", "......"}));
+}
+
+TEST(ThickenLines, DarknessLevelUsesTruncatedGrey) {
+  for (auto [c, spreads] : {std::pair{MakeColorRef(64, 64, 66), true}, std::pair{MakeColorRef(64, 65, 66), false},
+                            std::pair{MakeColorRef(0, 0, 194), true}}) {
+    CRasterImage img;
+    Solid(img, 5, 5, kWhite);
+    img.SetPixel(c, 2, 2);
+    img.ThickenLines(1, 64);
+    EXPECT_EQ(img.GetPixel24(1, 1) == c, spreads) << std::hex << c;
+  }
+}
+
+TEST(ThickenLines, ColourIsReadWhenThePointIsHandled) {
+  const kit::ColorRef a = MakeColorRef(200, 0, 0), b = MakeColorRef(0, 0, 190);  // both grey <= 66
+  // Side by side: the left point is handled first and paints the right one, which then
+  // spreads the left colour.
+  CRasterImage img;
+  Solid(img, 7, 5, kWhite);
+  img.SetPixel(a, 2, 2);
+  img.SetPixel(b, 3, 2);
+  img.ThickenLines(1, 70);
+  for (unsigned y = 1; y <= 3; ++y)
+    for (unsigned x = 1; x <= 4; ++x) EXPECT_EQ(img.GetPixel24(x, y), a) << x << "," << y;
+  // One above the other: the lower point is handled first.
+  CRasterImage tall;
+  Solid(tall, 5, 7, kWhite);
+  tall.SetPixel(a, 2, 2);
+  tall.SetPixel(b, 2, 3);
+  tall.ThickenLines(1, 70);
+  for (unsigned y = 1; y <= 4; ++y)
+    for (unsigned x = 1; x <= 3; ++x) EXPECT_EQ(tall.GetPixel24(x, y), b) << x << "," << y;
+}
+
+TEST(ThickenLines, MatchesTheLiteralStackOnLinePictures) {
+  // Black lines take the one-colour path; mixed dark colours the per-point path.
+  for (int mixed = 0; mixed < 2; ++mixed) {
+    for (auto [n, t] : {std::pair{1, 64}, std::pair{3, 64}, std::pair{4, 64}, std::pair{8, 100}, std::pair{5, 255}}) {
+      CRasterImage img;
+      ScanLikeImage(img, 83, 131, 21);
+      img.Threshold(128);
+      ASSERT_EQ(img.ThinLines(), 0);
+      if (mixed) {
+        for (unsigned y = 0; y < img.m_height; ++y)
+          for (unsigned x = 0; x < img.m_width; ++x)
+            if (img.GetPixel24(x, y) == kBlack) img.SetPixel(MakeColorRef(static_cast<int>(x % 50), 0, static_cast<int>(y % 60)), x, y);
+      }
+      img.SetPixel(kBlack, 0, 40);  // a dark ring pixel
+      CRasterImage want;
+      ASSERT_EQ(want.CopyFrom(img), 0);
+      ThickenLiteral(want, n, t);
+      img.ThickenLines(n, t);
+      EXPECT_EQ(Bytes(img), Bytes(want)) << "mixed " << mixed << " n " << n << " t " << t;
+    }
+  }
+}
+
+TEST(ThickenLines, SmallAndEmptyPicturesAreLeftAlone) {
+  for (auto [w, h] : {std::pair{1u, 1u}, std::pair{2u, 9u}, std::pair{9u, 2u}}) {
+    CRasterImage img;
+    Solid(img, w, h, kBlack);
+    img.ThickenLines(4, 255);
+    for (unsigned y = 0; y < h; ++y)
+      for (unsigned x = 0; x < w; ++x) EXPECT_EQ(img.GetPixel24(x, y), kBlack);
+  }
+  CRasterImage empty;
+  empty.ThickenLines(4, 64);
+  EXPECT_FALSE(empty.IsValid());
+}
+
+// ---- red lines and all white ----
+
+TEST(MakeLinesRed, MapsRedToFullAndGreenBlueToRed) {
+  struct Case {
+    kit::ColorRef in, out;
+  } cases[] = {
+      {kWhite, kWhite},
+      {kBlack, MakeColorRef(255, 0, 0)},
+      {MakeColorRef(90, 90, 90), MakeColorRef(255, 90, 90)},
+      {MakeColorRef(255, 17, 255), MakeColorRef(255, 17, 255)},  // left as it is
+      {MakeColorRef(255, 255, 0), MakeColorRef(255, 255, 255)},
+      {MakeColorRef(10, 200, 30), MakeColorRef(255, 10, 10)},
+  };
+  CRasterImage img;
+  fixtures::Rgb(img, 3, 2, [&](unsigned x, unsigned y) { return cases[y * 3 + x].in; });
+  img.MakeLinesRed();
+  for (unsigned k = 0; k < 6; ++k) EXPECT_EQ(img.GetPixel24(k % 3, k / 3), cases[k].out) << k;
+}
+
+TEST(MakeLinesRed, TwiceTurnsRedLinesWhite) {
+  CRasterImage img;
+  fixtures::Rgb(img, 256, 1, [](unsigned x, unsigned) { return MakeColorRef(static_cast<int>(x), static_cast<int>(x), static_cast<int>(x)); });
+  img.MakeLinesRed();
+  img.MakeLinesRed();
+  for (unsigned x = 0; x < 256; ++x) EXPECT_EQ(img.GetPixel24(x, 0), kWhite) << x;
+}
+
+TEST(IsAllWhite, EveryByteMustBeWhite) {
+  CRasterImage empty;
+  EXPECT_TRUE(empty.IsAllWhite());
+  for (auto [w, h] : {std::pair{1u, 1u}, std::pair{7u, 3u}, std::pair{64u, 5u}}) {
+    CRasterImage img;
+    Solid(img, w, h, kWhite);
+    EXPECT_TRUE(img.IsAllWhite());
+    img.SetPixel(MakeColorRef(255, 255, 254), w - 1, h - 1);
+    EXPECT_FALSE(img.IsAllWhite()) << w;
+    img.SetPixel(kWhite, w - 1, h - 1);
+    img.SetPixel(MakeColorRef(254, 255, 255), 0, 0);
+    EXPECT_FALSE(img.IsAllWhite()) << w;
+  }
+}
+
+}  // namespace
