@@ -2,12 +2,14 @@
 // when it is present, else the first device) at 300 dpi in colour and writes it as PNG.
 // Nothing is left at OUTPUT unless the exit code is 0. Stderr carries one line with the
 // reason of any failure; stdout is unused.
+#include <pthread.h>
 #include <signal.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "imaging/raster_image.h"
 #include "scanning/sane/DefaultSource.h"
@@ -40,9 +42,21 @@ constexpr const char* kUsage =
     "  6  the scan is too large\n";
 
 std::atomic<bool> g_cancel{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
 
-extern "C" void OnTerminate(int) { g_cancel.store(true); }
+// SIGTERM is blocked in every thread and taken by one watcher: a backend that installs its
+// own handler (some do, for their reader) cannot turn it back into a sudden exit.
+void WatchForTermination() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread([set] {
+    int sig = 0;
+    while (sigwait(&set, &sig) == 0) {
+      if (sig == SIGTERM) g_cancel.store(true);
+    }
+  }).detach();
+}
 
 int Fail(int code, const std::string& why) {
   std::fprintf(stderr, "KVOScan: %s\n", why.c_str());
@@ -118,11 +132,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = OnTerminate;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
+  WatchForTermination();
 
   scan::ISaneApi& api = scan::LibSane();
   if (api.Init() != SANE_STATUS_GOOD) return Fail(kExitNoScanner, "the scanner library could not start");
