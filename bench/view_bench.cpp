@@ -1,0 +1,71 @@
+// Painting the pattern view: the visible part of a large picture composed into a client
+// area the size of a big window, at the zooms the view reaches (4 screen pixels per picture
+// pixel, 1:1, a quarter size). A paint must keep up with the mouse while scrolling.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "imaging/raster_image.h"
+#include "view/ViewRenderer.h"
+
+namespace {
+
+constexpr int kImageW = 6000, kImageH = 8000;
+constexpr int kClientW = 1600, kClientH = 1000;
+
+const CRasterImage& BigPicture() {
+  static CRasterImage* picture = [] {
+    auto* img = new CRasterImage;
+    if (img->Create(kImageW, kImageH, 24) != 0) return img;
+    // Paper with a lattice of dark lines and a gentle tint, like a scanned pattern.
+    for (int y = 0; y < kImageH; ++y) {
+      std::uint8_t* row = img->GetBits() + static_cast<std::size_t>(y) * img->GetRowBytes();
+      for (int x = 0; x < kImageW; ++x) {
+        const bool line = (x % 97) < 3 || (y % 89) < 3;
+        row[3 * x] = line ? 20 : static_cast<std::uint8_t>(230 + (x & 15));
+        row[3 * x + 1] = line ? 20 : static_cast<std::uint8_t>(230 + (y & 15));
+        row[3 * x + 2] = line ? 20 : 240;
+      }
+    }
+    return img;
+  }();
+  return *picture;
+}
+
+// Zoom in hundredths (25 = 0.25, four screen pixels per picture pixel).
+void BM_ComposeVisiblePart(benchmark::State& state) {
+  const float zoom = static_cast<float>(state.range(0)) / 100.0f;
+  const bool overlays = state.range(1) != 0;
+  const CRasterImage& picture = BigPicture();
+  view::ViewScene scene;
+  scene.picture = &picture;
+  scene.imageSize = {kImageW, kImageH};
+  scene.step = overlays ? 2 : 0;
+  scene.crop = {100, 100, 5900, 7900};
+  scene.showMeasureLine = overlays;
+  scene.measureFrom = {0, 0};
+  scene.measureTo = {kImageW, kImageH};
+  scene.showNumbers = overlays;
+  for (int i = 0; i < 200 && overlays; ++i) scene.labels.push_back({i + 1, {(i * 131) % kImageW, (i * 257) % kImageH}});
+  view::RgbCanvas canvas;
+  canvas.SetSize(kClientW, kClientH);
+  view::ViewRenderer renderer;
+  // Scrolled into the middle of the picture, moving a little each paint as a drag does.
+  int step = 0;
+  for (auto _ : state) {
+    const kit::KitPoint scroll{2000 + (step % 16) * 7, 3000 + (step % 16) * 5};
+    ++step;
+    const view::ViewLayout layout = view::ComputeLayout({kClientW, kClientH}, scene.imageSize, zoom, scroll);
+    renderer.Compose(scene, layout, zoom, canvas);
+    benchmark::DoNotOptimize(canvas.GetBits());
+  }
+  state.counters["px/s"] = benchmark::Counter(static_cast<double>(kClientW) * kClientH, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ComposeVisiblePart)
+    ->ArgsProduct({{25, 100, 400}, {0, 1}})
+    ->ArgNames({"zoom%", "overlays"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

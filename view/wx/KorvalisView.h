@@ -1,0 +1,90 @@
+// CKorvalisView: the pattern view window, the middle pane of the main window. It shows the
+// document's pattern at its own zoom with scroll bars and draws the current step's
+// overlays. The display logic lives in view::ViewCore (no window needed); this class
+// feeds it the window's events and puts the composed client area on the screen, only in
+// the paint handler and in one piece, so nothing flickers. A paint with nothing changed
+// copies the last picture again without composing it.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/cursor.h>
+#include <wx/window.h>
+
+#include <memory>
+
+#include "view/ViewCore.h"
+
+class CKorvalisDoc;
+class CRasterImage;
+class wxDC;
+class wxKeyEvent;
+class wxMouseEvent;
+class wxPaintEvent;
+class wxScrollWinEvent;
+class wxSizeEvent;
+
+namespace view {
+class WxLabelFont;
+}
+
+class CKorvalisView : public wxWindow, private view::IViewWindow {
+public:
+  explicit CKorvalisView(wxWindow* parent, wxWindowID id = wxID_ANY);
+  ~CKorvalisView() override;
+
+  void SetDocument(CKorvalisDoc* document) { m_core.SetDocument(document); }
+  CKorvalisDoc* GetDocument() const { return m_core.GetDocument(); }
+  // Once the document exists: the zoom is fitted (as soon as the window has a size).
+  void OnInitialUpdate() { SetZoom(0.0f); }
+
+  // ---- the operations other parts of the program call ----
+  void SetZoom(float zoom) { m_core.SetZoom(zoom); }
+  float GetZoom() const { return m_core.GetZoom(); }
+  float GetFitZoom() const { return m_core.GetFitZoom(); }
+  void UpdateScrollBars() { m_core.UpdateScrollBars(); }
+  const CRasterImage& GetDisplayImage() const { return m_core.GetDisplayImage(); }
+  kit::KitPoint ViewToImage(kit::KitPoint p) const { return m_core.ViewToImage(p); }
+  kit::KitPoint ImageToView(kit::KitPoint p) const { return m_core.ImageToView(p); }
+  int HitTestCrop(kit::KitPoint p) const { return m_core.HitTestCrop(p); }
+  bool GetShowColors() const { return m_core.GetShowColors(); }
+  void SetShowColors(bool on) { m_core.SetShowColors(on); }
+  bool GetShowNumbers() const { return m_core.GetShowNumbers(); }
+  void SetShowNumbers(bool on) { m_core.SetShowNumbers(on); }
+  const kit::KitRect& GetDestRect() const { return m_core.m_destRect; }
+  const kit::KitRect& GetSrcRect() const { return m_core.m_srcRect; }
+
+  // The display logic, the document's notices and the view's command table.
+  view::ViewCore& Core() { return m_core; }
+  platform::IViewNotices& Notices() { return m_core; }
+  platform::CommandTarget& Commands() { return m_core.Commands(); }
+
+  // Any repaint request also means "compose again": the document may have changed.
+  void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+
+  // The paint handler's work on any device context: the composed client area at (0, 0).
+  void DrawTo(wxDC& dc);
+
+private:
+  void BindEvents();
+  void OnPaint(wxPaintEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnScroll(wxScrollWinEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+  void OnMouseWheel(wxMouseEvent& event);
+  void OnMotion(wxMouseEvent& event);
+  void OnLeftDown(wxMouseEvent& event);
+  void UpdateCursor(const wxPoint& p);
+
+  // view::IViewWindow
+  void InvalidateView() override;
+  void ScrollBarsChanged() override;
+
+  std::unique_ptr<view::WxLabelFont> m_font;
+  view::ViewCore m_core;
+  wxBitmap m_screenCopy;
+  unsigned m_screenCopyOf = 0;  // the composition the bitmap holds
+  view::ViewCursor m_cursorKind = view::ViewCursor::Arrow;
+};
+
+// The wx key code of a key press mapped to the view's keys.
+view::ViewKey MapViewKey(int keyCode, bool ctrlOrAlt);
