@@ -1,0 +1,158 @@
+// Picture operations on a 4000 x 5000 24-bit picture, the size of a letter page scanned at
+// a few hundred dots per inch. Outputs live outside the timed loop; in-place operations get
+// a fresh copy of their input with the timer paused.
+//
+// --tune-allocator (ours, removed before Google Benchmark sees the arguments) calls
+// TuneAllocatorForLargeImages() first, so the effect of keeping freed buffers in the heap
+// can be compared run against run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "imaging/kit/kit_cropfill.h"
+#include "imaging/kit/kit_resample.h"
+#include "imaging/raster_image.h"
+#include "platform/memory_tuning.h"
+
+namespace {
+
+constexpr unsigned kWidth = 4000;
+constexpr unsigned kHeight = 5000;
+
+// A scan-like picture: smooth shading with fine detail, so no resampler meets flat areas only.
+const CRasterImage& Picture() {
+  static CRasterImage p;
+  static const bool made = [] {
+    p.Create(kWidth, kHeight, 24);
+    std::uint32_t seed = 12345;
+    for (unsigned y = 0; y < kHeight; ++y) {
+      std::uint8_t* row = p.GetBits() + static_cast<std::size_t>(y) * p.GetRowBytes();
+      for (unsigned x = 0; x < kWidth; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const unsigned noise = seed >> 28;
+        row[3 * x] = static_cast<std::uint8_t>((x / 16 + noise) & 0xFF);
+        row[3 * x + 1] = static_cast<std::uint8_t>((y / 20 + noise) & 0xFF);
+        row[3 * x + 2] = static_cast<std::uint8_t>(((x + y) / 36) & 0xFF);
+      }
+    }
+    return true;
+  }();
+  (void)made;
+  return p;
+}
+
+const CRasterImage& IndexedPicture() {
+  static CRasterImage p;
+  static const bool made = [] {
+    p.Create(kWidth, kHeight, 8);
+    p.m_paletteCount = 256;
+    for (int i = 0; i < 256; ++i) p.m_palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7), 0};
+    for (unsigned y = 0; y < kHeight; ++y)
+      for (unsigned x = 0; x < kWidth; ++x) p.GetBits()[static_cast<std::size_t>(y) * kWidth + x] = static_cast<std::uint8_t>((x ^ y) + x / 64);
+    return true;
+  }();
+  (void)made;
+  return p;
+}
+
+void SetBytes(benchmark::State& state, std::size_t perIteration) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * perIteration));
+}
+
+// ---- whole-image operations, as the program calls them (each builds a temporary) ----
+
+void BM_CopyFrom(benchmark::State& state) {
+  const CRasterImage& src = Picture();
+  CRasterImage dst;
+  for (auto _ : state) benchmark::DoNotOptimize(dst.CopyFrom(src));
+  SetBytes(state, src.ImageBytes());
+}
+BENCHMARK(BM_CopyFrom)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConvertPalette8ToRgb(benchmark::State& state) {
+  const CRasterImage& src = IndexedPicture();
+  CRasterImage dst;
+  for (auto _ : state) benchmark::DoNotOptimize(src.ConvertToRgb(dst));
+  SetBytes(state, 3ull * kWidth * kHeight);
+}
+BENCHMARK(BM_ConvertPalette8ToRgb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arguments: output size in percent, resize mode.
+void BM_ResizeFrom(benchmark::State& state) {
+  const CRasterImage& src = Picture();
+  const unsigned w = static_cast<unsigned>(kWidth * state.range(0) / 100);
+  const unsigned h = static_cast<unsigned>(kHeight * state.range(0) / 100);
+  CRasterImage dst;
+  for (auto _ : state) benchmark::DoNotOptimize(dst.ResizeFrom(src, w, h, static_cast<int>(state.range(1))));
+  state.SetLabel(state.range(1) == 3 ? (state.range(0) < 100 ? "mode 3: area average" : "mode 3: bicubic")
+                                     : "mode 0: bilinear");
+  SetBytes(state, 3ull * w * h);
+}
+BENCHMARK(BM_ResizeFrom)->Args({50, 3})->Args({50, 0})->Args({200, 3})->Args({200, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RotateFast(benchmark::State& state) {
+  CRasterImage work;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work.CopyFrom(Picture());
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(work.Rotate(0.1, 0xFFFFFF, true));
+  }
+  SetBytes(state, work.ImageBytes());
+}
+BENCHMARK(BM_RotateFast)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Crop(benchmark::State& state) {
+  CRasterImage work;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work.CopyFrom(Picture());
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(work.Crop({100, 100, static_cast<int>(kWidth) - 101, static_cast<int>(kHeight) - 101}));
+  }
+  SetBytes(state, work.ImageBytes());
+}
+BENCHMARK(BM_Crop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the kit's pixel work alone, into a buffer made once ----
+
+using Resampler = bool (*)(const std::uint8_t*, unsigned, unsigned, std::size_t, std::uint8_t*, unsigned, unsigned,
+                           std::size_t, int);
+
+bool AreaAverage(const std::uint8_t* s, unsigned sw, unsigned sh, std::size_t srb, std::uint8_t* d, unsigned dw,
+                 unsigned dh, std::size_t drb, int bpp) {
+  return kit::ShrinkAreaAverage(s, sw, sh, srb, d, dw, dh, drb, bpp, 1);
+}
+
+template <Resampler fn>
+void BM_Kit(benchmark::State& state) {
+  const CRasterImage& src = Picture();
+  const unsigned w = static_cast<unsigned>(kWidth * state.range(0) / 100);
+  const unsigned h = static_cast<unsigned>(kHeight * state.range(0) / 100);
+  std::vector<std::uint8_t> out(3ull * w * h + 3);
+  for (auto _ : state) benchmark::DoNotOptimize(fn(src.GetBits(), kWidth, kHeight, src.GetRowBytes(), out.data(), w, h, 3ull * w, 3));
+  SetBytes(state, 3ull * w * h);
+}
+BENCHMARK_TEMPLATE(BM_Kit, kit::ResizeBicubic)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Kit, AreaAverage)->Arg(50)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Kit, kit::ResizeBilinear)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--tune-allocator") == 0)
+      TuneAllocatorForLargeImages();
+    else
+      args.push_back(argv[i]);
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
