@@ -554,8 +554,10 @@ bool SourceManager::StopWorker() {
 void SourceManager::Abandon() {
   m_abandoned = true;
   HookMessage(kStoppedRespondingText);
-  // The device and its handle stay with the stuck thread; nothing here may touch them again.
-  m_source->sane.release();
+  // The device and its handle stay with the stuck thread for the rest of the process;
+  // nothing here may touch them again.
+  static auto* keptForStuckThreads = new std::vector<std::unique_ptr<scan::SaneDevice>>();
+  keptForStuckThreads->push_back(std::move(m_source->sane));
   m_source->handle = nullptr;
 }
 
