@@ -202,16 +202,12 @@ int DeepenNotches(InkBits& t, InkBits& marks) {
   return first;
 }
 
-std::uint64_t ZhangSuenMarks(const std::uint64_t* row, std::ptrdiff_t stride, bool second) {
-  const std::uint64_t c = row[0];
-  if (c == 0) return 0;
-  const std::uint64_t* up = row - stride;
-  const std::uint64_t* dn = row + stride;
-  const std::uint64_t e = EastOf(row), ne = EastOf(up), n = up[0], nw = WestOf(up);
-  const std::uint64_t w = WestOf(row), sw = WestOf(dn), s = dn[0], se = EastOf(dn);
-  const std::uint64_t x[8] = {e, ne, n, nw, w, sw, s, se};
-  // Exactly one step from ink to paper walking E, NE, N, NW, W, SW, S, SE and back to E;
-  // at least two ink and at least two paper neighbours (2 <= set <= 6).
+namespace {
+
+// The sub-pass verdict for 64 cells at once, given the eight neighbour planes.
+inline std::uint64_t ZhangSuenVerdict(std::uint64_t c, const std::uint64_t x[8], bool second) {
+  // x: E, NE, N, NW, W, SW, S, SE. Exactly one step from ink to paper walking them round
+  // and back to E; at least two ink and at least two paper neighbours (2 <= set <= 6).
   std::uint64_t one = 0, two = 0, ink1 = 0, ink2 = 0, paper1 = 0, paper2 = 0;
   for (int k = 0; k < 8; ++k) {
     const std::uint64_t step = x[k] & ~x[(k + 1) & 7];
@@ -222,8 +218,97 @@ std::uint64_t ZhangSuenMarks(const std::uint64_t* row, std::ptrdiff_t stride, bo
     paper2 |= paper1 & ~x[k];
     paper1 |= ~x[k];
   }
+  const std::uint64_t e = x[0], n = x[2], w = x[4], s = x[6];
   const std::uint64_t products = second ? ~(n & e & s) & ~(e & s & w) : ~(n & e & w) & ~(n & w & s);
   return c & one & ~two & ink2 & paper2 & products;
+}
+
+// ---- 8 x 8 blocks ----
+//
+// Zhang-Suen peels a shape one layer per sub-pass, so its work is at the moving fronts. In
+// rows of 64 cells a front running down the page touches one cell per word per row; in
+// 8 x 8 blocks any front touches about eight cells per block, which cut the sub-passes'
+// time on a 4000 x 5000 page with large dark areas by about a factor three (lines_bench).
+// Block byte r is row r of the block, bit c of that byte column c: the bytes of a row
+// word are exactly the block rows, so converting is a byte transpose.
+
+constexpr std::uint64_t kCol0 = 0x0101010101010101ull;
+constexpr std::uint64_t kCol7 = 0x8080808080808080ull;
+
+inline std::uint64_t BlockEast(std::uint64_t x, std::uint64_t east) { return ((x >> 1) & ~kCol7) | ((east << 7) & kCol7); }
+inline std::uint64_t BlockWest(std::uint64_t x, std::uint64_t west) { return ((x << 1) & ~kCol0) | ((west >> 7) & kCol0); }
+inline std::uint64_t BlockNorth(std::uint64_t x, std::uint64_t north) { return (x << 8) | (north >> 56); }
+inline std::uint64_t BlockSouth(std::uint64_t x, std::uint64_t south) { return (x >> 8) | (south << 56); }
+
+// Block grid with a ring of empty guard blocks: block (br, bc) holds padded rows
+// 8(br-1) .. 8(br-1)+7 and columns 8(bc-1) .. 8(bc-1)+7.
+struct BlockGrid {
+  std::size_t rows = 0, cols = 0;
+  std::uint64_t* b = nullptr;
+};
+
+void ToBlocks(const InkBits& t, BlockGrid& g) {
+  const int words = t.WordsPerRow();
+  std::memset(g.b, 0, g.rows * g.cols * sizeof(std::uint64_t));
+  for (std::size_t br = 1; br + 1 < g.rows; ++br) {
+    const int row0 = static_cast<int>(br - 1) * 8;
+    for (int w = 0; w < words; ++w) {
+      std::uint64_t x[8];
+      std::uint64_t any = 0;
+      for (int r = 0; r < 8; ++r) {
+        x[r] = row0 + r < t.Rows() ? t.Row(row0 + r)[w] : 0;
+        any |= x[r];
+      }
+      if (!any) continue;
+      std::uint64_t* out = g.b + br * g.cols + 1 + static_cast<std::size_t>(w) * 8;
+      for (int k = 0; k < 8; ++k) {
+        std::uint64_t v = 0;
+        for (int r = 0; r < 8; ++r) v |= ((x[r] >> (8 * k)) & 0xffu) << (8 * r);
+        out[k] = v;
+      }
+    }
+  }
+}
+
+void FromBlocks(const BlockGrid& g, InkBits& t) {
+  const int words = t.WordsPerRow();
+  for (std::size_t br = 1; br + 1 < g.rows; ++br) {
+    const int row0 = static_cast<int>(br - 1) * 8;
+    for (int w = 0; w < words; ++w) {
+      const std::uint64_t* in = g.b + br * g.cols + 1 + static_cast<std::size_t>(w) * 8;
+      for (int r = 0; r < 8 && row0 + r < t.Rows(); ++r) {
+        std::uint64_t v = 0;
+        for (int k = 0; k < 8; ++k) v |= ((in[k] >> (8 * r)) & 0xffu) << (8 * k);
+        t.Row(row0 + r)[w] = v;
+      }
+    }
+  }
+}
+
+inline std::uint64_t BlockMarks(const std::uint64_t* b, std::size_t id, std::size_t cols, bool second) {
+  const std::uint64_t c = b[id];
+  const std::uint64_t up = b[id - cols], dn = b[id + cols];
+  const std::uint64_t e = BlockEast(c, b[id + 1]), w = BlockWest(c, b[id - 1]);
+  const std::uint64_t x[8] = {e,
+                              BlockNorth(e, BlockEast(up, b[id - cols + 1])),
+                              BlockNorth(c, up),
+                              BlockNorth(w, BlockWest(up, b[id - cols - 1])),
+                              w,
+                              BlockSouth(w, BlockWest(dn, b[id + cols - 1])),
+                              BlockSouth(c, dn),
+                              BlockSouth(e, BlockEast(dn, b[id + cols + 1]))};
+  return ZhangSuenVerdict(c, x, second);
+}
+
+}  // namespace
+
+std::uint64_t ZhangSuenMarks(const std::uint64_t* row, std::ptrdiff_t stride, bool second) {
+  const std::uint64_t c = row[0];
+  if (c == 0) return 0;
+  const std::uint64_t* up = row - stride;
+  const std::uint64_t* dn = row + stride;
+  const std::uint64_t x[8] = {EastOf(row), EastOf(up), up[0], WestOf(up), WestOf(row), WestOf(dn), dn[0], EastOf(dn)};
+  return ZhangSuenVerdict(c, x, second);
 }
 
 void RemoveStaircaseCells(InkBits& t, std::uint64_t* rowScratch) {
@@ -251,29 +336,33 @@ void RemoveStaircaseCells(InkBits& t, std::uint64_t* rowScratch) {
 }
 
 bool ThinZhangSuen(InkBits& t, int* iterations) {
-  const std::size_t total = t.TotalWords();
-  const std::ptrdiff_t stride = t.Stride();
-  const int rows = t.Rows(), words = t.WordsPerRow();
-  // Word lists: the words that held ink at the start, the words to evaluate, the marks of
-  // the current sub-pass, and the words changed by the last two sub-passes.
+  BlockGrid g;
+  g.rows = (static_cast<std::size_t>(t.Rows()) + 7) / 8 + 2;
+  g.cols = static_cast<std::size_t>(t.WordsPerRow()) * 8 + 2;
+  const std::size_t total = g.rows * g.cols;
+  if (total >= (std::size_t{1} << 32)) return false;
+  // The blocks, the blocks that held ink at the start, the blocks to evaluate, and for the
+  // current and the last two sub-passes the blocks changed with their deleted bits.
+  GatedArray<std::uint64_t> blocks, deleted[3], scratch;
   GatedArray<std::uint32_t> initial, candidates, changed[3], stamps;
-  GatedArray<std::uint64_t> markBits, scratch;
-  if (!initial.Allocate(total, false) || !candidates.Allocate(total, false) || !changed[0].Allocate(total, false) ||
-      !changed[1].Allocate(total, false) || !changed[2].Allocate(total, false) || !stamps.Allocate(total, true) ||
-      !markBits.Allocate(total, false) || !scratch.Allocate(2 * (static_cast<std::size_t>(words) + 2), false))
+  if (!blocks.Allocate(total, false) || !deleted[0].Allocate(total, false) || !deleted[1].Allocate(total, false) ||
+      !deleted[2].Allocate(total, false) || !initial.Allocate(total, false) || !candidates.Allocate(total, false) ||
+      !changed[0].Allocate(total, false) || !changed[1].Allocate(total, false) || !changed[2].Allocate(total, false) ||
+      !stamps.Allocate(total, true) || !scratch.Allocate(2 * (static_cast<std::size_t>(t.WordsPerRow()) + 2), false))
     return false;
+  g.b = blocks.data;
+  ToBlocks(t, g);
+  std::uint64_t* b = g.b;
+  const std::size_t cols = g.cols;
 
-  std::uint64_t* base = t.Data();
   std::size_t initialCount = 0;
-  for (int i = 1; i <= rows - 2; ++i) {
-    const std::size_t rowStart = static_cast<std::size_t>(i) * static_cast<std::size_t>(stride) + 1;
-    for (int w = 0; w < words; ++w)
-      if (base[rowStart + static_cast<std::size_t>(w)] != 0) initial.data[initialCount++] = static_cast<std::uint32_t>(rowStart + static_cast<std::size_t>(w));
-  }
+  for (std::size_t id = 0; id < total; ++id)
+    if (b[id] != 0) initial.data[initialCount++] = static_cast<std::uint32_t>(id);
 
-  // A cell's verdict in a sub-pass depends only on its eight neighbours, so a word needs
-  // evaluating again only when a cell next to it changed since the last sub-pass of the
-  // same kind: in the previous two sub-passes. The first A and B see every word with ink.
+  // A cell's verdict in a sub-pass depends only on its eight neighbours, so a block needs
+  // evaluating again only when a cell next to one of its cells changed since the last
+  // sub-pass of the same kind: in the previous two sub-passes. The first A and B see every
+  // block with ink.
   const std::uint32_t* evalList = initial.data;
   std::size_t evalCount = initialCount;
   std::size_t changedCount[3] = {0, 0, 0};
@@ -281,42 +370,54 @@ bool ThinZhangSuen(InkBits& t, int* iterations) {
   for (std::uint32_t pass = 1;; ++pass) {
     const bool second = (pass % 2) == 0;
     std::uint32_t* markIds = changed[pass % 3].data;
+    std::uint64_t* markBits = deleted[pass % 3].data;
     std::size_t marked = 0;
     for (std::size_t k = 0; k < evalCount; ++k) {
       const std::uint32_t id = evalList[k];
-      const std::uint64_t m = ZhangSuenMarks(base + id, stride, second);
+      const std::uint64_t m = BlockMarks(b, id, cols, second);
       if (m) {
         markIds[marked] = id;
-        markBits.data[marked] = m;
+        markBits[marked] = m;
         ++marked;
       }
     }
     if (!second) ++aPasses;
     if (!second && marked == 0) break;
-    for (std::size_t k = 0; k < marked; ++k) base[markIds[k]] &= ~markBits.data[k];
+    for (std::size_t k = 0; k < marked; ++k) b[markIds[k]] &= ~markBits[k];
     changedCount[pass % 3] = marked;
 
-    if (pass == 1) continue;  // the first sub-pass B evaluates every word with ink again
+    if (pass == 1) continue;  // the first sub-pass B evaluates every block with ink again
     const std::uint32_t next = pass + 1;
     std::size_t count = 0;
+    auto add = [&](std::size_t id) {
+      if (b[id] == 0 || stamps.data[id] == next) return;
+      stamps.data[id] = next;
+      candidates.data[count++] = static_cast<std::uint32_t>(id);
+    };
     for (std::uint32_t back = 0; back < 2; ++back) {
       const std::uint32_t slot = (pass - back) % 3;
       const std::uint32_t* ids = changed[slot].data;
+      const std::uint64_t* bitsOf = deleted[slot].data;
       for (std::size_t k = 0; k < changedCount[slot]; ++k) {
-        for (std::ptrdiff_t dr = -stride; dr <= stride; dr += stride) {
-          for (std::ptrdiff_t dw = -1; dw <= 1; ++dw) {
-            const std::size_t id = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(ids[k]) + dr + dw);
-            if (base[id] == 0 || stamps.data[id] == next) continue;
-            stamps.data[id] = next;
-            candidates.data[count++] = static_cast<std::uint32_t>(id);
-          }
-        }
+        const std::size_t id = ids[k];
+        const std::uint64_t m = bitsOf[k];
+        // A deleted cell on a block's edge changes the neighbourhood of cells next door.
+        add(id);
+        if (m & 0xffu) add(id - cols);
+        if (m >> 56) add(id + cols);
+        if (m & kCol0) add(id - 1);
+        if (m & kCol7) add(id + 1);
+        if (m & 1u) add(id - cols - 1);
+        if (m & 0x80u) add(id - cols + 1);
+        if (m & (std::uint64_t{1} << 56)) add(id + cols - 1);
+        if (m >> 63) add(id + cols + 1);
       }
     }
     evalList = candidates.data;
     evalCount = count;
   }
   if (iterations) *iterations = aPasses;
+  FromBlocks(g, t);
   RemoveStaircaseCells(t, scratch.data);
   return true;
 }
