@@ -1,12 +1,14 @@
 // Painting the pattern view: the visible part of a large picture composed into a client
 // area the size of a big window, at the zooms the view reaches (4 screen pixels per picture
-// pixel, 1:1, a quarter size). A paint must keep up with the mouse while scrolling.
+// pixel, 1:1, a quarter size, and the fit of this picture, about an eighth). A paint must
+// keep up with the mouse while scrolling.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "imaging/raster_image.h"
 #include "view/ViewRenderer.h"
+#include "view/display_pyramid.h"
 
 namespace {
 
@@ -36,6 +38,9 @@ const CRasterImage& BigPicture() {
 void BM_ComposeVisiblePart(benchmark::State& state) {
   const float zoom = static_cast<float>(state.range(0)) / 100.0f;
   const bool overlays = state.range(1) != 0;
+  // Cold: the picture changes before every paint (a document change), so no reduced copy
+  // made by an earlier paint can be used.
+  const bool cold = state.range(2) != 0;
   const CRasterImage& picture = BigPicture();
   view::ViewScene scene;
   scene.picture = &picture;
@@ -55,6 +60,7 @@ void BM_ComposeVisiblePart(benchmark::State& state) {
   for (auto _ : state) {
     const kit::KitPoint scroll{2000 + (step % 16) * 7, 3000 + (step % 16) * 5};
     ++step;
+    if (cold) ++scene.pictureVersion;
     const view::ViewLayout layout = view::ComputeLayout({kClientW, kClientH}, scene.imageSize, zoom, scroll);
     renderer.Compose(scene, layout, zoom, canvas);
     benchmark::DoNotOptimize(canvas.GetBits());
@@ -62,9 +68,25 @@ void BM_ComposeVisiblePart(benchmark::State& state) {
   state.counters["px/s"] = benchmark::Counter(static_cast<double>(kClientW) * kClientH, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ComposeVisiblePart)
-    ->ArgsProduct({{25, 100, 400}, {0, 1}})
-    ->ArgNames({"zoom%", "overlays"})
+    ->ArgsProduct({{25, 100, 400}, {0, 1}, {0}})
+    ->Args({400, 0, 1})
+    ->Args({800, 0, 0})
+    ->Args({800, 0, 1})
+    ->ArgNames({"zoom%", "overlays", "cold"})
     ->Unit(benchmark::kMillisecond);
+
+// Making the half-size copy of the whole picture, the work of the first paint at a large
+// reduction after the picture changed.
+void BM_HalvePicture(benchmark::State& state) {
+  const CRasterImage& picture = BigPicture();
+  const view::RgbRows rows{picture.GetBits(), static_cast<std::ptrdiff_t>(picture.GetRowBytes()), kImageW, kImageH};
+  view::RgbLevel half;
+  for (auto _ : state) {
+    view::HalveRgb(rows, half);
+    benchmark::DoNotOptimize(half.bits.data());
+  }
+}
+BENCHMARK(BM_HalvePicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,8 +30,14 @@ void ViewCore::BuildCommands() {
       cmd::kShowPieceNumbers, [this] { OnShowNumbers(); }, [this](platform::CmdUI& ui) { OnUpdateShowNumbers(ui); });
 }
 
+void ViewCore::Refresh() {
+  ++m_pictureVersion;
+  Invalidate();
+}
+
 void ViewCore::SetDocument(CKorvalisDoc* document) {
   m_document = document;
+  ++m_pictureVersion;
   SyncImageSize();
   Invalidate();
 }
@@ -171,6 +177,7 @@ ViewScene ViewCore::MakeScene() const {
   if (!m_document) return scene;
   const CKorvalisDoc& doc = *m_document;
   scene.picture = &GetDisplayImage();
+  scene.pictureVersion = m_pictureVersion;
   scene.imageSize = WorkSize();
   scene.step = doc.m_step;
   scene.showMeasureLine = doc.m_sizeMode == 1;

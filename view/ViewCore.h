@@ -51,8 +51,9 @@ public:
   void SetZoom(float zoom) override;
   void SetShowColors(bool on) override;
   bool GetShowColors() const override { return m_showColors; }
-  // A document change: everything is drawn again from the document.
-  void Refresh() override { Invalidate(); }
+  // A document change: everything is drawn again from the document, the picture's
+  // reduced copies included.
+  void Refresh() override;
 
   float GetZoom() const { return m_port.GetZoom(); }
   // The fit zoom for the current sizes; the current zoom while there is nothing to fit.
@@ -129,6 +130,7 @@ private:
   RgbCanvas m_canvas;
   bool m_dirty = true;
   unsigned m_composeCount = 0;
+  unsigned m_pictureVersion = 0;
 };
 
 }  // namespace view

@@ -14,7 +14,7 @@ void ViewRenderer::Compose(const ViewScene& scene, const ViewLayout& layout, flo
   FillRect(canvas, {0, 0, canvas.GetWidth(), canvas.GetHeight()}, kBackgroundGrey);
   if (!scene.picture || !scene.picture->IsValid() || scene.imageSize.cx <= 0 || scene.imageSize.cy <= 0) return;
 
-  DrawPicture(*scene.picture, layout, canvas);
+  DrawPicture(*scene.picture, scene.pictureVersion, layout, canvas);
   if (scene.showMeasureLine) {
     const Segment line = MeasureLineOnView(layout, zoom, scene.measureFrom, scene.measureTo);
     ThickLine(canvas, line.a, line.b, kMeasureRed);
@@ -25,7 +25,8 @@ void ViewRenderer::Compose(const ViewScene& scene, const ViewLayout& layout, flo
   if (scene.step == kCropBoxStep) DrawCropBox(layout, zoom, scene.crop, canvas);
 }
 
-void ViewRenderer::DrawPicture(const CRasterImage& picture, const ViewLayout& layout, RgbCanvas& canvas) {
+void ViewRenderer::DrawPicture(const CRasterImage& picture, unsigned version, const ViewLayout& layout,
+                               RgbCanvas& canvas) {
   if (!picture.IsValid() || picture.m_bits != 24) return;
   RgbRows src;
   src.bits = picture.GetBits();
@@ -37,7 +38,7 @@ void ViewRenderer::DrawPicture(const CRasterImage& picture, const ViewLayout& la
   dst.stride = canvas.GetStride();
   dst.width = canvas.GetWidth();
   dst.height = canvas.GetHeight();
-  m_resampler.Resample(src, layout.src, dst, layout.dest);
+  m_resampler.Resample(src, layout.src, dst, layout.dest, m_pyramid, &picture, version);
 }
 
 void ViewRenderer::DrawNumbers(const ViewScene& scene, const ViewLayout& layout, float zoom, RgbCanvas& canvas) {

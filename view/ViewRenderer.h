@@ -8,6 +8,7 @@
 #include "view/RgbCanvas.h"
 #include "view/ViewGeometry.h"
 #include "view/ViewScene.h"
+#include "view/display_pyramid.h"
 #include "view/display_resample.h"
 
 namespace view {
@@ -36,8 +37,9 @@ public:
   void Compose(const ViewScene& scene, const ViewLayout& layout, float zoom, RgbCanvas& canvas);
 
   // The visible part of the picture alone, into its place on the canvas. Only 24-bit
-  // pictures are drawn.
-  void DrawPicture(const CRasterImage& picture, const ViewLayout& layout, RgbCanvas& canvas);
+  // pictures are drawn. Reduced copies of the picture are kept between calls while
+  // `version` stays the same (see ViewScene::pictureVersion).
+  void DrawPicture(const CRasterImage& picture, unsigned version, const ViewLayout& layout, RgbCanvas& canvas);
 
   void DrawNumbers(const ViewScene& scene, const ViewLayout& layout, float zoom, RgbCanvas& canvas);
   static void DrawGrid(const ViewLayout& layout, int screenDpi, RgbCanvas& canvas);
@@ -47,6 +49,7 @@ public:
 
 private:
   DisplayResampler m_resampler;
+  DisplayPyramid m_pyramid;
   BuiltinLabelFont m_builtinFont;
   ILabelFont* m_font = &m_builtinFont;
 };

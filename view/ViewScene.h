@@ -20,6 +20,10 @@ struct PieceLabel {
 struct ViewScene {
   // The image shown (the coloured or the working image); null when there is no document.
   const CRasterImage* picture = nullptr;
+  // Changes whenever the picture's pixels may have changed (a document notice, another
+  // image shown); reduced copies of the picture made for earlier paints are kept only
+  // while it stays the same.
+  unsigned pictureVersion = 0;
   // The working image's size: all zoom, scroll and mapping arithmetic uses it.
   kit::KitSize imageSize;
   int step = 0;

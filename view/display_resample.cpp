@@ -1,6 +1,8 @@
 // Display resampling: copy, bicubic enlargement, area-average reduction of a picture part.
 #include "view/display_resample.h"
 
+#include "view/display_pyramid.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -37,24 +39,24 @@ void CubicWeights(double d, float* w) {
 
 }  // namespace
 
-void BuildAreaTaps(int srcCount, int dstCount, int lo, int hi, std::vector<AxisTaps>& taps,
+void BuildAreaTaps(double start, double step, int limitLo, int limitHi, int lo, int hi, std::vector<AxisTaps>& taps,
                    std::vector<std::uint16_t>& weights) {
   taps.clear();
   weights.clear();
-  const double f = static_cast<double>(srcCount) / dstCount;
   std::vector<int> w;
   for (int i = lo; i < hi; ++i) {
-    const double a = i * f;
-    const double b = std::min((i + 1) * f, static_cast<double>(srcCount));
-    int j0 = std::clamp(static_cast<int>(std::floor(a)), 0, srcCount - 1);
-    const int j1 = std::clamp(static_cast<int>(std::ceil(b)), j0 + 1, srcCount);
-    // Each source sample weighs the share of it the output sample covers, in 1/256.
+    const double a = std::max(start + i * step, static_cast<double>(limitLo));
+    const double b = std::min(start + (i + 1) * step, static_cast<double>(limitHi));
+    const int j0 = std::clamp(static_cast<int>(std::floor(a)), limitLo, limitHi - 1);
+    const int j1 = std::clamp(static_cast<int>(std::ceil(b)), j0 + 1, limitHi);
+    const double length = b - a;
+    // Each source sample weighs the share of the span it covers, in 1/256.
     w.clear();
     int sum = 0;
     int largest = 0;
     for (int j = j0; j < j1; ++j) {
       const double cover = std::min(b, j + 1.0) - std::max(a, static_cast<double>(j));
-      const int v = static_cast<int>(std::lround(std::max(cover, 0.0) / f * 256.0));
+      const int v = length > 0.0 ? static_cast<int>(std::lround(std::max(cover, 0.0) / length * 256.0)) : 0;
       w.push_back(v);
       sum += v;
       if (v > w[static_cast<std::size_t>(largest)]) largest = static_cast<int>(w.size()) - 1;
@@ -102,7 +104,40 @@ void DisplayResampler::Resample(const RgbRows& src, KitRect from, const RgbTarge
   else if (dw > sw || dh > sh)
     Enlarge(src, from, dst, to, clip);
   else
-    Shrink(src, from, dst, to, clip);
+    Shrink(src, from.left, from.top, static_cast<double>(sw) / dw, static_cast<double>(sh) / dh, from, dst, to, clip);
+}
+
+void DisplayResampler::Resample(const RgbRows& src, KitRect from, const RgbTarget& dst, KitRect to,
+                                DisplayPyramid& pyramid, const void* key, unsigned version) {
+  if (!src.bits || !dst.bits) return;
+  from = Intersect(from, KitRect{0, 0, src.width, src.height});
+  const KitRect clip = Intersect(to, KitRect{0, 0, dst.width, dst.height});
+  if (IsEmpty(from) || IsEmpty(to) || IsEmpty(clip)) return;
+  const double fx = static_cast<double>(from.right - from.left) / (to.right - to.left);
+  const double fy = static_cast<double>(from.bottom - from.top) / (to.bottom - to.top);
+  // Level L halves L times; it is used while the rest of the reduction stays at least 1.
+  int level = 0;
+  while (level < DisplayPyramid::kMaxLevel && fx >= 2.0 * (1 << level) && fy >= 2.0 * (1 << level)) ++level;
+  if (level == 0) {
+    Resample(src, from, dst, to);
+    return;
+  }
+  const double scale = 1 << level;
+  // The part's bounds in level pixels, rounded outward, so the edge pixels of the part
+  // still weigh in where they share a block with their neighbours outside it.
+  const KitRect bounds{static_cast<int>(std::floor(from.left / scale)), static_cast<int>(std::floor(from.top / scale)),
+                       static_cast<int>(std::ceil(from.right / scale)), static_cast<int>(std::ceil(from.bottom / scale))};
+  const RgbLevel& rows = pyramid.GetLevel(src, key, version, level, bounds.top, bounds.bottom);
+  ShrinkFrom(rows.Rows(), from.left / scale, from.top / scale, fx / scale, fy / scale, bounds, dst, to);
+}
+
+void DisplayResampler::ShrinkFrom(const RgbRows& src, double x0, double y0, double fx, double fy, KitRect bounds,
+                                  const RgbTarget& dst, KitRect to) {
+  if (!src.bits || !dst.bits) return;
+  bounds = Intersect(bounds, KitRect{0, 0, src.width, src.height});
+  const KitRect clip = Intersect(to, KitRect{0, 0, dst.width, dst.height});
+  if (IsEmpty(bounds) || IsEmpty(to) || IsEmpty(clip) || !(fx > 0.0) || !(fy > 0.0)) return;
+  Shrink(src, x0, y0, fx, fy, bounds, dst, to, clip);
 }
 
 void DisplayResampler::Copy(const RgbRows& src, KitRect from, const RgbTarget& dst, KitRect to, KitRect clip) {
@@ -114,13 +149,13 @@ void DisplayResampler::Copy(const RgbRows& src, KitRect from, const RgbTarget& d
   }
 }
 
-void DisplayResampler::Shrink(const RgbRows& src, KitRect from, const RgbTarget& dst, KitRect to, KitRect clip) {
-  const int sw = from.right - from.left;
-  const int sh = from.bottom - from.top;
+void DisplayResampler::Shrink(const RgbRows& src, double x0, double y0, double fx, double fy, KitRect bounds,
+                              const RgbTarget& dst, KitRect to, KitRect clip) {
   const int xLo = clip.left - to.left, xHi = clip.right - to.left;
   const int yLo = clip.top - to.top, yHi = clip.bottom - to.top;
-  BuildAreaTaps(sw, to.right - to.left, xLo, xHi, m_xTaps, m_xWeights);
-  BuildAreaTaps(sh, to.bottom - to.top, yLo, yHi, m_yTaps, m_yWeights);
+  // Taps hold absolute source columns and rows.
+  BuildAreaTaps(x0, fx, bounds.left, bounds.right, xLo, xHi, m_xTaps, m_xWeights);
+  BuildAreaTaps(y0, fy, bounds.top, bounds.bottom, yLo, yHi, m_yTaps, m_yWeights);
 
   // Only the source columns the shown outputs cover are averaged down the rows.
   const int colLo = m_xTaps.front().first;
@@ -137,7 +172,7 @@ void DisplayResampler::Shrink(const RgbRows& src, KitRect from, const RgbTarget&
     const AxisTaps& ty = m_yTaps[static_cast<std::size_t>(oy - yLo)];
     for (int t = 0; t < ty.count; ++t) {
       const std::uint16_t w = m_yWeights[static_cast<std::size_t>(ty.weightAt + t)];
-      const std::uint8_t* s = SourceRow(src, from.top + ty.first + t) + static_cast<std::ptrdiff_t>(from.left + colLo) * 3;
+      const std::uint8_t* s = SourceRow(src, ty.first + t) + static_cast<std::ptrdiff_t>(colLo) * 3;
       if (t == 0) {
         for (std::size_t k = 0; k < n; ++k) sum[k] = static_cast<std::uint16_t>(w * s[k]);
       } else {

@@ -35,6 +35,8 @@ struct AxisTaps {
   int weightAt = 0;  // index of the first weight in the axis' weight list
 };
 
+class DisplayPyramid;
+
 class DisplayResampler {
 public:
   // Resamples the picture part `from` (clipped to the picture) into the target part `to`;
@@ -42,9 +44,22 @@ public:
   // Nothing is drawn when either part is empty. Working memory is kept between calls.
   void Resample(const RgbRows& src, kit::KitRect from, const RgbTarget& dst, kit::KitRect to);
 
+  // The same, but a reduction by 2 or more reads a cached half, quarter, ... size copy of
+  // the picture (`pyramid`, kept for the picture named by key and version) instead of the
+  // picture itself: scrolling a large picture shown small then reads a few megabytes per
+  // paint instead of the whole picture.
+  void Resample(const RgbRows& src, kit::KitRect from, const RgbTarget& dst, kit::KitRect to, DisplayPyramid& pyramid,
+                const void* key, unsigned version);
+
+  // Area average where output pixel i of `to` covers the source span [x0 + i fx, x0 + (i+1) fx)
+  // across and likewise down, reading only inside `bounds`. For fx, fy >= 1.
+  void ShrinkFrom(const RgbRows& src, double x0, double y0, double fx, double fy, kit::KitRect bounds,
+                  const RgbTarget& dst, kit::KitRect to);
+
 private:
   void Copy(const RgbRows& src, kit::KitRect from, const RgbTarget& dst, kit::KitRect to, kit::KitRect clip);
-  void Shrink(const RgbRows& src, kit::KitRect from, const RgbTarget& dst, kit::KitRect to, kit::KitRect clip);
+  void Shrink(const RgbRows& src, double x0, double y0, double fx, double fy, kit::KitRect bounds, const RgbTarget& dst,
+              kit::KitRect to, kit::KitRect clip);
   void Enlarge(const RgbRows& src, kit::KitRect from, const RgbTarget& dst, kit::KitRect to, kit::KitRect clip);
 
   // Area-average taps, weights in 1/256 summing to 256.
@@ -59,9 +74,10 @@ private:
   int m_cachedRow[4] = {-1, -1, -1, -1};
 };
 
-// Area-average taps for shrinking `srcCount` samples into `dstCount` (dstCount <= srcCount),
-// output samples [lo, hi) only. Exposed for tests.
-void BuildAreaTaps(int srcCount, int dstCount, int lo, int hi, std::vector<AxisTaps>& taps,
+// Area-average taps: output sample i covers the source span [start + i step, start + (i+1)
+// step), cut to the samples [limitLo, limitHi); outputs [lo, hi) only. Weights in 1/256
+// of the covered length, summing to 256. Exposed for tests.
+void BuildAreaTaps(double start, double step, int limitLo, int limitHi, int lo, int hi, std::vector<AxisTaps>& taps,
                    std::vector<std::uint16_t>& weights);
 
 // Bicubic (a = -1) taps: output i samples the source at i * srcCount / dstCount, four

@@ -93,7 +93,7 @@ void CKorvalisView::BindEvents() {
 }
 
 void CKorvalisView::Refresh(bool eraseBackground, const wxRect* rect) {
-  m_core.Invalidate();  // asks the window again through InvalidateView, without erasing
+  m_core.Refresh();  // asks the window again through InvalidateView, without erasing
   (void)eraseBackground;
   (void)rect;
 }

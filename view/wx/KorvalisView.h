@@ -58,7 +58,8 @@ public:
   platform::IViewNotices& Notices() { return m_core; }
   platform::CommandTarget& Commands() { return m_core.Commands(); }
 
-  // Any repaint request also means "compose again": the document may have changed.
+  // Any repaint request from outside also means "compose again from the document": the
+  // picture may have changed.
   void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
   // The paint handler's work on any device context: the composed client area at (0, 0).

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/reference_resample.h"
+#include "view/display_pyramid.h"
 #include "view/display_resample.h"
 
 namespace view {
@@ -128,7 +129,7 @@ TEST(DisplayResample, EmptyOrOutsidePartsDrawNothing) {
 TEST(AreaTaps, WeightsCoverEachOutputExactly) {
   std::vector<AxisTaps> taps;
   std::vector<std::uint16_t> weights;
-  BuildAreaTaps(10, 4, 0, 4, taps, weights);
+  BuildAreaTaps(0.0, 2.5, 0, 10, 0, 4, taps, weights);
   ASSERT_EQ(taps.size(), 4u);
   for (const AxisTaps& t : taps) {
     int sum = 0;
@@ -141,6 +142,105 @@ TEST(AreaTaps, WeightsCoverEachOutputExactly) {
   EXPECT_EQ(taps[0].first, 0);
   EXPECT_EQ(taps[0].count, 3);
   EXPECT_EQ(taps[1].first, 2);
+}
+
+TEST(AreaTaps, FractionalStartAndBoundsAreRespected) {
+  std::vector<AxisTaps> taps;
+  std::vector<std::uint16_t> weights;
+  // Spans of 1.5 from 3.25, cut at 5: the second span [4.75, 6.25) keeps only [4.75, 5).
+  BuildAreaTaps(3.25, 1.5, 2, 5, 0, 2, taps, weights);
+  ASSERT_EQ(taps.size(), 2u);
+  EXPECT_EQ(taps[0].first, 3);
+  EXPECT_EQ(taps[0].count, 2);
+  EXPECT_EQ(weights[0] + weights[1], 256);
+  EXPECT_EQ(taps[1].first, 4);
+  EXPECT_EQ(taps[1].count, 1);
+  EXPECT_EQ(weights[2], 256);
+}
+
+TEST(DisplayPyramid, HalvesOddSizesAveragingEdgesWithThemselves) {
+  Picture src{3, 3, {}};
+  for (int v : {0, 40, 200, 80, 120, 100, 10, 20, 30}) src.bits.insert(src.bits.end(), {std::uint8_t(v), 0, 255});
+  RgbLevel half;
+  HalveRgb(src.Rows(), half);
+  ASSERT_EQ(half.width, 2);
+  ASSERT_EQ(half.height, 2);
+  EXPECT_EQ(half.bits[0], 60);   // (0 + 40 + 80 + 120 + 2) / 4
+  EXPECT_EQ(half.bits[3], 150);  // (200 + 100 + 1) / 2
+  EXPECT_EQ(half.bits[6], 15);   // (10 + 20 + 1) / 2
+  EXPECT_EQ(half.bits[9], 30);
+  EXPECT_EQ(half.bits[2], 255);
+}
+
+TEST(DisplayPyramid, ReducedCopiesAreKeptUntilThePictureChanges) {
+  const Picture src = MakePicture(64, 48);
+  DisplayPyramid pyramid;
+  const RgbLevel* two = &pyramid.GetLevel(src.Rows(), &src, 1, 2);
+  EXPECT_EQ(two->width, 16);
+  EXPECT_EQ(pyramid.GetLevelCount(), 2);
+  EXPECT_EQ(&pyramid.GetLevel(src.Rows(), &src, 1, 2), two);
+  EXPECT_EQ(pyramid.GetLevelCount(), 2);
+  pyramid.GetLevel(src.Rows(), &src, 2, 1);  // a new version starts over
+  EXPECT_EQ(pyramid.GetLevelCount(), 1);
+}
+
+TEST(DisplayPyramid, OnlyTheBandsAskedForAreMadeAndTheyMatchTheWholeCopy) {
+  const Picture src = MakePicture(50, 300);  // level 1: 25 x 150, five bands
+  DisplayPyramid pyramid;
+  const RgbLevel& part = pyramid.GetLevel(src.Rows(), &src, 1, 1, 40, 70);
+  EXPECT_EQ(pyramid.GetReadyBands(1), 2);  // rows 32..95
+  RgbLevel whole;
+  HalveRgb(src.Rows(), whole);
+  for (int y = 40; y < 70; ++y)
+    for (int k = 0; k < 25 * 3; ++k) ASSERT_EQ(part.bits[static_cast<std::size_t>(y * 75 + k)], whole.bits[static_cast<std::size_t>(y * 75 + k)]);
+  // Level 2 rows 10..20 need level 1 rows 20..40 only.
+  pyramid.GetLevel(src.Rows(), &src, 1, 2, 10, 20);
+  EXPECT_EQ(pyramid.GetReadyBands(2), 1);
+  EXPECT_EQ(pyramid.GetReadyBands(1), 3);
+}
+
+TEST(DisplayResample, LargeReductionsThroughReducedCopiesStayCloseToTheExactAverage) {
+  // A smooth picture: the halved copies lose nothing a display would show.
+  Picture src{240, 180, std::vector<std::uint8_t>(240 * 180 * 3)};
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 240; ++x) {
+      std::uint8_t* q = &src.bits[(static_cast<std::size_t>(y) * 240 + x) * 3];
+      q[0] = static_cast<std::uint8_t>(x);
+      q[1] = static_cast<std::uint8_t>(y);
+      q[2] = static_cast<std::uint8_t>((x + y) / 2);
+    }
+  for (const auto& [from, dw, dh] : {std::tuple{kit::KitRect{0, 0, 240, 180}, 60, 45}, std::tuple{kit::KitRect{13, 7, 213, 157}, 37, 28},
+                                      std::tuple{kit::KitRect{0, 0, 240, 180}, 7, 5}}) {
+    SCOPED_TRACE(testing::Message() << dw << "x" << dh);
+    std::vector<std::uint8_t> fast(static_cast<std::size_t>(dw) * dh * 3);
+    DisplayResampler r;
+    DisplayPyramid pyramid;
+    r.Resample(src.Rows(), from, RgbTarget{fast.data(), dw * 3, dw, dh}, {0, 0, dw, dh}, pyramid, &src, 1);
+    EXPECT_GE(pyramid.GetLevelCount(), 1);
+    Picture part{from.right - from.left, from.bottom - from.top, {}};
+    for (int y = from.top; y < from.bottom; ++y)
+      part.bits.insert(part.bits.end(), src.bits.begin() + (y * 240 + from.left) * 3, src.bits.begin() + (y * 240 + from.right) * 3);
+    const std::vector<std::uint8_t> slow = testref::SmoothResize(part.bits.data(), part.width, part.height, part.width * 3, dw, dh);
+    EXPECT_LE(MaxDifference(fast, slow), 3);
+  }
+}
+
+TEST(DisplayResample, ThinLinesSurviveLargeReductions) {
+  // One-pixel black lines on white every 16 pixels, reduced 8 times: each shows as grey.
+  Picture src{256, 256, std::vector<std::uint8_t>(256 * 256 * 3, 255)};
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; x += 16) std::fill_n(&src.bits[(static_cast<std::size_t>(y) * 256 + x) * 3], 3, 0);
+  std::vector<std::uint8_t> out(32 * 32 * 3);
+  DisplayResampler r;
+  DisplayPyramid pyramid;
+  r.Resample(src.Rows(), {0, 0, 256, 256}, RgbTarget{out.data(), 32 * 3, 32, 32}, {0, 0, 32, 32}, pyramid, &src, 1);
+  for (int x = 0; x < 32; ++x) {
+    const int v = out[(16 * 32 + x) * 3];
+    if (x % 2 == 0)
+      EXPECT_NEAR(v, 255 * 7 / 8, 2) << x;  // one black column in eight
+    else
+      EXPECT_EQ(v, 255) << x;
+  }
 }
 
 }  // namespace
