@@ -3,6 +3,7 @@
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/CommandRouter.h"
+#include "view/ViewCommandTexts.h"
 #include "view/ViewCore.h"
 
 namespace view {
@@ -77,8 +78,22 @@ TEST_F(ViewCoreTest, DisplayImageFollowsShowColorsAndColouredPixels) {
   m_core.SetShowColors(true);
   const RgbCanvas& canvas = m_core.Compose();
   EXPECT_EQ(canvas.GetPixel(100, 50), MakeColorRef(0, 0, 255));
+  // A coloured image that does not match the working image's size is not shown.
+  Fill(m_doc.m_colored, 40, 20, MakeColorRef(0, 0, 255));
+  EXPECT_EQ(&m_core.GetDisplayImage(), &m_doc.m_work);
   ViewCore lonely;
   EXPECT_FALSE(lonely.GetDisplayImage().IsValid());
+}
+
+TEST(ViewCommandTexts, EveryViewCommandIsHandledAndZoomAllShowsNoKey) {
+  ViewCore core;
+  for (const CommandText& t : kViewCommandTexts) {
+    SCOPED_TRACE(t.caption);
+    EXPECT_NE(core.Commands().FindCommand(t.id), nullptr);
+    EXPECT_NE(t.prompt.find('\n'), std::string_view::npos);
+  }
+  EXPECT_EQ(kViewCommandTexts[2].id, platform::cmd::kZoomAll);
+  EXPECT_EQ(kViewCommandTexts[2].caption.find('\t'), std::string_view::npos);
 }
 
 TEST_F(ViewCoreTest, ComposesOnlyWhenSomethingChanged) {
