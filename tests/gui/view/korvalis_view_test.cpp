@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 
@@ -94,6 +95,28 @@ TEST_F(ViewWindowTest, PictureSitsCentredInsideItsBlackFrame) {
   EXPECT_EQ(At(img, {d.left + 50, d.top + 50}), kWhite);
   EXPECT_EQ(At(img, {d.left + 150, d.top + 50}), kBlack);
   EXPECT_EQ(At(img, {d.left - 1, d.top - 1}), kGrey);
+  EXPECT_EQ(At(img, {2, 2}), kGrey);
+}
+
+TEST_F(ViewWindowTest, PaintHandlerPutsThePictureOnTheScreen) {
+  m_view->Refresh();
+  m_view->Update();
+  wxYield();
+  const kit::KitRect d = m_view->GetDestRect();
+  ASSERT_GT(d.right, d.left);
+  // Read the screen back where the view's client area lies.
+  const wxSize size = m_view->GetClientSize();
+  const wxPoint origin = m_view->ClientToScreen(wxPoint(0, 0));
+  wxBitmap shot(size.x, size.y, 24);
+  {
+    wxMemoryDC mem(shot);
+    wxScreenDC screen;
+    mem.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
+  }
+  const wxImage img = shot.ConvertToImage();
+  EXPECT_EQ(At(img, {d.left, d.top}), kBlack);
+  EXPECT_EQ(At(img, {d.left + 50, d.top + 50}), kWhite);
+  EXPECT_EQ(At(img, {d.left + 150, d.top + 50}), kBlack);
   EXPECT_EQ(At(img, {2, 2}), kGrey);
 }
 
