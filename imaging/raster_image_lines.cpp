@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "imaging/ink_bits.h"
+#include "imaging/kit/kit_analysis.h"
 #include "imaging/line_thinning.h"
+#include "imaging/pixel_rows.h"
 #include "imaging/raster_image.h"
 
 namespace {
@@ -34,15 +36,7 @@ namespace {
 void ThresholdFixed(CRasterImage& img, int t) {
   // grey > t  <=>  R + G + B >= 3t + 3; a level of 255 or more leaves nothing above it.
   const unsigned whiteFrom = t >= 255 ? 766u : 3u * static_cast<unsigned>(t) + 3u;
-  std::uint8_t* bits = img.GetBits();
-  const std::size_t pixels = static_cast<std::size_t>(img.m_width) * img.m_height;
-  for (std::size_t k = 0; k < pixels; ++k) {
-    std::uint8_t* p = bits + 3 * k;
-    const std::uint8_t v = Sum3(p) >= whiteFrom ? 255 : 0;
-    p[0] = v;
-    p[1] = v;
-    p[2] = v;
-  }
+  pixelrows::ThresholdPixels(img.GetBits(), static_cast<std::size_t>(img.m_width) * img.m_height, whiteFrom);
 }
 
 // A moving average along a serpentine walk (rows alternate direction; the average carries
@@ -88,31 +82,40 @@ int CRasterImage::FindAutoThreshold() const {
   if (Is24BitPicture(*this)) {
     // Count sums (0..765) in four interleaved tables so neighbouring pixels of the same
     // level do not wait on each other's increments, then fold every three sums into a level.
-    std::vector<std::uint32_t> sums(4 * 768, 0);
-    std::uint32_t* s0 = sums.data();
-    std::uint32_t* s1 = s0 + 768;
-    std::uint32_t* s2 = s1 + 768;
-    std::uint32_t* s3 = s2 + 768;
-    const std::uint8_t* p = GetBits();
-    const std::size_t pixels = static_cast<std::size_t>(m_width) * m_height;
-    std::size_t k = 0;
+    // Each table is flushed into 64-bit counts before a 32-bit count could wrap.
+    std::vector<std::uint32_t> tables(4 * 768, 0);
+    std::uint32_t* t0 = tables.data();
+    std::uint32_t* t1 = t0 + 768;
+    std::uint32_t* t2 = t1 + 768;
+    std::uint32_t* t3 = t2 + 768;
     std::uint64_t folded[768] = {};
-    // Flush before a 32-bit count could wrap (each table sees at most a quarter of a block).
-    constexpr std::size_t kBlock = std::size_t{1} << 32;
-    while (k < pixels) {
-      const std::size_t end = pixels - k > kBlock ? k + kBlock : pixels;
-      for (; k + 4 <= end; k += 4, p += 12) {
-        ++s0[Sum3(p)];
-        ++s1[Sum3(p + 3)];
-        ++s2[Sum3(p + 6)];
-        ++s3[Sum3(p + 9)];
-      }
-      for (; k < end; ++k, p += 3) ++s0[Sum3(p)];
+    auto flush = [&] {
       for (int v = 0; v < 768; ++v) {
-        folded[v] += static_cast<std::uint64_t>(s0[v]) + s1[v] + s2[v] + s3[v];
-        s0[v] = s1[v] = s2[v] = s3[v] = 0;
+        folded[v] += static_cast<std::uint64_t>(t0[v]) + t1[v] + t2[v] + t3[v];
+        t0[v] = t1[v] = t2[v] = t3[v] = 0;
+      }
+    };
+    const std::size_t w = m_width, stride = RowStride(*this);
+    std::vector<std::uint16_t> sums(w);
+    std::uint64_t sinceFlush = 0;
+    for (std::size_t y = 0; y < m_height; ++y) {
+      pixelrows::Sums(GetBits() + y * stride, w, sums.data());
+      const std::uint16_t* q = sums.data();
+      std::size_t x = 0;
+      for (; x + 4 <= w; x += 4) {
+        ++t0[q[x]];
+        ++t1[q[x + 1]];
+        ++t2[q[x + 2]];
+        ++t3[q[x + 3]];
+      }
+      for (; x < w; ++x) ++t0[q[x]];
+      sinceFlush += w;
+      if (sinceFlush >= (std::uint64_t{1} << 31)) {
+        flush();
+        sinceFlush = 0;
       }
     }
+    flush();
     for (int g = 0; g < 256; ++g) h[g] = folded[3 * g] + folded[3 * g + 1] + folded[3 * g + 2];
   }
 
@@ -137,40 +140,66 @@ int CRasterImage::FindAutoThreshold() const {
 
 void CRasterImage::Outline(const CRasterImage& src) {
   if (!Is24BitPicture(src)) return;
+  // Into this image's own pixels when they are a separate buffer of the right size (no
+  // allocation, so nothing can fail half way); otherwise into a new image moved in at the
+  // end, so a failure leaves this image as it was.
+  const bool inPlace = &src != this && Is24BitPicture(*this) && m_width == src.m_width && m_height == src.m_height;
   CRasterImage result;
-  if (result.CopyFrom(src) != kStatusOk) return;  // this image stays as it was
+  if (!inPlace && result.Create(src.m_width, src.m_height, 24) != kStatusOk) return;
+  CRasterImage& target = inPlace ? *this : result;
   const std::size_t w = src.m_width, h = src.m_height, stride = RowStride(src);
   const std::uint8_t* in = src.GetBits();
-  std::uint8_t* out = result.GetBits();
-  // black[r][x] for the three source rows around y; a pixel is black only at exactly 0.
-  std::vector<std::uint8_t> flags(3 * w);
-  auto fillFlags = [&](std::size_t y, std::uint8_t* f) {
-    const std::uint8_t* row = in + y * stride;
-    for (std::size_t x = 0; x < w; ++x) f[x] = (row[3 * x] | row[3 * x + 1] | row[3 * x + 2]) == 0;
-  };
+  std::uint8_t* out = target.GetBits();
+  // black[x] of the three source rows around y (exactly 0 is black), and the mask of
+  // pixels to whiten: the ring, and inner pixels whose eight neighbours are all black.
+  std::vector<std::uint8_t> flags(3 * w), mask(w);
   for (std::size_t y = 0; y < h; ++y) {
     std::uint8_t* row = out + y * stride;
     if (y == 0 || y == h - 1) {
       std::memset(row, 255, stride);
       continue;
     }
-    std::uint8_t* up = flags.data() + ((y - 1) % 3) * w;
-    std::uint8_t* mid = flags.data() + (y % 3) * w;
+    const std::uint8_t* up = flags.data() + ((y - 1) % 3) * w;
+    const std::uint8_t* mid = flags.data() + (y % 3) * w;
     std::uint8_t* dn = flags.data() + ((y + 1) % 3) * w;
     if (y == 1) {
-      fillFlags(0, up);
-      fillFlags(1, mid);
+      pixelrows::BlackFlags(in, w, flags.data());
+      pixelrows::BlackFlags(in + stride, w, flags.data() + w);
     }
-    fillFlags(y + 1, dn);
-    std::memset(row, 255, 3);
-    for (std::size_t x = 1; x + 1 < w; ++x) {
-      if (up[x - 1] & up[x] & up[x + 1] & mid[x - 1] & mid[x + 1] & dn[x - 1] & dn[x] & dn[x + 1])
-        std::memset(row + 3 * x, 255, 3);
-    }
-    std::memset(row + 3 * (w - 1), 255, 3);
+    pixelrows::BlackFlags(in + (y + 1) * stride, w, dn);
+    mask[0] = 255;
+    for (std::size_t x = 1; x + 1 < w; ++x)
+      mask[x] = static_cast<std::uint8_t>(255u * (up[x - 1] & up[x] & up[x + 1] & mid[x - 1] & mid[x + 1] & dn[x - 1] & dn[x] & dn[x + 1]));
+    mask[w - 1] = 255;
+    pixelrows::OrMask(in + y * stride, mask.data(), w, row);
+  }
+  if (!inPlace) TakeOver(result);
+  CopyPalette(src);  // the description of a copy of src: depth, palette, resolution, path
+}
+
+// ---- find edges ----
+
+void CRasterImage::FindEdges(const CRasterImage& src) {
+  if (!Is24BitPicture(src)) return;
+  CRasterImage result;
+  if (result.CopyFrom(src) != kStatusOk) return;  // this image stays as it was
+  // A 5 x 5 high-pass: centre 24, the other 24 weights -1. Its result is not examined:
+  // should it fail, the inversion below applies to the plain copy.
+  double kernel[25];
+  for (double& k : kernel) k = -1.0;
+  kernel[12] = 24.0;
+  kit::ConvolveImage(src.GetBits(), src.m_width, src.m_height, 3, RowStride(src), result.GetBits(), RowStride(result),
+                     kernel, 5, 5, 1.0, kit::kConvolveRed | kit::kConvolveGreen | kit::kConvolveBlue | kit::kConvolveStore);
+  std::uint8_t* p = result.GetBits();
+  const std::size_t pixels = static_cast<std::size_t>(result.m_width) * result.m_height;
+  for (std::size_t k = 0; k < pixels; ++k, p += 3) {
+    const std::uint8_t v = static_cast<std::uint8_t>(255 - (p[0] | p[1] | p[2]));
+    p[0] = v;
+    p[1] = v;
+    p[2] = v;
   }
   TakeOver(result);
-  CopyInfo(result);
+  CopyPalette(src);
 }
 
 // ---- thinning ----
@@ -184,14 +213,13 @@ int CRasterImage::ThinLines() {
     return kStatusNoMemory;
   }
   // Paper is grey above 128, that is R + G + B >= 387.
+  std::vector<std::uint8_t> rowBytes(w);
   std::uint8_t* bits = GetBits();
   for (std::size_t y = 0; y < h; ++y) {
-    const std::uint8_t* row = bits + y * stride;
+    pixelrows::SumAtLeast(bits + y * stride, w, 387, rowBytes.data());
     std::uint64_t* dst = t.Row(static_cast<int>(y) + 1);
     for (std::size_t x0 = 0, word = 0; x0 < w; x0 += 64, ++word) {
-      const std::size_t n = w - x0 < 64 ? w - x0 : 64;
-      std::uint64_t v = 0;
-      for (std::size_t b = 0; b < n; ++b) v |= static_cast<std::uint64_t>(Sum3(row + 3 * (x0 + b)) < 387) << b;
+      const std::uint64_t v = pixelrows::PackZeroBytes(rowBytes.data() + x0, w - x0 < 64 ? w - x0 : 64);
       dst[word] |= v << 1;  // picture column x sits at padded column x + 1
       dst[word + 1] |= v >> 63;
     }
@@ -201,23 +229,10 @@ int CRasterImage::ThinLines() {
     return kStatusNoMemory;
   }
   for (std::size_t y = 0; y < h; ++y) {
-    std::uint8_t* row = bits + y * stride;
     const std::uint64_t* src = t.Row(static_cast<int>(y) + 1);
-    for (std::size_t x0 = 0, word = 0; x0 < w; x0 += 64, ++word) {
-      const std::size_t n = w - x0 < 64 ? w - x0 : 64;
-      const std::uint64_t v = thinning::EastOf(src + word);
-      std::uint8_t* p = row + 3 * x0;
-      if (v == 0) {
-        std::memset(p, 255, 3 * n);
-        continue;
-      }
-      for (std::size_t b = 0; b < n; ++b) {
-        const std::uint8_t c = ((v >> b) & 1u) ? 0 : 255;
-        p[3 * b] = c;
-        p[3 * b + 1] = c;
-        p[3 * b + 2] = c;
-      }
-    }
+    for (std::size_t x0 = 0, word = 0; x0 < w; x0 += 64, ++word)
+      pixelrows::UnpackBits(thinning::EastOf(src + word), w - x0 < 64 ? w - x0 : 64, 0, 255, rowBytes.data() + x0);
+    pixelrows::ExpandGrey(rowBytes.data(), w, bits + y * stride);
   }
   return kStatusOk;
 }
@@ -280,20 +295,26 @@ bool ThickenUniform(CRasterImage& img, unsigned darkBelow, int passes) {
   if (!dark || !paint) return false;
   bool any = false;
   std::uint32_t colour = 0;
+  std::vector<std::uint8_t> rowBytes(w);
   for (std::size_t y = 1; y + 1 < h; ++y) {
     const std::uint8_t* row = bits + y * stride;
+    pixelrows::SumAtLeast(row, w, darkBelow, rowBytes.data());
+    rowBytes[0] = rowBytes[w - 1] = 1;  // the ring is never collected
     std::uint64_t* d = dark.get() + y * words + 1;
-    for (std::size_t x = 1; x + 1 < w; ++x) {
-      const std::uint8_t* p = row + 3 * x;
-      if (Sum3(p) >= darkBelow) continue;
-      const std::uint32_t c = p[0] | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
-      if (!any) {
-        any = true;
-        colour = c;
-      } else if (c != colour) {
-        return false;
+    for (std::size_t x0 = 0, k = 0; x0 < w; x0 += 64, ++k) {
+      std::uint64_t v = pixelrows::PackZeroBytes(rowBytes.data() + x0, w - x0 < 64 ? w - x0 : 64);
+      d[k] = v;
+      while (v) {
+        const std::uint8_t* p = row + 3 * (x0 + static_cast<std::size_t>(__builtin_ctzll(v)));
+        v &= v - 1;
+        const std::uint32_t c = p[0] | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+        if (!any) {
+          any = true;
+          colour = c;
+        } else if (c != colour) {
+          return false;
+        }
       }
-      d[x >> 6] |= std::uint64_t{1} << (x & 63);
     }
   }
   if (!any) return true;

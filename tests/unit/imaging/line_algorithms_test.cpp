@@ -547,3 +547,44 @@ TEST(IsAllWhite, EveryByteMustBeWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- find edges ----
+
+TEST(FindEdges, FlatAreasWhiteEdgesDarkIncludingTheBorders) {
+  for (kit::ColorRef c : {kWhite, kBlack, MakeColorRef(10, 200, 77)}) {
+    CRasterImage src, out;
+    Solid(src, 7, 6, c);
+    out.FindEdges(src);
+    EXPECT_EQ(Text(out), std::vector<std::string>(6, ".......")) << std::hex << c;
+  }
+  // A step from black to white between columns 4 and 5: each channel is 25 p(x) minus 5
+  // times the five columns around x, clamped; only the first two white columns get 255.
+  CRasterImage step, out;
+  fixtures::Rgb(step, 10, 4, [](unsigned x, unsigned) { return x >= 5 ? kWhite : kBlack; });
+  step.m_path = "/tmp/step.png";
+  out.FindEdges(step);
+  EXPECT_EQ(Text(out), std::vector<std::string>(4, ".....##..."));
+  EXPECT_EQ(out.m_path, step.m_path);
+}
+
+TEST(FindEdges, ChannelsCombineByBitwiseOr) {
+  // A lone pixel (1, 2, 0) on black: its channels convolve to 24 and 48; 24 | 48 = 56, so
+  // grey 199 (a maximum would give 207, a sum 183). Its neighbours go negative: white.
+  CRasterImage src, out;
+  fixtures::Rgb(src, 7, 7, [](unsigned x, unsigned y) { return x == 3 && y == 3 ? MakeColorRef(1, 2, 0) : kBlack; });
+  out.FindEdges(src);
+  EXPECT_EQ(out.GetPixel24(3, 3), MakeColorRef(199, 199, 199));
+  EXPECT_EQ(out.GetPixel24(2, 3), kWhite);
+  EXPECT_EQ(out.GetPixel24(5, 5), kWhite);
+}
+
+TEST(FindEdges, EmptySourceLeavesTheImageAsItWas) {
+  CRasterImage src, out;
+  Solid(out, 3, 3, MakeColorRef(9, 8, 7));
+  out.FindEdges(src);
+  EXPECT_EQ(out.GetPixel24(1, 1), MakeColorRef(9, 8, 7));
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Row kernels of the black-and-white operations on 24-bit pixels (R, G, B). Each is a
+// plain loop that the compiler vectorises; they are built for AVX2 as well as the base
+// instruction set and the processor picks at load time (the fixed threshold of a
+// 4000 x 5000 page: 35 ms scalar, 14 ms with AVX2, against 9.5 ms for a memcpy of it).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pixelrows {
+
+// out[x] = 1 where R + G + B >= limit, else 0.
+void SumAtLeast(const std::uint8_t* rgb, std::size_t w, unsigned limit, std::uint8_t* out);
+// Every pixel becomes (255, 255, 255) where R + G + B >= limit, else (0, 0, 0).
+void ThresholdPixels(std::uint8_t* rgb, std::size_t pixels, unsigned limit);
+// rgb[3x .. 3x+2] = v[x].
+void ExpandGrey(const std::uint8_t* v, std::size_t w, std::uint8_t* rgb);
+// out[x] = 1 where the pixel is exactly (0, 0, 0).
+void BlackFlags(const std::uint8_t* rgb, std::size_t w, std::uint8_t* out);
+// R + G + B per pixel.
+void Sums(const std::uint8_t* rgb, std::size_t w, std::uint16_t* out);
+// Bit k of the result is set where bytes[k] == 0, for count <= 64 bytes.
+std::uint64_t PackZeroBytes(const std::uint8_t* bytes, std::size_t count);
+// bytes[k] = bit k of v ? ifSet : ifClear, for count <= 64.
+void UnpackBits(std::uint64_t v, std::size_t count, std::uint8_t ifSet, std::uint8_t ifClear, std::uint8_t* bytes);
+
+}  // namespace pixelrows
+
+namespace pixelrows {
+// out[3x + c] = in[3x + c] | mask[x]: a mask byte of 0xff turns the pixel white.
+void OrMask(const std::uint8_t* in, const std::uint8_t* mask, std::size_t w, std::uint8_t* out);
+}  // namespace pixelrows
