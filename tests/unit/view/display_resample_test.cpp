@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "imaging/raster_image.h"
 #include "support/reference_resample.h"
 #include "view/display_pyramid.h"
 #include "view/display_resample.h"
@@ -59,6 +60,30 @@ TEST(DisplayResample, MatchesTheSlowReferenceOverSizes) {
     const std::vector<std::uint8_t> fast = Render(src, {0, 0, c.sw, c.sh}, c.dw, c.dh, c.dw, c.dh, {0, 0, c.dw, c.dh});
     const std::vector<std::uint8_t> slow = testref::SmoothResize(src.bits.data(), c.sw, c.sh, src.width * 3, c.dw, c.dh);
     EXPECT_LE(MaxDifference(fast, slow), c.tolerance);
+  }
+}
+
+// The view shows the same pixels as cutting the shown part out of the picture and
+// resampling it smoothly with the picture class's own operations.
+TEST(DisplayResample, AgreesWithCropThenSmoothResizeOfThePictureClass) {
+  const Picture src = MakePicture(90, 70);
+  CRasterImage picture;
+  ASSERT_EQ(picture.Create(90, 70, 24), 0);
+  for (int y = 0; y < 70; ++y)
+    std::copy_n(&src.bits[static_cast<std::size_t>(y) * 270], 270, picture.GetBits() + static_cast<std::size_t>(y) * picture.GetRowBytes());
+  const kit::KitRect from{11, 5, 71, 50};  // 60 x 45
+  for (const auto& [dw, dh] : {std::pair{240, 180}, std::pair{25, 18}, std::pair{60, 45}}) {
+    SCOPED_TRACE(testing::Message() << dw << "x" << dh);
+    CRasterImage part;
+    ASSERT_EQ(part.CopyFrom(picture), 0);
+    ASSERT_EQ(part.Crop({from.left, from.top, from.right - 1, from.bottom - 1}), 0);  // inclusive corners
+    CRasterImage shown;
+    ASSERT_EQ(shown.ResizeFrom(part, static_cast<unsigned>(dw), static_cast<unsigned>(dh), kResizeSmooth), 0);
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(dw) * dh * 3);
+    for (int y = 0; y < dh; ++y)
+      std::copy_n(shown.GetBits() + static_cast<std::size_t>(y) * shown.GetRowBytes(), dw * 3, &expected[static_cast<std::size_t>(y) * dw * 3]);
+    const std::vector<std::uint8_t> fast = Render(src, from, dw, dh, dw, dh, {0, 0, dw, dh});
+    EXPECT_LE(MaxDifference(fast, expected), 2);
   }
 }
 
