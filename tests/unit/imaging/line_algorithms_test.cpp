@@ -588,3 +588,52 @@ TEST(FindEdges, EmptySourceLeavesTheImageAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- every operation on degenerate and extreme shapes ----
+
+TEST(LineOperations, ExtremeShapesGoThroughEveryOperation) {
+  // Thin and long pictures (up to the side limit), tiny ones, all black and all white:
+  // each operation must stay inside the buffer (the sanitizer build checks) and keep the
+  // picture two-level where it promises to.
+  const std::pair<unsigned, unsigned> shapes[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 3}, {1, 70}, {70, 1}, {1000000, 1}, {1, 100000}, {129, 2}};
+  for (auto [w, h] : shapes) {
+    for (kit::ColorRef fill : {kBlack, kWhite, MakeColorRef(100, 150, 200)}) {
+      SCOPED_TRACE(testing::Message() << w << " x " << h << " fill " << std::hex << fill);
+      CRasterImage src;
+      ASSERT_EQ(src.Create(w, h, 24), 0);
+      for (std::size_t k = 0; k < static_cast<std::size_t>(w) * h; ++k) {
+        std::uint8_t* p = src.GetBits() + 3 * k;
+        p[0] = kit::RedOf(fill);
+        p[1] = kit::GreenOf(fill);
+        p[2] = kit::BlueOf(fill);
+      }
+      CRasterImage img;
+      ASSERT_EQ(img.CopyFrom(src), 0);
+      img.Threshold(-1);
+      ASSERT_EQ(img.CopyFrom(src), 0);
+      img.Threshold(128);
+      EXPECT_TRUE(Grey(fill) > 128 ? img.IsAllWhite() : img.GetPixel24(0, 0) == kBlack);
+      (void)src.FindAutoThreshold();
+      CRasterImage out;
+      out.Outline(src);
+      EXPECT_EQ(out.m_width, w);
+      EXPECT_EQ(out.GetPixel24(0, 0), kWhite);  // the ring
+      out.FindEdges(src);
+      EXPECT_EQ(out.GetPixel24(w - 1, h - 1), kWhite);  // flat picture: no edges
+      ASSERT_EQ(img.CopyFrom(src), 0);
+      ASSERT_EQ(img.ThinLines(), 0);
+      // A flat picture keeps no line on its edge; only paper or black survive.
+      for (unsigned x = 0; x < (w < 200 ? w : 200); ++x) EXPECT_TRUE(img.GetPixel24(x, 0) == kWhite || img.GetPixel24(x, 0) == kBlack);
+      if (w == 1 || h == 1) {
+        EXPECT_TRUE(img.IsAllWhite());  // a one-pixel-thick line is a spur to its end
+      }
+      img.ThickenLines(4, 64);
+      img.MakeLinesRed();
+      (void)img.IsAllWhite();
+    }
+  }
+}
+
+}  // namespace
