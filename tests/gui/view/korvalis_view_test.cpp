@@ -285,6 +285,24 @@ TEST_F(ViewWindowTest, WheelKeysAndScrollBarsDriveTheZoomAndPosition) {
   EXPECT_EQ(m_view->GetZoom(), 0.25f / 0.9f);
 }
 
+TEST_F(ViewWindowTest, ScrollingAndZoomingKeepThePicturesReducedCopies) {
+  // Only document changes (and repaint requests from outside) count as a new picture.
+  m_view->SetZoom(0.25f);
+  Render();
+  const unsigned version = m_view->Core().MakeScene().pictureVersion;
+  wxScrollWinEvent track(wxEVT_SCROLLWIN_THUMBTRACK, 10, wxHORIZONTAL);
+  m_view->ProcessWindowEvent(track);
+  m_view->Update();
+  wxKeyEvent key(wxEVT_KEY_DOWN);
+  key.m_keyCode = WXK_NUMPAD_ADD;
+  m_view->ProcessWindowEvent(key);
+  m_view->Update();
+  wxYield();
+  EXPECT_EQ(m_view->Core().MakeScene().pictureVersion, version);
+  m_view->Refresh();
+  EXPECT_NE(m_view->Core().MakeScene().pictureVersion, version);
+}
+
 TEST_F(ViewWindowTest, FitShowsEverythingWithBarsDisabled) {
   m_view->SetZoom(0.0f);
   EXPECT_FLOAT_EQ(m_view->GetZoom(), m_view->GetFitZoom());
