@@ -46,6 +46,8 @@ void CKorvalisDoc::BuildCommandMap() {
   platform::CommandTarget& t = m_commands;
   t.OnCommand(cmd::kFileDelete, [this] { OnFileDelete(); });
   t.OnCommand(cmd::kTintRed, [this] { OnTintRed(); });
+  t.On(cmd::kEditUndo, [this] { OnEditUndo(); }, [this](platform::CmdUI& ui) { OnUpdateEditUndo(ui); });
+  t.On(cmd::kEditRedo, [this] { OnEditRedo(); }, [this](platform::CmdUI& ui) { OnUpdateEditRedo(ui); });
   const auto ready = [this](platform::CmdUI& ui) { OnUpdatePatternReady(ui); };
   t.OnUpdate(cmd::kFileSave, ready);
   t.OnUpdate(cmd::kFileSaveAs, ready);

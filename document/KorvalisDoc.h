@@ -99,13 +99,34 @@ public:
   PieceRecord* FindNextPieceToNumber(const CGlass* previousGlass);
   kit::KitPoint ComputeLabelPoint(int id, int left, int top, int right, int bottom);
 
-  // ---- pattern file: OnOpenDocument / OnSaveDocument overrides go here ----
+  // ---- pattern file (KorvalisDocFile.cpp) ----
+  // Writes the finished pattern; refuses before the last step. The old file is replaced only
+  // once the new one is complete.
+  bool OnSaveDocument(const std::string& path) override;
+  // Reads a pattern file; on any refusal the open pattern stays as it was.
+  bool OnOpenDocument(const std::string& path) override;
 
-  // ---- undo and redo ----
+  // ---- undo and redo (KorvalisDocUndo.cpp) ----
+  // Undo takes back the last colouring, or else steps back one image; Redo brings an image
+  // forward, or else gives back a colouring taken back.
   void OnEditUndo();
   void OnEditRedo();
   void OnUpdateEditUndo(platform::CmdUI& ui);
   void OnUpdateEditRedo(platform::CmdUI& ui);
+  bool CanUndo() const;
+  bool CanRedo() const;
+  // The history side of showing a step: at step n (1..4) with n - 1 images kept, keep a copy
+  // of the working image as the step begins. Calling it again changes nothing.
+  void EnterStepHistory();
+  // A new edit that moves forward (a step panel going on) makes what was taken back
+  // unreachable: both redo stacks are emptied.
+  void ForgetRedo();
+  // A colouring by a click: fills the piece or region under the point with the glass and,
+  // when that worked, records it for undo, empties the colour redo stack and marks the
+  // document modified.
+  bool ColorPieceAt(kit::KitPoint point, CGlass& glass);
+  // Piece id in the map at a point; -1 outside the map.
+  int PieceIdAtPoint(int x, int y) const;
 
   // ---- Pattern Details ----
   void OnPatternDetails();
@@ -149,4 +170,6 @@ public:
 
 private:
   void BuildCommandMap();
+  // Takes a piece out of the map and the records, its pixels back to the working image's.
+  void UncolorPiece(int id);
 };

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "document/Glass.h"
@@ -56,6 +57,11 @@ struct PieceRecord {
   int number = -1;
   // Working mark of the numbering (and Pattern Details' counted mark).
   bool numbered = false;
+
+  // The record as the pattern file stores it: "%d %d,%d,%d,%d %d,%d %d" of pixelCount,
+  // left, top, right, bottom, labelX, labelY and number, a space, then the glass's text
+  // form. The numbered mark is not stored. (Defined with the pattern file.)
+  std::string Format() const;
 };
 
 // Records by piece id, iterated in ascending id. operator[] inserts a default record for an

@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "doc_test_support.h"
+#include "document/PatternFile.h"
+#include "imaging/kit/kit_stream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr kit::ColorRef kWhite = 0xFFFFFF;
+constexpr kit::ColorRef kBlack = 0x000000;
+
+std::vector<std::uint8_t> ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+void WriteAll(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+std::vector<std::uint8_t> Bytes(const CRasterImage& img) {
+  return std::vector<std::uint8_t>(img.GetBits(), img.GetBits() + img.ImageBytes());
+}
+void PutInt(std::vector<std::uint8_t>& v, std::int32_t x) {
+  const auto u = static_cast<std::uint32_t>(x);
+  for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+}
+void PutFloat(std::vector<std::uint8_t>& v, float f) {
+  std::int32_t bits;
+  std::memcpy(&bits, &f, 4);
+  PutInt(v, bits);
+}
+std::vector<std::uint8_t> PngBytes(CRasterImage& img) {
+  kit::DestinationHandle d = kit::OpenMemoryDestination();
+  EXPECT_EQ(img.WriteByType(d, kFileTypePng), 0);
+  std::vector<std::uint8_t> bytes = kit::GetMemoryDestinationBytes(d);
+  kit::CloseDestination(d);
+  return bytes;
+}
+
+CGlass Solid(kit::ColorRef c) {
+  CGlass g;
+  g.m_color = c;
+  return g;
+}
+
+class PatternFileTest : public testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kvp-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    g_nextPieceId = 0;
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    g_nextPieceId = 0;
+  }
+
+  // A finished pattern: two boxes side by side on white, at the colouring step.
+  void MakeFinishedPattern(DocEnv& env, int w = 40, int h = 20) {
+    CKorvalisDoc& doc = env.doc;
+    MakePicture(doc.m_work, static_cast<unsigned>(w), static_cast<unsigned>(h), kWhite);
+    for (int x = 0; x < w; ++x) doc.m_work.SetPixel(kBlack, x, 0), doc.m_work.SetPixel(kBlack, x, h - 1);
+    for (int y = 0; y < h; ++y) {
+      doc.m_work.SetPixel(kBlack, 0, y);
+      doc.m_work.SetPixel(kBlack, w / 2, y);
+      doc.m_work.SetPixel(kBlack, w - 1, y);
+    }
+    ASSERT_EQ(doc.m_colored.CopyFrom(doc.m_work), 0);
+    doc.BuildPieceMap();
+    doc.m_step = kStepSizeColor;
+    doc.m_width = 7.5f;
+    doc.m_height = 3.25f;
+    doc.m_units = kUnitsCentimetres;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(PatternFileTest, RoundTripGivesTheSameDocument) {
+  DocEnv a;
+  MakeFinishedPattern(a);
+  CGlass red = Solid(kit::MakeColorRef(200, 0, 0));
+  CGlass named;
+  named.m_type = 3;  // a plain texture whose name holds a comma and a space
+  named.m_file = "Blue, light.png";
+  ASSERT_TRUE(a.doc.FillPiece({5, 5}, red, 32));
+  ASSERT_TRUE(a.doc.FillPiece({30, 5}, named, 32));
+  a.doc.NumberPieces();
+  const fs::path file = dir / "two.kvp";
+  ASSERT_TRUE(a.doc.OnSaveDocument(file.string()));
+
+  DocEnv b;
+  ASSERT_TRUE(b.doc.OnOpenDocument(file.string()));
+  EXPECT_EQ(b.doc.m_step, kStepSizeColor);
+  EXPECT_EQ(b.doc.m_units, kUnitsCentimetres);
+  EXPECT_EQ(std::memcmp(&b.doc.m_width, &a.doc.m_width, 4), 0);
+  EXPECT_EQ(std::memcmp(&b.doc.m_height, &a.doc.m_height, 4), 0);
+  EXPECT_EQ(Bytes(b.doc.m_work), Bytes(a.doc.m_work));
+  EXPECT_EQ(Bytes(b.doc.m_pieceMap), Bytes(a.doc.m_pieceMap));
+  ASSERT_EQ(b.doc.m_pieces.size(), a.doc.m_pieces.size());
+  for (const auto& [id, rec] : a.doc.m_pieces) EXPECT_EQ(b.doc.m_pieces.at(id).Format(), rec.Format());
+  EXPECT_EQ(b.doc.m_pieces.rbegin()->second.glass.m_file, "Blue, light.png");
+  EXPECT_EQ(g_nextPieceId, a.doc.m_pieces.rbegin()->first + 1);
+  // The coloured image is rebuilt from the map and the glasses.
+  EXPECT_EQ(Bytes(b.doc.m_colored), Bytes(a.doc.m_colored));
+  EXPECT_TRUE(b.doc.m_history.empty());
+  EXPECT_TRUE(b.doc.m_colorUndo.empty());
+
+  // Written again, the file is the same byte for byte.
+  const fs::path again = dir / "again.kvp";
+  ASSERT_TRUE(b.doc.OnSaveDocument(again.string()));
+  EXPECT_EQ(ReadAll(again), ReadAll(file));
+}
+
+TEST_F(PatternFileTest, PatternWithoutPiecesReadsBackItsWorkingImage) {
+  DocEnv a;
+  MakeFinishedPattern(a);
+  const fs::path file = dir / "empty.kvp";
+  ASSERT_TRUE(a.doc.OnSaveDocument(file.string()));
+  const auto bytes = ReadAll(file);
+  ASSERT_GT(bytes.size(), 16u);
+  EXPECT_EQ(std::memcmp(bytes.data(), "KVP1", 4), 0);
+
+  DocEnv b;
+  g_nextPieceId = 99;
+  ASSERT_TRUE(b.doc.OnOpenDocument(file.string()));
+  EXPECT_TRUE(b.doc.m_pieces.empty());
+  EXPECT_EQ(g_nextPieceId, 0);
+  EXPECT_EQ(Bytes(b.doc.m_colored), Bytes(b.doc.m_work));
+}
+
+// A file put together from the layout table, read back field by field.
+TEST_F(PatternFileTest, HandAssembledFileReadsFieldByField) {
+  CRasterImage work, map;
+  MakePicture(work, 6, 4, kWhite);
+  MakePicture(map, 6, 4, kWhite);
+  map.SetPixel(kit::MakeColorRef(255, 57, 0), 2, 2);  // piece 57 at (2, 2)
+  std::vector<std::uint8_t> f = {'K', 'V', 'P', '1'};
+  PutInt(f, 1);
+  PutFloat(f, 2.5f);
+  PutFloat(f, 1.0f);
+  const auto mapPng = PngBytes(map);
+  f.insert(f.end(), mapPng.begin(), mapPng.end());
+  const std::string recs[] = {std::string("4 0,0,1,1 0,0 1 0,0000FF,FFFFFF,"),
+                              std::string("9 9,9,9,9 9,9 9 0,00FF00,FFFFFF,"),  // id 0: skipped whole
+                              std::string("1 2,2,2,2 2,2 2 3,000000,FFFFFF,a b,c.png\0trailing", 47)};
+  const int ids[] = {3, 0, 57};
+  PutInt(f, 3);
+  for (int i = 0; i < 3; ++i) {
+    PutInt(f, ids[i]);
+    PutInt(f, static_cast<std::int32_t>(recs[i].size()));
+    f.insert(f.end(), recs[i].begin(), recs[i].end());
+  }
+  const auto workPng = PngBytes(work);
+  f.insert(f.end(), workPng.begin(), workPng.end());
+  const fs::path file = dir / "PATTERN.KVP";  // the extension is compared without case
+  WriteAll(file, f);
+
+  DocEnv env;
+  ASSERT_TRUE(env.doc.OnOpenDocument(file.string()));
+  EXPECT_EQ(env.doc.m_units, 1);
+  EXPECT_FLOAT_EQ(env.doc.m_width, 2.5f);
+  ASSERT_EQ(env.doc.m_pieces.size(), 2u);
+  EXPECT_EQ(env.doc.m_pieces.count(0), 0u);
+  const PieceRecord& r = env.doc.m_pieces.at(57);
+  EXPECT_EQ(r.pixelCount, 1);
+  EXPECT_EQ(r.number, 2);
+  EXPECT_EQ(r.glass.m_type, 3);
+  EXPECT_EQ(r.glass.m_file, "a b,c.png");  // cut at the NUL
+  EXPECT_EQ(env.doc.m_pieces.at(3).glass.m_color, kit::MakeColorRef(255, 0, 0));  // the digits run blue, green, red
+  EXPECT_EQ(g_nextPieceId, 58);
+}
+
+TEST_F(PatternFileTest, RefusalsLeaveTheOpenPatternAsItWas) {
+  DocEnv env;
+  MakeFinishedPattern(env);
+  const auto before = Bytes(env.doc.m_work);
+
+  std::vector<std::uint8_t> jpegish = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 4, 5};
+  WriteAll(dir / "photo.kvp", jpegish);
+  WriteAll(dir / "empty.kvp", {});
+  WriteAll(dir / "head-only.kvp", {'K', 'V', 'P', '1'});
+  WriteAll(dir / "pattern.kvp.bak", {'K', 'V', 'P', '1'});
+  WriteAll(dir / "design.QDP", {'K', 'V', 'P', '1'});
+
+  struct Case { const char* name; const char* messageStart; };
+  const Case cases[] = {
+      {"photo.kvp", "This doesn't seem to be a Korvalis pattern file."},
+      {"empty.kvp", "This doesn't seem to be a Korvalis pattern file."},
+      {"head-only.kvp", "This doesn't seem to be a Korvalis pattern file."},
+      {"missing.kvp", "This doesn't seem to be a Korvalis pattern file."},
+      {"pattern.kvp.bak", "I can't open this kind of file."},
+      {"design.QDP", "You can easily resize all or part of a Glyphara pattern"},
+  };
+  for (const auto& c : cases) {
+    const std::size_t shown = env.notifier.Boxes().size();
+    EXPECT_FALSE(env.doc.OnOpenDocument((dir / c.name).string())) << c.name;
+    ASSERT_EQ(env.notifier.Boxes().size(), shown + 1) << c.name;
+    EXPECT_EQ(env.notifier.Boxes().back().text.rfind(c.messageStart, 0), 0u) << c.name;
+    EXPECT_EQ(env.doc.m_step, kStepSizeColor);
+    EXPECT_EQ(Bytes(env.doc.m_work), before);
+  }
+}
+
+TEST_F(PatternFileTest, ImpossibleValuesAreNotAPattern) {
+  DocEnv a;
+  MakeFinishedPattern(a);
+  const fs::path good = dir / "good.kvp";
+  ASSERT_TRUE(a.doc.OnSaveDocument(good.string()));
+  const auto bytes = ReadAll(good);
+
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1.0f, 0.0f, 1e9f};
+  for (float v : bad) {
+    auto f = bytes;
+    std::memcpy(f.data() + 8, &v, 4);
+    WriteAll(dir / "bad.kvp", f);
+    DocEnv b;
+    EXPECT_FALSE(b.doc.OnOpenDocument((dir / "bad.kvp").string())) << v;
+  }
+  // A unit other than inches or centimetres opens in inches.
+  auto f = bytes;
+  f[4] = 7;
+  WriteAll(dir / "unit.kvp", f);
+  DocEnv b;
+  ASSERT_TRUE(b.doc.OnOpenDocument((dir / "unit.kvp").string()));
+  EXPECT_EQ(b.doc.m_units, kUnitsInches);
+}
+
+TEST_F(PatternFileTest, MapOfAnotherSizeIsBuiltAgainFromTheWorkingImage) {
+  CRasterImage work, map;
+  MakePicture(work, 8, 8, kWhite);
+  MakePicture(map, 3, 3, kWhite);
+  std::vector<std::uint8_t> f = {'K', 'V', 'P', '1'};
+  PutInt(f, 1);
+  PutFloat(f, 1.0f);
+  PutFloat(f, 1.0f);
+  const auto mapPng = PngBytes(map);
+  f.insert(f.end(), mapPng.begin(), mapPng.end());
+  PutInt(f, 0);
+  const auto workPng = PngBytes(work);
+  f.insert(f.end(), workPng.begin(), workPng.end());
+  WriteAll(dir / "odd.kvp", f);
+  DocEnv env;
+  ASSERT_TRUE(env.doc.OnOpenDocument((dir / "odd.kvp").string()));
+  EXPECT_EQ(env.doc.m_pieceMap.m_width, 8u);
+  EXPECT_EQ(env.doc.m_pieceMap.m_height, 8u);
+  CGlass g = Solid(0xFF);
+  EXPECT_TRUE(env.doc.FillPiece({4, 4}, g, 32));  // the pattern can be coloured again
+}
+
+TEST_F(PatternFileTest, SaveBeforeTheLastStepIsRefusedAndWritesNothing) {
+  DocEnv env;
+  MakeFinishedPattern(env);
+  env.doc.m_step = kStepBlackWhite;
+  const fs::path file = dir / "early.kvp";
+  EXPECT_FALSE(env.doc.OnSaveDocument(file.string()));
+  EXPECT_FALSE(fs::exists(file));
+  ASSERT_EQ(env.notifier.Boxes().size(), 1u);
+  EXPECT_EQ(env.notifier.Boxes()[0].text.rfind("I can't save your pattern until you finish preparing it.", 0), 0u);
+}
+
+TEST_F(PatternFileTest, SavingRemovesTheCaptionMarkerAndClearsModified) {
+  DocEnv env;
+  MakeFinishedPattern(env);
+  env.notices.SetCaption("Korvalis - rose.kvp");
+  env.doc.SetModifiedFlag(true);
+  EXPECT_EQ(env.notices.GetCaption(), "Korvalis - rose.kvp *");
+  ASSERT_TRUE(env.doc.OnSaveDocument((dir / "rose.kvp").string()));
+  EXPECT_EQ(env.notices.GetCaption(), "Korvalis - rose.kvp");
+  EXPECT_FALSE(env.doc.IsModified());
+  ASSERT_TRUE(env.doc.OnSaveDocument((dir / "rose.kvp").string()));
+  EXPECT_EQ(env.notices.GetCaption(), "Korvalis - rose.kvp");
+}
+
+// A save that cannot complete (here: the file size limit, which holds even for root) keeps the
+// old file whole, says so, and leaves the pattern marked as changed.
+TEST_F(PatternFileTest, FailedSaveKeepsTheOldFile) {
+  DocEnv env;
+  MakeFinishedPattern(env, 300, 200);
+  const fs::path file = dir / "keep.kvp";
+  ASSERT_TRUE(env.doc.OnSaveDocument(file.string()));
+  const auto old = ReadAll(file);
+  env.doc.m_work.SetPixel(0x123456, 10, 10);  // the new content differs
+  env.doc.SetModifiedFlag(true);
+
+  struct rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = saved;
+  tiny.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  const bool saved_ok = env.doc.OnSaveDocument(file.string());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(saved_ok);
+  EXPECT_EQ(ReadAll(file), old);
+  EXPECT_TRUE(env.doc.IsModified());
+  ASSERT_FALSE(env.notifier.Boxes().empty());
+  EXPECT_NE(env.notifier.Boxes().back().text.find("couldn't save"), std::string::npos);
+  // No temporary file is left beside it.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1);
+}
+
+// Damaged copies of a real pattern: cut at every section boundary and a few bytes inside
+// them, counts and lengths flipped. Each open ends cleanly: either a pattern with pictures
+// or a refusal that leaves the open pattern alone.
+TEST_F(PatternFileTest, DamagedFilesOpenOrRefuseCleanly) {
+  DocEnv a;
+  MakeFinishedPattern(a);
+  CGlass red = Solid(0xFF);
+  ASSERT_TRUE(a.doc.FillPiece({5, 5}, red, 32));
+  ASSERT_TRUE(a.doc.FillPiece({30, 5}, red, 32));
+  const fs::path good = dir / "good.kvp";
+  ASSERT_TRUE(a.doc.OnSaveDocument(good.string()));
+  const auto bytes = ReadAll(good);
+  const std::size_t mapEnd = 16 + PngBytes(a.doc.m_pieceMap).size();
+
+  std::vector<std::vector<std::uint8_t>> variants;
+  for (std::size_t cut : {std::size_t{3}, std::size_t{4}, std::size_t{15}, std::size_t{16}, std::size_t{40}, mapEnd - 1,
+                          mapEnd, mapEnd + 3, mapEnd + 4, mapEnd + 12, bytes.size() - 1}) {
+    if (cut < bytes.size()) variants.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+  }
+  for (std::int32_t v : {-1, 0, 2, 3, 1000, 0x7FFFFFFF, static_cast<std::int32_t>(0x80000000)}) {
+    auto count = bytes;
+    std::memcpy(count.data() + mapEnd, &v, 4);
+    variants.push_back(count);
+    auto length = bytes;
+    std::memcpy(length.data() + mapEnd + 8, &v, 4);
+    variants.push_back(length);
+    auto id = bytes;
+    std::memcpy(id.data() + mapEnd + 4, &v, 4);
+    variants.push_back(id);
+  }
+  for (std::size_t at = 20; at < bytes.size(); at += 37) {
+    auto flipped = bytes;
+    flipped[at] ^= 0x5A;
+    variants.push_back(flipped);
+  }
+
+  DocEnv env;
+  MakeFinishedPattern(env);
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    WriteAll(dir / "damaged.kvp", variants[i]);
+    const auto before = Bytes(env.doc.m_work);
+    if (env.doc.OnOpenDocument((dir / "damaged.kvp").string())) {
+      EXPECT_TRUE(env.doc.m_work.IsValid()) << i;
+      EXPECT_TRUE(env.doc.m_colored.IsValid()) << i;
+      EXPECT_TRUE(env.doc.m_pieceMap.IsValid()) << i;
+      EXPECT_EQ(env.doc.m_pieceMap.m_width, env.doc.m_work.m_width) << i;
+    } else {
+      EXPECT_EQ(Bytes(env.doc.m_work), before) << i;
+    }
+  }
+}
+
+TEST(PieceRecordText, FormatMatchesTheStoredForm) {
+  PieceRecord r;
+  r.pixelCount = 1234;
+  r.left = 10;
+  r.top = 20;
+  r.right = 110;
+  r.bottom = 80;
+  r.labelX = 60;
+  r.labelY = 50;
+  r.number = 3;
+  r.glass.m_color = kit::MakeColorRef(255, 0, 0);
+  EXPECT_EQ(r.Format(), "1234 10,20,110,80 60,50 3 0,0000FF,FFFFFF,");
+
+  PieceRecord back;
+  ParsePieceRecord(r.Format(), back);
+  EXPECT_EQ(back.Format(), r.Format());
+
+  // Numbers too long for an int do not scan; the fields keep their values.
+  PieceRecord kept;
+  kept.pixelCount = 5;
+  ParsePieceRecord("99999999999999999999 1,2,3,4 5,6 7 0,000000,FFFFFF,", kept);
+  EXPECT_EQ(kept.pixelCount, 5);
+}
+
+}  // namespace
