@@ -10,6 +10,7 @@
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/CommandRouter.h"
+#include "platform/DocNotices.h"
 #include "view/ViewOverlays.h"
 #include "view/wx/KorvalisView.h"
 
@@ -301,6 +302,27 @@ TEST_F(ViewWindowTest, ScrollingAndZoomingKeepThePicturesReducedCopies) {
   EXPECT_EQ(m_view->Core().MakeScene().pictureVersion, version);
   m_view->Refresh();
   EXPECT_NE(m_view->Core().MakeScene().pictureVersion, version);
+}
+
+TEST_F(ViewWindowTest, AnswersTheDocumentsNotices) {
+  platform::WindowNotices notices;
+  notices.SetView(&m_view->Notices());
+  platform::DocServices services;
+  services.notices = &notices;
+  m_doc.SetServices(services);
+  m_doc.Notices().SetZoom(0.0f);
+  EXPECT_FLOAT_EQ(m_view->GetZoom(), m_view->GetFitZoom());
+  m_doc.Notices().SetShowColors(false);
+  EXPECT_FALSE(m_view->GetShowColors());
+  EXPECT_FALSE(m_doc.Notices().GetShowColors());
+  // A repaint notice after the document changed its picture shows the new pixels.
+  Render();
+  const KitPoint at = m_view->ImageToView({50, 50});
+  for (unsigned y = 0; y < 100; ++y)
+    for (unsigned x = 0; x < 100; ++x) m_doc.m_work.SetPixel(kit::MakeColorRef(0, 128, 0), x, y);
+  m_doc.Notices().UpdateAllViews();
+  EXPECT_EQ(At(Render(), at), (Rgb{0, 128, 0}));
+  notices.SetView(nullptr);
 }
 
 TEST_F(ViewWindowTest, FitShowsEverythingWithBarsDisabled) {
