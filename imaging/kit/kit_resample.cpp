@@ -110,21 +110,34 @@ bool ResizeBilinear(const std::uint8_t* src, unsigned sw, unsigned sh, std::size
     x0[x] = static_cast<std::size_t>(a) * bpp;
     x1[x] = static_cast<std::size_t>(b) * bpp;
   }
+  // Rows interpolated horizontally once each (weights in 1/256, so a value fits 16 bits);
+  // source row r lives in slot r % 2, which keeps the two rows an output row needs apart.
+  const std::size_t n = static_cast<std::size_t>(dw) * bpp;
+  Scratch<std::uint16_t> rows;
+  if (!rows.Allocate(2ull * n)) return false;
+  std::int64_t slotRow[2] = {-1, -1};
+  auto filterRow = [&](unsigned r) -> const std::uint16_t* {
+    std::uint16_t* out = rows.Get() + (r & 1) * n;
+    if (slotRow[r & 1] == r) return out;
+    slotRow[r & 1] = r;
+    const std::uint8_t* s = src + static_cast<std::size_t>(r) * srcRowBytes;
+    for (unsigned x = 0; x < dw; ++x) {
+      const std::uint32_t f = fx[x];
+      const std::uint8_t* a = s + x0[x];
+      const std::uint8_t* b = s + x1[x];
+      for (int c = 0; c < bpp; ++c) out[static_cast<std::size_t>(x) * bpp + c] = static_cast<std::uint16_t>(a[c] * (256 - f) + b[c] * f);
+    }
+    return out;
+  };
   for (unsigned y = 0; y < dh; ++y) {
     unsigned ya, yb;
     std::uint32_t fy;
     place(y, sh, dh, &ya, &yb, &fy);
-    const std::uint8_t* ra = src + static_cast<std::size_t>(ya) * srcRowBytes;
-    const std::uint8_t* rb = src + static_cast<std::size_t>(yb) * srcRowBytes;
+    const std::uint16_t* top = filterRow(ya);
+    const std::uint16_t* bottom = filterRow(yb);
     std::uint8_t* d = dst + static_cast<std::size_t>(y) * dstRowBytes;
-    for (unsigned x = 0; x < dw; ++x, d += bpp) {
-      const std::uint32_t f = fx[x];
-      for (int c = 0; c < bpp; ++c) {
-        const std::uint32_t top = ra[x0[x] + c] * (256 - f) + ra[x1[x] + c] * f;
-        const std::uint32_t bottom = rb[x0[x] + c] * (256 - f) + rb[x1[x] + c] * f;
-        d[c] = static_cast<std::uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
-      }
-    }
+    const std::uint32_t wTop = 256 - fy;
+    for (std::size_t k = 0; k < n; ++k) d[k] = static_cast<std::uint8_t>((top[k] * wTop + bottom[k] * fy + 32768) >> 16);
   }
   return true;
 }
