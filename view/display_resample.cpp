@@ -37,6 +37,19 @@ void CubicWeights(double d, float* w) {
   w[3] = static_cast<float>(-d * d * (1.0 - d));
 }
 
+// The vertical bicubic pass over one output row: four weighted rows of horizontally
+// interpolated samples, rounded and clamped to bytes. Built twice, for AVX2 and for the
+// baseline, and chosen at load time: the wider lanes take about a third off a 4x
+// enlargement of a full window (view_bench).
+__attribute__((target_clones("avx2", "default"))) void CombineRows(const float* r0, const float* r1, const float* r2,
+                                                                     const float* r3, float w0, float w1, float w2,
+                                                                     float w3, std::uint8_t* out, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) {
+    const float v = w0 * r0[k] + w1 * r1[k] + w2 * r2[k] + w3 * r3[k] + 0.5f;
+    out[k] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
+  }
+}
+
 }  // namespace
 
 void BuildAreaTaps(double start, double step, int limitLo, int limitHi, int lo, int hi, std::vector<AxisTaps>& taps,
@@ -247,10 +260,7 @@ void DisplayResampler::Enlarge(const RgbRows& src, KitRect from, const RgbTarget
     const float* r1 = rows[1];
     const float* r2 = rows[2];
     const float* r3 = rows[3];
-    for (std::size_t k = 0; k < n; ++k) {
-      const float v = w0 * r0[k] + w1 * r1[k] + w2 * r2[k] + w3 * r3[k] + 0.5f;
-      out[k] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
-    }
+    CombineRows(r0, r1, r2, r3, w0, w1, w2, w3, out, n);
   }
 }
 
