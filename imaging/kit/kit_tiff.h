@@ -20,7 +20,8 @@ bool GetTiffDimensions(SourceHandle source, int directory, unsigned* width, unsi
 //           composited over white;
 //   8 bits: palette pictures as indices with their colour map (entries beyond the map are
 //           zeroed); grey pictures of up to 8 bits as levels 0..255 with a 256-entry ramp
-//           (min-is-white inverted); anything else as grey levels of its RGB rendering;
+//           (min-is-white inverted); anything else as grey levels of its RGB rendering
+//           (refused with a code when the library cannot render the layout);
 //   1 bit:  packed rows in which 1 is black and 0 white whatever the file's photometric
 //           interpretation; the palette gets {white, black}.
 // Returns a KitAlloc buffer, or null with the error set.
