@@ -21,6 +21,7 @@ void DocumentBase::SetServices(const DocServices& services) {
   m_profile = services.profile;
   m_fileDialogs = services.fileDialogs;
   m_shell = services.shell;
+  m_printer = services.printer;
   m_folders = services.folders;
   m_addToRecentFiles = services.addToRecentFiles;
 }

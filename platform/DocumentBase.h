@@ -15,6 +15,7 @@
 #include "platform/DocNotices.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
+#include "platform/Printer.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
 
@@ -28,6 +29,7 @@ struct DocServices {
   IProfile* profile = nullptr;
   IFileDialogs* fileDialogs = nullptr;
   IShell* shell = nullptr;
+  IPrintService* printer = nullptr;
   const AppFolders* folders = nullptr;
   // Called with the full path whenever a path is adopted with a recent-file entry.
   std::function<void(const std::string&)> addToRecentFiles;
@@ -46,6 +48,7 @@ public:
   IProfile& Profile() const { return m_profile ? *m_profile : m_nullProfile; }
   IFileDialogs* FileDialogs() const { return m_fileDialogs; }
   IShell* Shell() const { return m_shell; }
+  IPrintService* Printer() const { return m_printer; }
   const AppFolders* Folders() const { return m_folders; }
 
   // ---- path, title, modified flag ----
@@ -96,6 +99,7 @@ private:
   IProfile* m_profile = nullptr;
   IFileDialogs* m_fileDialogs = nullptr;
   IShell* m_shell = nullptr;
+  IPrintService* m_printer = nullptr;
   const AppFolders* m_folders = nullptr;
   std::function<void(const std::string&)> m_addToRecentFiles;
 
