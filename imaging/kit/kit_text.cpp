@@ -25,6 +25,10 @@ namespace kit {
 namespace {
 
 constexpr int kDefaultCellHeight = 16;
+// Limits that keep Pango's integer units (1/1024 pixel) from overflowing.
+constexpr std::size_t kMaxTextBytes = 1u << 20;
+constexpr double kMaxLayoutWidth = 1 << 20;
+constexpr double kMaxEm = 1 << 16;
 
 struct FaceAlias {
   const char* asked;
@@ -185,7 +189,8 @@ bool DrawTextIntoImage(std::uint8_t* pixels, unsigned width, unsigned height, st
   }
   const bool singleLine = (format & kDtSingleLine) != 0;
   const bool wordBreak = (format & kDtWordBreak) != 0 && !singleLine;
-  const int rectWidth = rect.right - rect.left;
+  if (text.size() > kMaxTextBytes) return Fail(kErrBadArgument, "DrawTextIntoImage: text too long");
+  const double rectWidth = static_cast<double>(rect.right) - static_cast<double>(rect.left);
 
   ContextPtr ctx = MakeContext();
   if (!ctx) return Fail(kErrLibrary, "DrawTextIntoImage: no font map");
@@ -196,18 +201,25 @@ bool DrawTextIntoImage(std::uint8_t* pixels, unsigned width, unsigned height, st
   std::unique_ptr<PangoFontDescription, FontDescDeleter> desc(pango_font_description_new());
   const std::string family = AliasKitFace(style.font.face);
   pango_font_description_set_family(desc.get(), family.c_str());
-  pango_font_description_set_absolute_size(desc.get(), geo.em * PANGO_SCALE);
+  pango_font_description_set_absolute_size(desc.get(), std::min(geo.em, kMaxEm) * PANGO_SCALE);
   pango_font_description_set_weight(desc.get(), static_cast<PangoWeight>(std::clamp(style.font.weight, 100, 1000)));
   pango_font_description_set_style(desc.get(), style.font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(layout.get(), desc.get());
   pango_layout_set_single_paragraph_mode(layout.get(), singleLine);
   if (wordBreak && rectWidth > 0) {
-    pango_layout_set_width(layout.get(), rectWidth * PANGO_SCALE);
+    pango_layout_set_width(layout.get(), static_cast<int>(std::min(rectWidth, kMaxLayoutWidth)) * PANGO_SCALE);
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD);
   } else {
     pango_layout_set_width(layout.get(), -1);
   }
-  pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+  // Pango takes only valid UTF-8; anything else (a name read from a file) is mended first.
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+  } else {
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    pango_layout_set_text(layout.get(), valid, -1);
+    g_free(valid);
+  }
 
   // Lines, their horizontal placement and the block's size.
   std::vector<LaidLine> lines;

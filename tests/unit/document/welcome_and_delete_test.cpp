@@ -45,9 +45,10 @@ TEST(NewDocument, WelcomePageIsAWhiteSquareWithTextInsideItsMargins) {
   // "Hello" starts at the top left of the text rectangle...
   EXPECT_LT(firstRow, 20u + 48u);
   EXPECT_LT(firstCol, 20u + 10u);
-  // ...and the wrapped text with its blank lines runs well down the page (about 17 lines
-  // of 48 pixels), ending above the rectangle's bottom.
-  EXPECT_GT(lastRow, 600u);
+  // ...and the wrapped text with its blank lines runs down the page: 13 lines of 48 pixels
+  // (one paragraph wraps once), the last ending near 20 + 13 x 48 = 644.
+  EXPECT_GT(lastRow, 20u + 12u * 48u);
+  EXPECT_LE(lastRow, 20u + 13u * 48u);
   EXPECT_LT(lastRow, 980u);
 
   // The working image is a copy, and the piece map is built from it.
