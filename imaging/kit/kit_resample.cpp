@@ -55,20 +55,30 @@ bool ResizeBicubic(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_
     for (int t = 0; t < 4; ++t)
       xOffset[4ull * x + t] = static_cast<std::size_t>(ClampIndex(f - 1 + t, sw)) * bpp;
   }
+  Scratch<double> line;  // one source row as doubles, so each pixel is converted once
+  if (!line.Allocate(static_cast<std::uint64_t>(sw) * bpp)) return false;
   std::int64_t slotRow[4] = {-1, -1, -1, -1};
   auto filterRow = [&](int r) -> const double* {
     double* out = rows.Get() + static_cast<std::size_t>(r & 3) * n;
     if (slotRow[r & 3] == r) return out;
     slotRow[r & 3] = r;
     const std::uint8_t* s = src + static_cast<std::size_t>(r) * srcRowBytes;
+    double* l = line.Get();
+    for (std::size_t k = 0; k < static_cast<std::size_t>(sw) * bpp; ++k) l[k] = s[k];
     const std::size_t* off = xOffset.Get();
     const double* w = xWeight.Get();
-    for (unsigned x = 0; x < dw; ++x, off += 4, w += 4, out += bpp) {
-      const std::uint8_t* p0 = s + off[0];
-      const std::uint8_t* p1 = s + off[1];
-      const std::uint8_t* p2 = s + off[2];
-      const std::uint8_t* p3 = s + off[3];
-      for (int c = 0; c < bpp; ++c) out[c] = w[0] * p0[c] + w[1] * p1[c] + w[2] * p2[c] + w[3] * p3[c];
+    if (bpp == 3) {
+      for (unsigned x = 0; x < dw; ++x, off += 4, w += 4, out += 3) {
+        const double *p0 = l + off[0], *p1 = l + off[1], *p2 = l + off[2], *p3 = l + off[3];
+        out[0] = w[0] * p0[0] + w[1] * p1[0] + w[2] * p2[0] + w[3] * p3[0];
+        out[1] = w[0] * p0[1] + w[1] * p1[1] + w[2] * p2[1] + w[3] * p3[1];
+        out[2] = w[0] * p0[2] + w[1] * p1[2] + w[2] * p2[2] + w[3] * p3[2];
+      }
+    } else {
+      for (unsigned x = 0; x < dw; ++x, off += 4, w += 4, out += bpp) {
+        const double *p0 = l + off[0], *p1 = l + off[1], *p2 = l + off[2], *p3 = l + off[3];
+        for (int c = 0; c < bpp; ++c) out[c] = w[0] * p0[c] + w[1] * p1[c] + w[2] * p2[c] + w[3] * p3[c];
+      }
     }
     return rows.Get() + static_cast<std::size_t>(r & 3) * n;
   };
@@ -80,8 +90,16 @@ bool ResizeBicubic(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_
     const double* r[4];
     for (int t = 0; t < 4; ++t) r[t] = filterRow(ClampIndex(f - 1 + t, sh));
     std::uint8_t* d = dst + static_cast<std::size_t>(y) * dstRowBytes;
-    for (std::size_t k = 0; k < n; ++k)
-      d[k] = ClampByte(wy[0] * r[0][k] + wy[1] * r[1][k] + wy[2] * r[2][k] + wy[3] * r[3][k] + 0.5);
+    // Clamping before the truncation gives the same byte as truncating first, and lets the
+    // loop run on vector registers (no branches).
+    const double w0 = wy[0], w1 = wy[1], w2 = wy[2], w3 = wy[3];
+    const double *r0 = r[0], *r1 = r[1], *r2 = r[2], *r3 = r[3];
+    for (std::size_t k = 0; k < n; ++k) {
+      double v = w0 * r0[k] + w1 * r1[k] + w2 * r2[k] + w3 * r3[k] + 0.5;
+      v = v > 0.0 ? v : 0.0;
+      v = v < 255.0 ? v : 255.0;
+      d[k] = static_cast<std::uint8_t>(static_cast<int>(v));
+    }
   }
   return true;
 }
