@@ -1,5 +1,8 @@
 #include "platform/DocumentBase.h"
 
+#include "platform/AppFolders.h"
+#include "platform/CommandIds.h"
+
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -12,7 +15,12 @@ std::string FrameCaption(const std::string& title) {
   return title.empty() ? std::string(kAppName) : std::string(kAppName) + " - " + title;
 }
 
-DocumentBase::DocumentBase() = default;
+DocumentBase::DocumentBase() {
+  // The framework's own commands, answered by every document.
+  m_commands.OnCommand(cmd::kFileSave, [this] { OnFileSave(); });
+  m_commands.OnCommand(cmd::kFileSaveAs, [this] { OnFileSaveAs(); });
+  m_commands.OnUpdate(cmd::kFileSendMail, [this](CmdUI& ui) { OnUpdateFileSendMail(ui); });
+}
 DocumentBase::~DocumentBase() = default;
 
 void DocumentBase::SetServices(const DocServices& services) {
@@ -93,5 +101,34 @@ bool DocumentBase::SaveModified() {
   }
   return true;
 }
+
+bool DocumentBase::FrameworkSendMail() {
+  if (m_shell == nullptr) return false;
+  std::string attachment = m_pathName;
+  std::error_code ec;
+  if (IsModified() || attachment.empty() || !fs::is_regular_file(attachment, ec)) {
+    const std::string folder = m_folders ? m_folders->PrivateTempFolder() : std::string();
+    if (folder.empty()) {
+      Notifier().Message("Failed to send mail: no place for the temporary copy.");
+      return false;
+    }
+    // Only the file name part of the title: a title never names another folder.
+    std::string name = fs::path(m_title).filename().string();
+    if (name.empty() || name == "." || name == "..") name = "Untitled";
+    attachment = folder + name;
+    const bool modified = IsModified();
+    const bool saved = DoSave(attachment, false);
+    SetModifiedFlag(modified);
+    if (!saved) return false;
+  }
+  const ShellOutcome mailed = m_shell->ComposeMail(attachment);
+  if (!mailed.ok) {
+    Notifier().Message("Failed to send mail.\n\n" + mailed.error);
+    return false;
+  }
+  return true;
+}
+
+void DocumentBase::OnUpdateFileSendMail(CmdUI& ui) { ui.Enable(m_shell != nullptr && m_shell->MailAvailable()); }
 
 }  // namespace platform

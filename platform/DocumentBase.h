@@ -82,6 +82,13 @@ public:
   // ---- standard commands the document answers ----
   void OnFileSave() { DoFileSave(); }
   void OnFileSaveAs() { DoSave(std::string(), true); }
+  // Mails the document's file. A modified or never-saved document is first saved (without
+  // adopting the path, and keeping its modified flag) to a file named by its title in the
+  // private temporary folder, which stays there for the mail program to read. False when
+  // nothing was handed to the mail program; a failure to start it is shown.
+  bool FrameworkSendMail();
+  // Send is enabled while a mail program is available.
+  void OnUpdateFileSendMail(CmdUI& ui);
 
   // The document's command table, consulted by the router in the document's slot.
   CommandTarget& Commands() { return m_commands; }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "platform/AppFolders.h"
 #include "platform/DocumentBase.h"
 #include "platform/CommandIds.h"
 #include "support/FakeNotifier.h"
@@ -18,13 +19,10 @@ namespace fs = std::filesystem;
 // A document that records the framework's calls to its hooks.
 class RecordingDoc : public platform::DocumentBase {
 public:
-  RecordingDoc() {
-    m_commands.OnCommand(platform::cmd::kFileSave, [this] { OnFileSave(); });
-    m_commands.OnCommand(platform::cmd::kFileSaveAs, [this] { OnFileSaveAs(); });
-  }
   void DeleteContents() override { ++resets; }
   bool OnSaveDocument(const std::string& path) override {
     saved.push_back(path);
+    if (saveOk) std::ofstream(path) << "saved";
     if (saveOk) SetModifiedFlag(false);
     return saveOk;
   }
@@ -37,6 +35,12 @@ struct Env {
   fakes::FakeNotifier notifier;
   fakes::FakeDocNotices notices;
   fakes::FakeFileDialogs dialogs;
+  fakes::FakeShell shell;
+  platform::AppFolders folders{[] {
+    platform::FolderEnvironment env;
+    env.tempDir = fs::temp_directory_path().string();
+    return env;
+  }()};
   std::vector<std::string> recent;
   RecordingDoc doc;
   Env() {
@@ -44,6 +48,8 @@ struct Env {
     s.notifier = &notifier;
     s.notices = &notices;
     s.fileDialogs = &dialogs;
+    s.shell = &shell;
+    s.folders = &folders;
     s.addToRecentFiles = [this](const std::string& p) { recent.push_back(p); };
     doc.SetServices(s);
   }
@@ -153,6 +159,58 @@ TEST(DocumentBase, SaveCommandsGoThroughTheDocumentsTable) {
   e.dialogs.answers.push_back(std::nullopt);
   EXPECT_TRUE(router.Execute(platform::cmd::kFileSaveAs));
   EXPECT_EQ(e.dialogs.requests.size(), 1u);
+}
+
+TEST(DocumentBase, SendMailAttachesTheSavedFileAsItIs) {
+  const fs::path dir = TempDir();
+  const fs::path file = dir / "Rose.kvp";
+  std::ofstream(file) << "KVP1";
+  Env e;
+  e.doc.SetPathName(file.string(), false);
+  EXPECT_TRUE(e.doc.FrameworkSendMail());
+  EXPECT_EQ(e.shell.calls, std::vector<std::string>{"ComposeMail " + file.string()});
+  EXPECT_TRUE(e.doc.saved.empty());
+  fs::remove_all(dir);
+}
+
+TEST(DocumentBase, SendMailOfAModifiedDocumentMailsACopyAndKeepsItsState) {
+  Env e;
+  e.doc.SetPathName("New", false);
+  e.doc.SetModifiedFlag(true);
+  EXPECT_TRUE(e.doc.FrameworkSendMail());
+  ASSERT_EQ(e.doc.saved.size(), 1u);
+  const std::string copy = e.doc.saved[0];
+  EXPECT_EQ(copy, e.folders.PrivateTempFolder() + "New");
+  EXPECT_EQ(e.shell.calls, std::vector<std::string>{"ComposeMail " + copy});
+  // The document neither adopts the copy's path nor loses its modified flag, and the copy
+  // stays for the mail program to read.
+  EXPECT_EQ(e.doc.GetTitle(), "New");
+  EXPECT_TRUE(e.doc.IsModified());
+  EXPECT_TRUE(fs::exists(copy));
+}
+
+TEST(DocumentBase, SendMailStopsWhenTheCopyCannotBeSavedOrMailFails) {
+  Env e;
+  e.doc.SetPathName("New", false);
+  e.doc.SetModifiedFlag(true);
+  e.doc.saveOk = false;
+  EXPECT_FALSE(e.doc.FrameworkSendMail());
+  EXPECT_TRUE(e.shell.calls.empty());
+
+  e.doc.saveOk = true;
+  e.shell.mailOk = false;
+  EXPECT_FALSE(e.doc.FrameworkSendMail());
+  ASSERT_FALSE(e.notifier.Boxes().empty());
+  EXPECT_EQ(e.notifier.Boxes().back().text.rfind("Failed to send mail.", 0), 0u);
+}
+
+TEST(DocumentBase, SendIsEnabledWhileAMailProgramIsAvailable) {
+  Env e;
+  platform::CommandRouter router;
+  router.SetTarget(platform::CommandRouter::Slot::Document, &e.doc.Commands());
+  EXPECT_TRUE(router.QueryState(platform::cmd::kFileSendMail).enabled);
+  e.shell.mailAvailable = false;
+  EXPECT_FALSE(router.QueryState(platform::cmd::kFileSendMail).enabled);
 }
 
 }  // namespace
