@@ -23,7 +23,10 @@ public:
   Bytes& Be32(std::uint32_t v) { return Be16(v >> 16).Be16(v & 0xFFFF); }
   Bytes& Text(const std::string& s) { m_b.insert(m_b.end(), s.begin(), s.end()); return *this; }
   Bytes& Raw(const std::vector<std::uint8_t>& v) { m_b.insert(m_b.end(), v.begin(), v.end()); return *this; }
-  Bytes& Fill(std::size_t n, unsigned v) { m_b.insert(m_b.end(), n, static_cast<std::uint8_t>(v)); return *this; }
+  Bytes& Fill(std::size_t n, unsigned v) {
+    for (std::size_t i = 0; i < n; ++i) m_b.push_back(static_cast<std::uint8_t>(v));
+    return *this;
+  }
   std::size_t Size() const { return m_b.size(); }
   std::vector<std::uint8_t>& Get() { return m_b; }
   const std::vector<std::uint8_t>& Get() const { return m_b; }
