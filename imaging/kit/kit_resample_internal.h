@@ -60,16 +60,17 @@ bool AreaAverager::Run(LoadRow loadRow, StoreRow storeRow) {
         filtered = s;
       }
       const std::uint64_t a = static_cast<std::uint64_t>(s) * m_dh, b = a + m_dh;
-      const std::uint64_t w = (b < hi ? b : hi) - (a > lo ? a : lo);
+      // The overlap is at most dh, which fits 32 bits: a widening 32 x 32 multiply.
+      const std::uint32_t w = static_cast<std::uint32_t>((b < hi ? b : hi) - (a > lo ? a : lo));
       const std::uint32_t* sums = m_rowSums.Get();
       std::uint64_t* acc = m_acc.Get();
-      for (std::size_t k = 0; k < n; ++k) acc[k] += w * sums[k];
+      for (std::size_t k = 0; k < n; ++k) acc[k] += static_cast<std::uint64_t>(w) * sums[k];
     }
     // Sums stay below 2^53, so the double quotient is exact to well under the gap
     // between a true value and the next .5; halves themselves are exact and round up.
     std::uint8_t* out = m_out.Get();
     for (std::size_t k = 0; k < n; ++k) {
-      const double q = static_cast<double>(m_acc[k]) / total;
+      const double q = static_cast<double>(static_cast<std::int64_t>(m_acc[k])) / total;
       out[k] = static_cast<std::uint8_t>(static_cast<unsigned>(q + 0.5));
     }
     storeRow(oy, static_cast<const std::uint8_t*>(out));
