@@ -327,6 +327,39 @@ TEST(ZhangSuen, SolidSquareAndPlusAgreeWithLiteralLoop) {
   ExpectSameAsReference(ell, "ell");
 }
 
+TEST(ZhangSuen, ChangesAcrossABlockCornerAreSeenByTheDiagonalBlock) {
+  // Found by search: a deletion at a corner cell of an 8 x 8 block later makes the cell
+  // diagonally across the corner deletable, while nothing else next to that cell's block
+  // changed in between; the block must be revisited for the corner alone.
+  const std::vector<std::vector<std::string>> cases = {
+      {"....................", "....................", "....................", "....................",
+       ".......#####........", ".......#####........", "......###..#........", "......#####.........",
+       "........##.#........", "......#####.........", "....................", "...................."},
+      {"....................", "....................", "....................", ".....#..#####.......",
+       ".....########.......", "......######........", "......###.###.......", ".....########.......",
+       "........###.........", ".....#####.##.......", "......#.#####.......", "...................."},
+      {"....................", "....................", "....########.#......", "....##########......",
+       "....##########......", "....####.#####......", "....######.###......", "....##########......",
+       "....#########.......", "....#.###.####......", "....##########......", "....###.######......",
+       "...................."},
+      {"....................", "....................", "....................", "....................",
+       "....................", "....................", ".......#.##.######..", ".......######.####..",
+       ".......##.###.###.#.", "..........##.#.#.##.", ".......###########..", ".......#.#.#.##..##.",
+       ".......#.#.####.##..", ".......##.#..####...", ".......####.#..####.", ".........##.#######.",
+       ".........###..##....", "........#.########..", "...................."},
+  };
+  for (const auto& text : cases) {
+    auto fast = BitsFromText(text);
+    Matrix ref(newimage(static_cast<int>(text.size()), static_cast<int>(text[0].size())));
+    for (int i = 0; i < ref.m->Rows(); ++i)
+      for (int j = 0; j < ref.m->Cols(); ++j) ref.m->rows[i][j] = text[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] == '#' ? 0 : 1;
+    ASSERT_TRUE(thinning::ThinZhangSuen(fast));
+    ASSERT_TRUE(thinref::ThinZhangSuen(ref.m));
+    for (int i = 1; i + 1 < ref.m->Rows(); ++i)
+      for (int j = 1; j + 1 < ref.m->Cols(); ++j) EXPECT_EQ(fast.Get(i, j), ref.m->rows[i][j] == 0) << i << "," << j;
+  }
+}
+
 TEST(RemoveStaircaseCells, ElbowWithArmUpGoesArmDownStays) {
   std::uint64_t scratch[8];
   struct Case {
