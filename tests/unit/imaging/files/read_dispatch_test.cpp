@@ -488,3 +488,55 @@ TEST(ReadByType, ReaderFailureCodesPassThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+// A placeable metafile of w x h units at 96 units per inch holding no drawing at all.
+Bytes EmptyPlaceableWmf(unsigned w, unsigned h) {
+  Bytes b;
+  filefix::PutLe32(b, 0x9AC6CDD7u);
+  filefix::PutLe16(b, 0);  // handle
+  filefix::PutLe16(b, 0);  // left
+  filefix::PutLe16(b, 0);  // top
+  filefix::PutLe16(b, w);  // right
+  filefix::PutLe16(b, h);  // bottom
+  filefix::PutLe16(b, 96);  // units per inch
+  filefix::PutLe32(b, 0);
+  unsigned checksum = 0;
+  for (std::size_t i = 0; i < 20; i += 2) checksum ^= static_cast<unsigned>(b[i] | (b[i + 1] << 8));
+  filefix::PutLe16(b, checksum);
+  filefix::PutLe16(b, 1);       // memory metafile
+  filefix::PutLe16(b, 9);       // header words
+  filefix::PutLe16(b, 0x0300);  // version
+  filefix::PutLe32(b, 9 + 3);   // size in words
+  filefix::PutLe16(b, 0);       // objects
+  filefix::PutLe32(b, 3);       // largest record
+  filefix::PutLe16(b, 0);
+  filefix::PutLe32(b, 3);  // end-of-file record
+  filefix::PutLe16(b, 0);
+  return b;
+}
+
+TEST(LoadFile, MetafilesAreDrawnOnWhitePaperAndKeepTheResolution) {
+  filefix::TempDir dir;
+  CRasterImage img;
+  img.m_xRes = 123;
+  img.m_yRes = 45;
+  img.m_resUnit = kResUnitInch;
+  img.m_page = 4;
+  const std::string path = dir.Write("empty.wmf", EmptyPlaceableWmf(96, 48));
+  ASSERT_EQ(img.LoadFile(path), 0);
+  EXPECT_EQ(img.m_fileType, kFileTypeWmf);
+  EXPECT_EQ(img.m_bits, 24);
+  EXPECT_EQ(img.m_width, 96u);
+  EXPECT_EQ(img.m_height, 48u);
+  EXPECT_EQ(img.m_page, 0);
+  EXPECT_EQ(img.m_path, path);
+  // A metafile says nothing about resolution: the old values stay.
+  EXPECT_EQ(img.m_xRes, 123u);
+  EXPECT_EQ(img.m_yRes, 45u);
+  EXPECT_EQ(img.m_resUnit, kResUnitInch);
+  for (std::size_t i = 0; i < img.ImageBytes(); ++i) ASSERT_EQ(img.GetBits()[i], 255) << "byte " << i;
+}
+
+}  // namespace
