@@ -637,3 +637,45 @@ TEST(LineOperations, ExtremeShapesGoThroughEveryOperation) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the printing chain ----
+
+TEST(LineOperations, PrintChainOnASmallDrawingGivesTheReviewedResult) {
+  // Threshold, thin, thicken to three pixels, red: an L of strokes 4 px wide, a small ring
+  // and a diagonal stroke, drawn in greys on light paper. 'r' is (255, 0, 0).
+  CRasterImage img;
+  fixtures::Rgb(img, 24, 16, [](unsigned x, unsigned y) {
+    int g = 230;
+    if (x >= 2 && x <= 5 && y >= 2 && y <= 13) g = 60;
+    if (y >= 10 && y <= 13 && x >= 2 && x <= 12) g = 70;
+    const int dx = static_cast<int>(x) - 18, dy = static_cast<int>(y) - 5;
+    if (dx * dx + dy * dy >= 6 && dx * dx + dy * dy <= 13) g = 50;
+    const int diagonal = static_cast<int>(x) - static_cast<int>(y);
+    if (diagonal >= 7 && diagonal <= 9 && y >= 7 && x <= 22) g = 90;
+    return MakeColorRef(g, g + 3, g - 2);
+  });
+  img.Threshold(128);
+  ASSERT_EQ(img.ThinLines(), 0);
+  img.ThickenLines(3, 64);
+  img.MakeLinesRed();
+  const std::vector<std::string> want = {
+      "........................", "...............rrrrrrr..", "..............rrrrrrrrr.", "...rrr........rrrrrrrrr.",
+      "...rrr........rrr...rrr.", "...rrr........rrr...rrr.", "...rrr........rrr..rrrr.", "...rrr........rrrrrrrrr.",
+      "...rrr........rrrrrrrr..", "...rrr.........rrrrrr...", "...rrr..........rrrrr...", "...rrrrrrrrr.....rrrrr..",
+      "...rrrrrrrrr......rrrrr.", "....rrrrrrrr.......rrrr.", "....................rrr.", "........................",
+  };
+  std::vector<std::string> got;
+  for (unsigned y = 0; y < 16; ++y) {
+    std::string line;
+    for (unsigned x = 0; x < 24; ++x) {
+      const auto c = img.GetPixel24(x, y);
+      line += c == kWhite ? '.' : (c == MakeColorRef(255, 0, 0) ? 'r' : '?');
+    }
+    got.push_back(line);
+  }
+  EXPECT_EQ(got, want);
+}
+
+}  // namespace
