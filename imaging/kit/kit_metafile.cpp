@@ -110,7 +110,7 @@ bool ReadLayout(const std::uint8_t* d, std::size_t n, MetafileLayout* m) {
 
 std::uint8_t* ReadMetafileBytes(const std::uint8_t* bytes, std::size_t count, int* width, int* height, ColorRef background) {
   ClearKitError();
-  if (!bytes) {
+  if (!bytes && count != 0) {
     Fail(kErrBadArgument, "no metafile");
     return nullptr;
   }
