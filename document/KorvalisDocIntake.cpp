@@ -39,8 +39,15 @@ unsigned DpiOf(const CRasterImage& picture) {
 
 }  // namespace
 
-bool CKorvalisDoc::SetNewImage(CRasterImage& picture) {
-  if (!picture.IsValid()) return false;
+bool CKorvalisDoc::SetNewImage(CRasterImage& given) {
+  if (!given.IsValid()) return false;
+  // One of the document's own images (a step panel re-taking the working image) would be
+  // freed by the reset below before it is taken over: move it out first.
+  CRasterImage own;
+  const bool isOwn = &given == &m_work || &given == &m_colored || &given == &m_stepSource ||
+                     &given == &m_pieceMap;
+  if (isOwn && own.TakeOver(given) != kStatusOk) return false;
+  CRasterImage& picture = isOwn ? own : given;
   if (picture.m_bits != 24 && picture.MakeRgb() != kStatusOk) return false;
 
   unsigned dpi = DpiOf(picture);

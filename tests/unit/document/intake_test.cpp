@@ -232,3 +232,20 @@ TEST(SetNewImage, WithoutWindowsNothingIsSentAnywhere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SetNewImage, TheDocumentsOwnWorkingImageCanBeTakenInAgain) {
+  DocEnv e;
+  CRasterImage pic;
+  MakePicture(pic, 500, 450, kit::MakeColorRef(10, 20, 30));
+  ASSERT_TRUE(e.doc.SetNewImage(pic));
+  e.doc.m_step = kStepBlackWhite;
+  ASSERT_TRUE(e.doc.SetNewImage(e.doc.m_work));
+  EXPECT_EQ(e.doc.m_step, kStepStraighten);
+  ASSERT_TRUE(e.doc.m_work.IsValid());
+  EXPECT_EQ(e.doc.m_work.m_width, 500u);
+  EXPECT_EQ(e.doc.m_work.GetPixel24(3, 3), kit::MakeColorRef(10, 20, 30));
+}
+
+}  // namespace
