@@ -93,26 +93,44 @@ unsigned FiveAround(const std::uint64_t* row, int col) {
   return static_cast<unsigned>(v & 31u);
 }
 
+// Shifted neighbours of one word of a row: bit k of the result is the cell d columns away.
+inline std::uint64_t Shifted(const std::uint64_t* row, int d) {
+  if (d > 0) return (row[0] >> d) | (row[1] << (64 - d));
+  return (row[0] << -d) | (row[-1] >> (64 + d));
+}
+// Cells whose own column and the given columns either side are all ink.
+inline std::uint64_t InkAcross(const std::uint64_t* row, int reach) {
+  std::uint64_t v = row[0];
+  for (int d = 1; d <= reach; ++d) v &= Shifted(row, d) & Shifted(row, -d);
+  return v;
+}
+
 int NotchPass(InkBits& t, InkBits& marks, int n) {
   const int rows = t.Rows(), cols = t.Cols(), words = t.WordsPerRow();
   int taken = 0;
   for (int i = 2; i <= rows - 3; ++i) {
+    const std::uint64_t* up2 = t.Row(i - 2);
     const std::uint64_t* up = t.Row(i - 1);
     std::uint64_t* cur = t.Row(i);
     const std::uint64_t* dn = t.Row(i + 1);
+    const std::uint64_t* dn2 = t.Row(i + 2);
     const std::uint64_t* markUp = marks.Row(i - 1);
     std::uint64_t* markCur = marks.Row(i);
     for (int w = 0; w < words; ++w) {
       if (cur[w] == 0) continue;
-      // Every template wants the centre row ink from column -2 to +2 and paper straight
-      // above (U) or below (D). Paper above stays paper through the pass (only ink is
-      // taken); taking cells only removes ink. So this filter, read at the word's start,
-      // keeps every cell that can match when its turn comes.
+      // What every U template needs: paper straight above, the centre row and the row
+      // below ink across five columns, the row after that across three, and ink two
+      // columns either side of the notch above; every D template the mirror image.
+      // Paper above stays paper through the pass (only ink is taken) and taking cells only
+      // removes ink, so this filter, read at the word's start, keeps every cell that can
+      // match when its turn comes.
+      const std::uint64_t centre = InkAcross(cur + w, 2);
+      if (centre == 0) continue;
       const std::uint64_t paperAbove = ~up[w] & ~markUp[w];
       const std::uint64_t paperBelow = ~dn[w];
-      const std::uint64_t east2 = (cur[w] >> 2) | (cur[w + 1] << 62);
-      const std::uint64_t west2 = (cur[w] << 2) | (cur[w - 1] >> 62);
-      std::uint64_t candidates = cur[w] & (paperAbove | paperBelow) & EastOf(cur + w) & WestOf(cur + w) & east2 & west2;
+      const std::uint64_t notchUp = paperAbove & InkAcross(dn + w, 2) & InkAcross(dn2 + w, 1) & Shifted(up + w, 2) & Shifted(up + w, -2);
+      const std::uint64_t notchDown = paperBelow & InkAcross(up + w, 2) & InkAcross(up2 + w, 1) & Shifted(dn + w, 2) & Shifted(dn + w, -2);
+      std::uint64_t candidates = centre & (notchUp | notchDown);
       while (candidates) {
         const int b = std::countr_zero(candidates);
         candidates &= candidates - 1;
