@@ -23,15 +23,17 @@ enum BrushStyle : int { kBsSolid = 0, kBsNull = 1, kBsHatched = 2 };
 
 bool Finite(double v) { return std::isfinite(v) && std::fabs(v) < kMaxCoordinate; }
 
-// Face names pictures commonly ask for, mapped to the metric-compatible fonts we ship.
-std::string FontFamilyFor(const std::string& face) {
+// Text is drawn in one of the three metric-compatible families we ship, chosen from the
+// face name the picture asks for. Passing arbitrary names on would make the font
+// libraries cache a new pattern for every name a file invents.
+const char* FontFamilyFor(const std::string& face) {
   std::string lower;
   for (char c : face) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower.empty() || lower == "arial" || lower == "helvetica" || lower == "ms sans serif" || lower == "system")
-    return "Liberation Sans";
-  if (lower == "times new roman" || lower == "times" || lower == "ms serif") return "Liberation Serif";
-  if (lower == "courier new" || lower == "courier") return "Liberation Mono";
-  return face;
+  auto has = [&](const char* word) { return lower.find(word) != std::string::npos; };
+  if (has("courier") || has("mono") || has("consol") || has("fixed")) return "Liberation Mono";
+  if (has("times") || has("serif") || has("roman") || has("georgia") || has("garamond") || has("book"))
+    return has("sans") ? "Liberation Sans" : "Liberation Serif";
+  return "Liberation Sans";
 }
 
 }  // namespace
@@ -582,7 +584,7 @@ void GdiPlayer::TextOut(GdiPoint at, const std::string& utf8, const double* opaq
   cairo_font_options_destroy(options);
   pango_layout_context_changed(layout);
   PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, FontFamilyFor(f.face).c_str());
+  pango_font_description_set_family(desc, FontFamilyFor(f.face));
   pango_font_description_set_absolute_size(desc, em * PANGO_SCALE);
   pango_font_description_set_weight(desc, static_cast<PangoWeight>(std::clamp(f.weight == 0 ? 400 : f.weight, 100, 1000)));
   pango_font_description_set_style(desc, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);

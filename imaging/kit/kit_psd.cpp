@@ -231,6 +231,13 @@ std::uint8_t* ReadPsd(SourceHandle source, int* width, int* height, int bits, Pa
   const std::uint64_t rowBytes = f.depth == 1 ? (w + 7) / 8 : w * static_cast<std::uint64_t>(f.depth / 8);
 
   // Offsets of each needed (channel, row) in the data, and its coded length.
+  // The data must be there before anything is sized by the header's claims.
+  const std::uint64_t entry = f.version == 2 ? 4 : 2;
+  if (compression == 0 ? rowBytes * h * static_cast<std::uint64_t>(used) > c.Remaining()
+                       : h * static_cast<std::uint64_t>(f.channels) * entry > c.Remaining()) {
+    Fail(kErrRead, compression == 0 ? "PSD image data cut off" : "PSD row length table cut off");
+    return nullptr;
+  }
   std::vector<std::uint64_t> rowStart, rowLength;
   std::uint64_t imageEnd = 0;
   try {
@@ -242,22 +249,13 @@ std::uint8_t* ReadPsd(SourceHandle source, int* width, int* height, int bits, Pa
   }
   if (compression == 0) {
     const std::uint64_t base = c.Position();
-    if (rowBytes * h * static_cast<std::uint64_t>(used) > c.Remaining()) {
-      Fail(kErrRead, "PSD image data cut off");
-      return nullptr;
-    }
     for (std::uint64_t i = 0; i < used * h; ++i) {
       rowStart[i] = base + i * rowBytes;
       rowLength[i] = rowBytes;
     }
     imageEnd = std::min<std::uint64_t>(d.size(), base + rowBytes * h * static_cast<std::uint64_t>(f.channels));
   } else {
-    const std::uint64_t entry = f.version == 2 ? 4 : 2;
     const std::uint64_t rows = h * static_cast<std::uint64_t>(f.channels);
-    if (rows * entry > c.Remaining()) {
-      Fail(kErrRead, "PSD row length table cut off");
-      return nullptr;
-    }
     const std::uint8_t* table = c.Here();
     std::uint64_t offset = c.Position() + rows * entry;
     std::uint64_t codedUsed = 0;
