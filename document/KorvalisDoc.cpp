@@ -51,7 +51,7 @@ void CKorvalisDoc::BuildCommandMap() {
   const auto ready = [this](platform::CmdUI& ui) { OnUpdatePatternReady(ui); };
   t.OnUpdate(cmd::kFileSave, ready);
   t.OnUpdate(cmd::kFileSaveAs, ready);
-  t.OnUpdate(cmd::kPatternDetails, ready);
+  t.On(cmd::kPatternDetails, [this] { OnPatternDetails(); }, ready);
 }
 
 void CKorvalisDoc::DeleteContents() {
