@@ -6,8 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
 
 #include "document/KorvalisDoc.h"
+#include "document/PatternDetails.h"
+#include "document/PatternFile.h"
 #include "document/SeedFill.h"
 
 namespace {
@@ -142,6 +147,57 @@ void BM_NumberPieces(benchmark::State& state) {
   state.counters["pieces"] = benchmark::Counter(static_cast<double>(p.doc.m_pieces.size()));
 }
 BENCHMARK(BM_NumberPieces)->Unit(benchmark::kMillisecond);
+
+// The whole pattern coloured: about 2500 pieces in three glasses, at the colouring step,
+// printed 24 x 30 inches.
+struct ColouredPattern : PatternDoc {
+  ColouredPattern() : PatternDoc(88, false) {
+    doc.m_work.CopyFrom(doc.m_colored);
+    CGlass glasses[3] = {TexturedGlass(1), TexturedGlass(2), TexturedGlass(3)};
+    int k = 0;
+    for (int y = 44; y < kHeight; y += 88)
+      for (int x = 44; x < kWidth; x += 88) doc.FillPiece({x, y}, glasses[k++ % 3], 32);
+    doc.m_step = kStepSizeColor;
+    doc.m_width = 24.0f;
+    doc.m_height = 30.0f;
+  }
+};
+
+void BM_PatternDetails(benchmark::State& state) {
+  ColouredPattern p;
+  for (auto _ : state) benchmark::DoNotOptimize(BuildPatternDetailsReport(p.doc));
+  state.counters["pieces"] = benchmark::Counter(static_cast<double>(p.doc.m_pieces.size()));
+}
+BENCHMARK(BM_PatternDetails)->Unit(benchmark::kMillisecond);
+
+std::string BenchFile() { return "/tmp/pieces-bench-" + std::to_string(getpid()) + ".kvp"; }
+
+void BM_SavePatternFile(benchmark::State& state) {
+  ColouredPattern p;
+  const std::string path = BenchFile();
+  for (auto _ : state) benchmark::DoNotOptimize(p.doc.OnSaveDocument(path));
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f) {
+    std::fseek(f, 0, SEEK_END);
+    state.counters["file_MB"] = benchmark::Counter(static_cast<double>(std::ftell(f)) / 1e6);
+    std::fclose(f);
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_SavePatternFile)->Unit(benchmark::kMillisecond);
+
+void BM_OpenPatternFile(benchmark::State& state) {
+  const std::string path = BenchFile();
+  {
+    ColouredPattern p;
+    p.doc.OnSaveDocument(path);
+  }
+  CKorvalisDoc doc;
+  for (auto _ : state) benchmark::DoNotOptimize(doc.OnOpenDocument(path));
+  state.counters["pieces"] = benchmark::Counter(static_cast<double>(doc.m_pieces.size()));
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_OpenPatternFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
