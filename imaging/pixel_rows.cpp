@@ -97,3 +97,21 @@ KORVALIS_CLONES void OrMask(const std::uint8_t* in, const std::uint8_t* mask, st
 }
 
 }  // namespace pixelrows
+
+namespace pixelrows {
+
+std::uint64_t SumBelowBits(const std::uint8_t* rgb, std::size_t count, unsigned limit, std::uint8_t* scratch) {
+  if (limit <= 765 && count == 64) {
+    std::uint64_t all = ~std::uint64_t{0};
+    for (int k = 0; k < 24; ++k) {
+      std::uint64_t v;
+      std::memcpy(&v, rgb + 8 * k, 8);
+      all &= v;
+    }
+    if (all == ~std::uint64_t{0}) return 0;
+  }
+  SumAtLeast(rgb, count, limit, scratch);
+  return PackZeroBytes(scratch, count);
+}
+
+}  // namespace pixelrows

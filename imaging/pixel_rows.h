@@ -30,3 +30,10 @@ namespace pixelrows {
 // out[3x + c] = in[3x + c] | mask[x]: a mask byte of 0xff turns the pixel white.
 void OrMask(const std::uint8_t* in, const std::uint8_t* mask, std::size_t w, std::uint8_t* out);
 }  // namespace pixelrows
+
+namespace pixelrows {
+// Bit k set where pixel k has R + G + B < limit, for count <= 64 pixels; `scratch` holds
+// 64 bytes. A run of pure white, the usual paper of a line picture, is recognised from
+// its bytes alone when limit <= 765.
+std::uint64_t SumBelowBits(const std::uint8_t* rgb, std::size_t count, unsigned limit, std::uint8_t* scratch);
+}  // namespace pixelrows

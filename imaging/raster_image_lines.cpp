@@ -216,10 +216,10 @@ int CRasterImage::ThinLines() {
   std::vector<std::uint8_t> rowBytes(w);
   std::uint8_t* bits = GetBits();
   for (std::size_t y = 0; y < h; ++y) {
-    pixelrows::SumAtLeast(bits + y * stride, w, 387, rowBytes.data());
+    const std::uint8_t* row = bits + y * stride;
     std::uint64_t* dst = t.Row(static_cast<int>(y) + 1);
     for (std::size_t x0 = 0, word = 0; x0 < w; x0 += 64, ++word) {
-      const std::uint64_t v = pixelrows::PackZeroBytes(rowBytes.data() + x0, w - x0 < 64 ? w - x0 : 64);
+      const std::uint64_t v = pixelrows::SumBelowBits(row + 3 * x0, w - x0 < 64 ? w - x0 : 64, 387, rowBytes.data());
       dst[word] |= v << 1;  // picture column x sits at padded column x + 1
       dst[word + 1] |= v >> 63;
     }
@@ -295,14 +295,16 @@ bool ThickenUniform(CRasterImage& img, unsigned darkBelow, int passes) {
   if (!dark || !paint) return false;
   bool any = false;
   std::uint32_t colour = 0;
-  std::vector<std::uint8_t> rowBytes(w);
+  std::uint8_t scratch[64];
+  const std::size_t lastWord = (w - 1) / 64;
+  const std::uint64_t lastBit = std::uint64_t{1} << ((w - 1) % 64);
   for (std::size_t y = 1; y + 1 < h; ++y) {
     const std::uint8_t* row = bits + y * stride;
-    pixelrows::SumAtLeast(row, w, darkBelow, rowBytes.data());
-    rowBytes[0] = rowBytes[w - 1] = 1;  // the ring is never collected
     std::uint64_t* d = dark.get() + y * words + 1;
     for (std::size_t x0 = 0, k = 0; x0 < w; x0 += 64, ++k) {
-      std::uint64_t v = pixelrows::PackZeroBytes(rowBytes.data() + x0, w - x0 < 64 ? w - x0 : 64);
+      std::uint64_t v = pixelrows::SumBelowBits(row + 3 * x0, w - x0 < 64 ? w - x0 : 64, darkBelow, scratch);
+      if (k == 0) v &= ~std::uint64_t{1};  // the ring is never collected
+      if (k == lastWord) v &= ~lastBit;
       d[k] = v;
       while (v) {
         const std::uint8_t* p = row + 3 * (x0 + static_cast<std::size_t>(__builtin_ctzll(v)));
