@@ -379,6 +379,10 @@ TEST(ReadByType, TiffSquarePixelsBeyondTheLimitKeepThePicture) {
   EXPECT_TRUE(img.IsValid());
   EXPECT_EQ(img.m_width, 40u);
   EXPECT_EQ(img.m_height, 30u);
+  // 1 : 65535 the other way round asks for 30 x 65535 rows: beyond the side limit.
+  ASSERT_EQ(img.LoadFile(dir.Write("tall.tif", TiffWithRes(40, 30, 65535, 1))), 0);
+  EXPECT_TRUE(img.IsValid());
+  EXPECT_EQ(img.m_height, 30u);
   // A resample that cannot get its memory also keeps the picture as read.
   {
     kit::KitLimits limits = kit::GetKitLimits();
