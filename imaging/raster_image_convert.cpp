@@ -9,6 +9,18 @@
 
 namespace {
 
+// A deep copy of `from` moved into `target`, so a failed copy leaves the target as it was.
+int CopyInto(CRasterImage& target, const CRasterImage& from) {
+  if (&target == &from) return kStatusOk;
+  CRasterImage copy;
+  const int rc = copy.CopyFrom(from);
+  if (rc != kStatusOk) return rc;
+  target.TakeOver(copy);
+  target.m_path = from.m_path;
+  target.m_page = from.m_page;
+  return kStatusOk;
+}
+
 // Moves a finished conversion into `target` with the description of `from`.
 int Deliver(CRasterImage& target, CRasterImage& result, const CRasterImage& from) {
   result.CopyInfo(from);
@@ -32,7 +44,7 @@ int CRasterImage::MakeRgb() {
 
 int CRasterImage::ConvertToRgb(CRasterImage& target) const {
   if (!IsValid()) return kStatusNoPixels;
-  if (m_bits == 24) return &target == this ? kStatusOk : target.CopyFrom(*this);
+  if (m_bits == 24) return CopyInto(target, *this);
   CRasterImage result;
   if (m_bits == 1) {
     // Through 8 bits, so each bit takes the colour of palette entry 0 or 1.
@@ -54,7 +66,7 @@ int CRasterImage::ConvertToRgb(CRasterImage& target) const {
 
 int CRasterImage::ConvertTo8Bit(CRasterImage& target) const {
   if (!IsValid()) return kStatusNoPixels;
-  if (m_bits == 8) return &target == this ? kStatusOk : target.CopyFrom(*this);
+  if (m_bits == 8) return CopyInto(target, *this);
   if (m_bits != 1 && m_bits != 24) return kStatusNoPixels;
   CRasterImage result;
   const int rc = result.Create(m_width, m_height, 8);

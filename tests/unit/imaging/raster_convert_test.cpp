@@ -88,6 +88,17 @@ TEST(ConvertToRgb, TargetGetsTheSourceDescriptionAndNoPalette) {
   CRasterImage empty;
   EXPECT_EQ(empty.ConvertToRgb(target), 5);
   EXPECT_TRUE(target.IsValid());
+  // A copy that cannot be made leaves the target as it was, for a 24-bit source too.
+  CRasterImage rgb;
+  fixtures::NoiseRgb(rgb, 40, 40);
+  const std::uint8_t* kept = target.GetBits();
+  {
+    kit::ScopedKitLimits small({1000, 1000});
+    EXPECT_EQ(rgb.ConvertToRgb(target), 1);
+    EXPECT_EQ(rgb.ConvertTo8Bit(target), 1);
+  }
+  EXPECT_EQ(target.GetBits(), kept);
+  EXPECT_TRUE(target.IsValid());
 }
 
 TEST(MakeGray, GreyLevelsByDepth) {
