@@ -351,19 +351,30 @@ bool ThickenUniform(CRasterImage& img, unsigned darkBelow, int passes) {
     if (!grew) break;  // later passes would paint the same set again
   }
   const std::uint8_t c0 = colour & 255, c1 = (colour >> 8) & 255, c2 = (colour >> 16) & 255;
+  const bool greyColour = c0 == c1 && c1 == c2;
   for (std::size_t y = 0; y < h; ++y) {
     std::uint8_t* row = bits + y * stride;
     const std::uint64_t* p = paint.get() + y * words + 1;
     for (std::size_t k = 0; k + 2 < words; ++k) {
+      // Paint runs of set bits at a time: thickened lines come in runs of a few pixels.
       std::uint64_t v = p[k];
       while (v) {
-        const std::size_t x = k * 64 + static_cast<std::size_t>(__builtin_ctzll(v));
-        v &= v - 1;
-        if (x >= w) break;
+        const int a = __builtin_ctzll(v);
+        const std::uint64_t from = v >> a;
+        const int len = ~from == 0 ? 64 - a : __builtin_ctzll(~from);
+        v &= len >= 64 ? 0 : ~(((std::uint64_t{1} << len) - 1) << a);
+        const std::size_t x = k * 64 + static_cast<std::size_t>(a);
+        const std::size_t n = x + static_cast<std::size_t>(len) > w ? w - x : static_cast<std::size_t>(len);
         std::uint8_t* q = row + 3 * x;
-        q[0] = c0;
-        q[1] = c1;
-        q[2] = c2;
+        if (greyColour) {
+          std::memset(q, c0, 3 * n);
+        } else {
+          for (std::size_t i = 0; i < n; ++i, q += 3) {
+            q[0] = c0;
+            q[1] = c1;
+            q[2] = c2;
+          }
+        }
       }
     }
   }

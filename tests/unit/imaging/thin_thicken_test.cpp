@@ -201,8 +201,9 @@ TEST(ThickenLines, ColourIsReadWhenThePointIsHandled) {
 }
 
 TEST(ThickenLines, MatchesTheLiteralStackOnLinePictures) {
-  // Black lines take the one-colour path; mixed dark colours the per-point path.
-  for (int mixed = 0; mixed < 2; ++mixed) {
+  // Black lines and lines of one dark blue take the one-colour path; mixed dark colours
+  // the per-point path.
+  for (int mixed = 0; mixed < 3; ++mixed) {
     for (auto [n, t] : {std::pair{1, 64}, std::pair{3, 64}, std::pair{4, 64}, std::pair{8, 100}, std::pair{5, 255}}) {
       CRasterImage img;
       ScanLikeImage(img, 83, 131, 21);
@@ -211,7 +212,8 @@ TEST(ThickenLines, MatchesTheLiteralStackOnLinePictures) {
       if (mixed) {
         for (unsigned y = 0; y < img.m_height; ++y)
           for (unsigned x = 0; x < img.m_width; ++x)
-            if (img.GetPixel24(x, y) == kBlack) img.SetPixel(MakeColorRef(static_cast<int>(x % 50), 0, static_cast<int>(y % 60)), x, y);
+            if (img.GetPixel24(x, y) == kBlack)
+              img.SetPixel(mixed == 1 ? MakeColorRef(static_cast<int>(x % 50), 0, static_cast<int>(y % 60)) : MakeColorRef(0, 20, 150), x, y);
       }
       img.SetPixel(kBlack, 0, 40);  // a dark ring pixel
       CRasterImage want;
