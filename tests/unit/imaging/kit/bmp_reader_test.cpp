@@ -277,7 +277,7 @@ struct HostileCase {
 
 TEST(BmpReader, HostileHeadersFailCleanlyWithTheirCodes) {
   const std::vector<HostileCase> cases = {
-      {"file_shorter_than_its_header", [] { auto b = Good8(); b.resize(10); return b; }, 24, kit::kErrRead},
+      {"file_shorter_than_its_header", [] { auto b = Good8(); return kit_test::Truncated(b, 10); }, 24, kit::kErrRead},
       {"not_bm_magic", [] { auto b = Good8(); b[0] = 'X'; return b; }, 24, kit::kErrUnsupported},
       {"info_header_size_7", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo, 7); return b.Get(); }, 24, kit::kErrCorrupt},
       {"info_header_size_past_the_file", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo, 250); return b.Get(); }, 24, kit::kErrRead},
@@ -291,7 +291,7 @@ TEST(BmpReader, HostileHeadersFailCleanlyWithTheirCodes) {
       {"embedded_jpeg", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo + 16, 4); return b.Get(); }, 24, kit::kErrUnsupported},
       {"rle8_declared_on_24_bits", [] { Bytes b; b.Raw(MakeBmp({40, 24}, StoredRows({40, 24}))); b.PutLe32(kInfo + 16, 1); return b.Get(); }, 24, kit::kErrCorrupt},
       {"bitfields_on_8_bits", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo + 16, 3); return b.Get(); }, 24, kit::kErrUnsupported},
-      {"pixels_cut_off", [] { auto b = Good8(); b.resize(b.size() - 4); return b; }, 24, kit::kErrRead},
+      {"pixels_cut_off", [] { auto b = Good8(); return kit_test::Truncated(b, b.size() - 4); }, 24, kit::kErrRead},
       {"colour_count_beyond_256", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo + 32, 100000); return b.Get(); }, 24, 0},
       {"colour_table_missing", [] { auto b = MakeBmp({40, 8, 0, false, 0}, StoredRows({40, 8})); Bytes c; c.Raw(b); c.PutLe32(kInfo + 32, 0); c.PutLe32(10, 14 + 40); return c.Get(); }, 24, kit::kErrCorrupt},
       {"pixel_offset_past_the_file", [] { Bytes b; b.Raw(Good8()); b.PutLe32(10, 0x7FFFFFF0); return b.Get(); }, 24, 0},

@@ -70,6 +70,13 @@ Read ReadBytes(const std::vector<std::uint8_t>& bytes, int bits, Reader reader) 
   return r;
 }
 
+// Drops everything from byte `keep` on (erase rather than resize: the compiler's overflow
+// check cannot tell a shrinking resize from a growing one).
+inline std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> b, std::size_t keep) {
+  if (keep < b.size()) b.erase(b.begin() + static_cast<std::ptrdiff_t>(keep), b.end());
+  return b;
+}
+
 inline std::vector<std::uint8_t> Rgb(std::initializer_list<int> v) {
   std::vector<std::uint8_t> out;
   for (int x : v) out.push_back(static_cast<std::uint8_t>(x));

@@ -242,7 +242,7 @@ TEST(MetafileReader, HostileHeadersAndRecordsFailCleanlyWithTheirCodes) {
       {"placeable_box_beyond_the_limit", [] { return Placeable(-32768, 0, 32767, 10, 1, Wmf({})); }, kit::kErrTooLarge},
       {"wmf_record_size_below_three_words", [plain] { return plain({RecordWithWords(0x041B, 1, {})}); }, kit::kErrCorrupt},
       {"wmf_record_past_the_end", [plain] { return plain({RecordWithWords(0x041B, 100000, {1, 2, 3, 4})}); }, kit::kErrRead},
-      {"wmf_without_its_end_record", [plain] { auto b = plain({}); b.resize(b.size() - 6); return b; }, kit::kErrRead},
+      {"wmf_without_its_end_record", [plain] { auto b = plain({}); return kit_test::Truncated(b, b.size() - 6); }, kit::kErrRead},
       {"wmf_polygon_count_beyond_the_record", [plain] { return plain({WmfRecord(0x0324, {30000, 1, 2})}); }, 0},
       {"wmf_polypolygon_counts_beyond_the_record", [plain] { return plain({WmfRecord(0x0538, {2, 30000, 30000, 1, 1})}); }, 0},
       {"wmf_text_longer_than_the_record", [plain] { return plain({WmfRecord(0x0521, {1000, 0x4141})}); }, 0},

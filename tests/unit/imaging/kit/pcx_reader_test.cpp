@@ -130,7 +130,7 @@ struct HostileCase {
 
 TEST(PcxReader, HostileHeadersFailCleanlyWithTheirCodes) {
   const std::vector<HostileCase> cases = {
-      {"header_cut_off", [] { auto b = EightBit(true); b.resize(100); return b; }, 8, kit::kErrRead},
+      {"header_cut_off", [] { auto b = EightBit(true); return kit_test::Truncated(b, 100); }, 8, kit::kErrRead},
       {"not_a_pcx_manufacturer", [] { auto b = EightBit(true); b[0] = 0x0B; return b; }, 8, kit::kErrUnsupported},
       {"encoding_2", [] { auto b = EightBit(true); b[2] = 2; return b; }, 8, kit::kErrUnsupported},
       {"window_inverted", [] { Bytes b; b.Raw(EightBit(true)); b.PutLe16(4, 9); return b.Get(); }, 8, kit::kErrCorrupt},

@@ -180,7 +180,7 @@ constexpr std::size_t kImageData = 26 + 4 + 4 + 4;  // compression field of a fi
 
 TEST(PsdReader, HostileHeadersFailCleanlyWithTheirCodes) {
   const std::vector<HostileCase> cases = {
-      {"header_cut_off", [] { auto b = GoodRgb(); b.resize(20); return b; }, 24, kit::kErrRead},
+      {"header_cut_off", [] { auto b = GoodRgb(); return kit_test::Truncated(b, 20); }, 24, kit::kErrRead},
       {"bad_signature", [] { auto b = GoodRgb(); b[0] = '9'; return b; }, 24, kit::kErrUnsupported},
       {"version_3", [] { auto b = GoodRgb(); b[5] = 3; return b; }, 24, kit::kErrUnsupported},
       {"zero_channels", [] { auto b = GoodRgb(); b[13] = 0; return b; }, 24, kit::kErrCorrupt},
@@ -194,7 +194,7 @@ TEST(PsdReader, HostileHeadersFailCleanlyWithTheirCodes) {
       {"layer_section_longer_than_file", [] { auto b = GoodRgb(); b[34] = 0x7F; return b; }, 24, kit::kErrRead},
       {"zip_compression", [] { auto b = GoodRgb(); b[kImageData + 1] = 2; return b; }, 24, kit::kErrUnsupported},
       {"raw_data_cut_off", [] { auto b = GoodRgb(); b.pop_back(); return b; }, 24, kit::kErrRead},
-      {"row_length_table_cut_off", [] { auto b = GoodRgb(1); b.resize(kImageData + 4); return b; }, 24, kit::kErrRead},
+      {"row_length_table_cut_off", [] { auto b = GoodRgb(1); return kit_test::Truncated(b, kImageData + 4); }, 24, kit::kErrRead},
       {"row_lengths_past_the_file", [] { auto b = GoodRgb(1); b[kImageData + 2] = 0x7F; return b; }, 24, kit::kErrRead},
       {"packbits_row_shorter_than_the_picture", [] { auto b = GoodRgb(1); b[kImageData + 2 + 6] = 0; return b; }, 24, kit::kErrCorrupt},
       {"huge_sides_in_a_small_file", [] { auto b = GoodRgb(); b[14] = b[18] = 0x01; return b; }, 24, kit::kErrTooLarge},

@@ -167,7 +167,7 @@ std::vector<std::uint8_t> Good24() {
 
 TEST(TgaReader, HostileHeadersFailCleanlyWithTheirCodes) {
   const std::vector<HostileCase> cases = {
-      {"header_cut_off", [] { auto b = Good24(); b.resize(17); return b; }, 24, kit::kErrRead},
+      {"header_cut_off", [] { auto b = Good24(); return kit_test::Truncated(b, 17); }, 24, kit::kErrRead},
       {"image_type_4", [] { auto b = Good24(); b[2] = 4; return b; }, 24, kit::kErrUnsupported},
       {"no_image_data_type_0", [] { auto b = Good24(); b[2] = 0; return b; }, 24, kit::kErrUnsupported},
       {"colour_map_type_2", [] { auto b = Good24(); b[1] = 2; return b; }, 24, kit::kErrUnsupported},
