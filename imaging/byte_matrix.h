@@ -18,7 +18,7 @@ struct ByteMatrix {
 // matrix without cells. Negative sizes print "Error: Bad image size (r,c)" and return
 // null; when any block cannot be had the blocks already made are released, a message goes
 // to stderr and the result is null (the process goes on: the callers report the failure).
-ByteMatrix* newimage(int rows, int cols);
+[[nodiscard]] ByteMatrix* newimage(int rows, int cols);
 
 // Releases every row, then the dimensions, the row pointers and the header. Null is ignored.
 void freeimage(ByteMatrix* m);

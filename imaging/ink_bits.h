@@ -17,7 +17,7 @@ namespace thinning {
 class InkBits {
 public:
   // All cells paper. False (and an empty matrix) when the memory cannot be had.
-  bool Allocate(int rows, int cols);
+  [[nodiscard]] bool Allocate(int rows, int cols);
 
   int Rows() const { return m_rows; }
   int Cols() const { return m_cols; }
