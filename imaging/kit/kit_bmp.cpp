@@ -383,6 +383,9 @@ std::uint8_t* ReadBmp(SourceHandle source, int* width, int* height, int bits, Pa
   }
   const auto& d = f.bytes.data;
   const bool rle = h.compression == kDibRle4 || h.compression == kDibRle8;
+  // The limits first: they also keep the byte counts below far from 64-bit overflow.
+  if (!CheckedImageBytes(static_cast<std::uint64_t>(h.width), static_cast<std::uint64_t>(h.height), bits, nullptr))
+    return nullptr;
   if (!rle && StoredRowBytes(h.width, h.bitCount) * static_cast<std::uint64_t>(h.height - 1) +
                       UsedRowBytes(h.width, h.bitCount) > d.size() - f.pixelStart) {
     Fail(kErrRead, "BMP pixel data cut off");  // checked before a huge claim is allocated
