@@ -38,9 +38,17 @@ struct ErrorManager {
 }
 
 void OnEmitMessage(j_common_ptr cinfo, int level) {
-  // Warnings (level -1) are counted by the library; trace messages are ignored. Nothing is
-  // printed: a picture reader has no business writing to the terminal.
-  if (level < 0) cinfo->err->num_warnings++;
+  // Nothing is printed: a picture reader has no business writing to the terminal. Most
+  // warnings are harmless (stray bytes between markers), but "premature end of data
+  // segment" means the compressed data stopped short: the library would fill the rest of
+  // the picture with grey, and a few bytes could make it decode a huge empty picture. That
+  // is a broken file, so it fails like a truncated one.
+  if (level >= 0) return;
+  cinfo->err->num_warnings++;
+  if (cinfo->err->msg_code == JWRN_HIT_MARKER) {
+    reinterpret_cast<ErrorManager*>(cinfo->err)->code = kErrCorrupt;
+    (*cinfo->err->error_exit)(cinfo);
+  }
 }
 
 void OnOutputMessage(j_common_ptr) {}
