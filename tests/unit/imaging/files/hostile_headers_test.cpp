@@ -160,6 +160,9 @@ TEST(HostileHeaders, Jpeg) {
   };
   Bytes badHuffman = good;
   for (int i = 0; i < 16; ++i) badHuffman[dht + 3 + i] = 0xFF;  // 16 x 255 codes: impossible
+  Bytes cutWithEnd(good.begin(), good.begin() + static_cast<long>(sos + 40));
+  cutWithEnd.push_back(0xFF);
+  cutWithEnd.push_back(0xD9);
   Bytes badComponents = good;
   badComponents[sof + 7] = 0;  // zero components
   const std::vector<Case> cases = {
@@ -172,6 +175,7 @@ TEST(HostileHeaders, Jpeg) {
       {"cut inside the scan", Bytes(good.begin(), good.begin() + static_cast<long>(sos + 40)), kFileTypeJpeg,
        kit::kErrRead},
       {"cut before the end marker", Bytes(good.begin(), good.end() - 2), kFileTypeJpeg, kit::kErrRead},
+      {"scan cut short, end marker appended", cutWithEnd, kFileTypeJpeg, kit::kErrCorrupt},
       {"impossible Huffman table", badHuffman, kFileTypeJpeg},
       {"no components", badComponents, kFileTypeJpegGray},
       {"not a JPEG", Bytes(100, 0x00), kFileTypeJpeg},
