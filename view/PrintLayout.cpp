@@ -59,6 +59,23 @@ kit::KitPoint PrintableOrigin(const PaperSpec& paper, PageOrientation orientatio
   return {ClampInt(Trunc64(left / kMmPerInch * dpiX + 0.5)), ClampInt(Trunc64(top / kMmPerInch * dpiY + 0.5))};
 }
 
+PageGeometry GeometryOnSheet(int sheetWidth, int sheetHeight, int dpiX, int dpiY, const PaperSpec& paper,
+                             PageOrientation orientation, kit::KitPoint* origin) {
+  if (origin) *origin = {};
+  if (dpiX <= 0 || dpiY <= 0 || sheetWidth <= 0 || sheetHeight <= 0) return {};
+  const bool landscape = orientation == PageOrientation::Landscape;
+  const double left = landscape ? paper.marginBottomMm : paper.marginLeftMm;
+  const double right = landscape ? paper.marginTopMm : paper.marginRightMm;
+  const double top = landscape ? paper.marginLeftMm : paper.marginTopMm;
+  const double bottom = landscape ? paper.marginRightMm : paper.marginBottomMm;
+  const auto px = [](double mm, int dpi) { return Trunc64(mm / kMmPerInch * dpi + 0.5); };
+  const std::int64_t hr = sheetWidth - px(left, dpiX) - px(right, dpiX);
+  const std::int64_t vr = sheetHeight - px(top, dpiY) - px(bottom, dpiY);
+  if (hr <= 0 || vr <= 0 || hr > sheetWidth || vr > sheetHeight) return {};
+  if (origin) *origin = {ClampInt(px(left, dpiX)), ClampInt(px(top, dpiY))};
+  return {static_cast<int>(hr), static_cast<int>(vr), dpiX, dpiY};
+}
+
 PrintExtent PrintedExtent(const PrintPattern& pattern) {
   PrintExtent e{pattern.width, pattern.height};
   if (pattern.repeat) {

@@ -50,6 +50,12 @@ PageGeometry MakePageGeometry(const PaperSpec& paper, PageOrientation orientatio
 // margins).
 kit::KitPoint PrintableOrigin(const PaperSpec& paper, PageOrientation orientation, int dpiX, int dpiY);
 
+// The printable area on a sheet a device reports whole (sheetWidth x sheetHeight device
+// pixels, already turned for its orientation): the sheet less the turned margins, and
+// where that area starts. Invalid when nothing is left.
+PageGeometry GeometryOnSheet(int sheetWidth, int sheetHeight, int dpiX, int dpiY, const PaperSpec& paper,
+                             PageOrientation orientation, kit::KitPoint* origin);
+
 // One copy's printed size and the repetition grid, in inches.
 struct PrintPattern {
   float width = 0.0f;

@@ -101,6 +101,12 @@ const CRasterImage& PrintJobRenderer::Source() const {
 
 ShareResult PrintJobRenderer::RenderShare(const PageShare& share, CRasterImage& temporary) const {
   const CRasterImage& s = Source();
+  // The document's pictures may have changed since the job began: nothing outside them is
+  // ever read.
+  if (!s.IsValid() || s.m_bits != 24 || m_frame.left < 0 || m_frame.top < 0 ||
+      static_cast<std::int64_t>(m_frame.left) + m_frame.width > static_cast<std::int64_t>(s.m_width) ||
+      static_cast<std::int64_t>(m_frame.top) + m_frame.height > static_cast<std::int64_t>(s.m_height))
+    return ShareResult::Failed;
   const std::size_t rowBytes = s.GetRowBytes();
   const int a = share.source.right - share.source.left, b = share.source.bottom - share.source.top;
   if (a <= 0 || b <= 0 || share.temporary.cx <= 0 || share.temporary.cy <= 0) return ShareResult::Failed;

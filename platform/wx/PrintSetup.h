@@ -1,0 +1,44 @@
+// The application's printer settings for the run: one wxPrintData (printer, paper,
+// orientation) and the page setup's margins, shared by every print, preview and Print
+// Setup, so the orientation chosen for the last print is where the next one starts.
+//
+// With KORVALIS_PRINT_TO_FILE set to a path (the switch WxPrinter also reads), prints go
+// to that PostScript file through wx's PostScript printer, without a dialog: this is how
+// tests and scripts print.
+#pragma once
+
+#include <string>
+
+class wxPageSetupDialogData;
+class wxPrintData;
+class wxWindow;
+
+namespace platform {
+
+wxPrintData& AppPrintData();
+wxPageSetupDialogData& AppPageSetupData();
+
+// The sheet and its unprintable margins in millimetres, portrait sides.
+struct PaperMm {
+  double width = 215.9;
+  double height = 279.4;
+  double marginLeft = 6.35;
+  double marginTop = 6.35;
+  double marginRight = 6.35;
+  double marginBottom = 6.35;
+};
+// The application's paper: the print data's paper (Letter when it names none) and the
+// page setup's margins (a quarter inch until the user sets others).
+PaperMm AppPaper();
+
+// The PostScript file prints go to; empty when printing normally.
+std::string PrintToFilePath();
+// When printing to a file: wx's PostScript printer is made the printer of the run and
+// `data` set to write the file. False when the switch is off (nothing changed).
+bool ApplyPrintToFile(wxPrintData& data);
+
+// Print Setup: the page setup dialog on the application's settings; on OK the paper,
+// orientation and margins become the application's. False when cancelled.
+bool RunPageSetup(wxWindow* parent);
+
+}  // namespace platform

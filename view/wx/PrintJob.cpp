@@ -1,0 +1,329 @@
+#include "view/wx/PrintJob.h"
+
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+#include <wx/dcprint.h>
+#include <wx/dcps.h>
+#include <wx/font.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/pen.h>
+#include <wx/printdlg.h>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "document/KorvalisDoc.h"
+#include "platform/CommandRouter.h"
+#include "platform/Notifier.h"
+#include "platform/wx/ImageBitmap.h"
+#include "platform/wx/PrintSetup.h"
+#include "view/wx/KorvalisView.h"
+
+namespace view {
+namespace {
+
+platform::NullNotifier g_nullNotifier;
+
+// The page range wx traditionally treats as open-ended.
+constexpr int kOpenEndedPages = 9999;
+
+bool IsPrinterDc(const wxDC& dc) {
+  return wxDynamicCast(&dc, wxPrinterDC) != nullptr || wxDynamicCast(&dc, wxPostScriptDC) != nullptr;
+}
+
+PaperSpec ToPaperSpec(const platform::PaperMm& p) {
+  PaperSpec s;
+  s.widthMm = p.width;
+  s.heightMm = p.height;
+  s.marginLeftMm = p.marginLeft;
+  s.marginTopMm = p.marginTop;
+  s.marginRightMm = p.marginRight;
+  s.marginBottomMm = p.marginBottom;
+  return s;
+}
+
+// The print font: bold sans serif whose em is `em` logical units. DCs differ in how they
+// turn point sizes into their units (a PostScript DC keeps its own resolution, a preview
+// DC scales), so the size is measured and corrected.
+void SelectPrintFont(wxDC& dc, int em) {
+  const double cell = std::max(1, em) * 1.15;  // the line height of these faces
+  double points = std::max(1.0, em * 72.0 / 600.0);
+  for (int pass = 0; pass < 3; ++pass) {
+    dc.SetFont(wxFont(wxFontInfo(points).FaceName("Liberation Sans").Family(wxFONTFAMILY_SWISS).Bold()));
+    const double measured = dc.GetCharHeight();
+    if (measured <= 0 || (measured > cell * 0.95 && measured < cell * 1.05)) break;
+    points = std::max(1.0, points * cell / measured);
+  }
+  dc.SetTextForeground(*wxBLACK);
+}
+
+// The preview's frame: closing it ends the preview and brings the palette back.
+class PatternPreviewFrame final : public wxPreviewFrame {
+public:
+  PatternPreviewFrame(wxPrintPreview* preview, wxWindow* parent, std::function<void()> onClose)
+      : wxPreviewFrame(preview, parent, "Print Preview", wxDefaultPosition, wxSize(900, 760)),
+        m_onClose(std::move(onClose)) {
+    // Runs before the base class's close handler, which destroys the frame and the preview.
+    Bind(wxEVT_CLOSE_WINDOW, &PatternPreviewFrame::OnClose, this);
+  }
+
+private:
+  void OnClose(wxCloseEvent& event) {
+    if (m_onClose) {
+      auto done = std::move(m_onClose);
+      m_onClose = nullptr;
+      done();
+    }
+    event.Skip();
+  }
+  std::function<void()> m_onClose;
+};
+
+}  // namespace
+
+// ---- canvas ----
+
+WxPrintCanvas::WxPrintCanvas(wxDC& dc, int fontHeight) : m_dc(dc) { SelectPrintFont(dc, fontHeight); }
+
+bool WxPrintCanvas::StretchImage(const CRasterImage& image, const kit::KitRect& target) {
+  if (target.right <= target.left || target.bottom <= target.top) return true;
+  // A printer scales the temporary itself, at its full resolution.
+  if (IsPrinterDc(m_dc)) return platform::StretchDraw(image, m_dc, target) == 0;
+  // A preview page is a scaled-down screen picture: scale the temporary to the screen
+  // pixels it covers and draw it unscaled, instead of making a printer-sized bitmap.
+  const int dl = m_dc.LogicalToDeviceX(target.left), dt = m_dc.LogicalToDeviceY(target.top);
+  const int dr = m_dc.LogicalToDeviceX(target.right), db = m_dc.LogicalToDeviceY(target.bottom);
+  const int w = std::max(1, dr - dl), h = std::max(1, db - dt);
+  wxImage img;
+  if (platform::ToImage(image, img) != 0) return false;
+  const wxBitmap bitmap(img.Scale(w, h, wxIMAGE_QUALITY_BILINEAR));
+  if (!bitmap.IsOk()) return false;
+  double sx = 1, sy = 1;
+  m_dc.GetUserScale(&sx, &sy);
+  const wxPoint logical = m_dc.GetLogicalOrigin(), device = m_dc.GetDeviceOrigin();
+  m_dc.SetUserScale(1, 1);
+  m_dc.SetLogicalOrigin(0, 0);
+  m_dc.SetDeviceOrigin(0, 0);
+  m_dc.DrawBitmap(bitmap, dl, dt, false);
+  m_dc.SetUserScale(sx, sy);
+  m_dc.SetLogicalOrigin(logical.x, logical.y);
+  m_dc.SetDeviceOrigin(device.x, device.y);
+  return true;
+}
+
+kit::KitSize WxPrintCanvas::MeasureText(const std::string& text) {
+  const wxSize s = m_dc.GetTextExtent(wxString::FromUTF8(text));
+  return {s.x, s.y};
+}
+
+void WxPrintCanvas::DrawNumber(const std::string& text, kit::KitPoint at, const kit::KitRect& clip) {
+  wxDCClipper clipper(m_dc, wxRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+  m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  m_dc.DrawText(wxString::FromUTF8(text), at.x, at.y);
+}
+
+void WxPrintCanvas::DrawBorder(const kit::KitRect& rect) {
+  const wxPen old = m_dc.GetPen();
+  const wxBrush oldBrush = m_dc.GetBrush();
+  m_dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+  m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  m_dc.DrawRectangle(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  m_dc.SetPen(old);
+  m_dc.SetBrush(oldBrush);
+}
+
+void WxPrintCanvas::DrawPageNumber(const std::string& text, kit::KitPoint at) {
+  const int oldMode = m_dc.GetBackgroundMode();
+  const wxColour oldBack = m_dc.GetTextBackground();
+  m_dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+  m_dc.SetTextBackground(*wxWHITE);
+  m_dc.DrawText(wxString::FromUTF8(text), at.x, at.y);
+  m_dc.SetTextBackground(oldBack);
+  m_dc.SetBackgroundMode(oldMode);
+}
+
+// ---- printout ----
+
+KorvalisPrintout::KorvalisPrintout(std::function<CKorvalisDoc*()> document, const PrintJobSettings& settings,
+                                   platform::INotifier* notifier, int expectedPages)
+    : wxPrintout("Korvalis pattern"),
+      m_document(std::move(document)),
+      m_settings(settings),
+      m_notifier(notifier),
+      m_expectedPages(expectedPages) {}
+
+bool KorvalisPrintout::Prepare() {
+  if (m_prepared) return m_renderer.PageCount() > 0;
+  CKorvalisDoc* doc = m_document ? m_document() : nullptr;
+  if (!doc) return false;
+  // The job's own DC: the user may have picked another printer, paper or orientation. GTK
+  // and PostScript DCs cover the whole sheet, so the printable area is the sheet less the
+  // page setup's margins.
+  int ppiX = 0, ppiY = 0, sheetW = 0, sheetH = 0;
+  GetPPIPrinter(&ppiX, &ppiY);
+  GetPageSizePixels(&sheetW, &sheetH);
+  const PageOrientation orientation = sheetW > sheetH ? PageOrientation::Landscape : PageOrientation::Portrait;
+  const PageGeometry geometry =
+      GeometryOnSheet(sheetW, sheetH, ppiX, ppiY, ToPaperSpec(platform::AppPaper()), orientation, &m_origin);
+  // Asked before the framework has given the printout its DC: nothing to decide yet.
+  if (!GetDC() || !geometry.IsValid()) return false;
+  m_prepared = true;
+  const bool ok = m_renderer.Begin(InputsFromDocument(*doc), m_settings, geometry, m_notifier);
+  m_pageCount = m_renderer.PageCount();
+  return ok;
+}
+
+void KorvalisPrintout::OnPreparePrinting() { Prepare(); }
+
+void KorvalisPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) {
+  if (!Prepare() && !m_prepared) {
+    // Asked before the job's DC exists: the framework takes the page range from this
+    // answer and later only narrows it, so the range must hold whatever the job's own
+    // paper needs; the pages themselves stop at HasPage.
+    const int expected = std::max(1, m_expectedPages);
+    *minPage = 1;
+    *maxPage = expected;
+    *pageFrom = 1;
+    *pageTo = std::max(expected, kOpenEndedPages);
+    return;
+  }
+  const int n = m_renderer.PageCount();
+  *minPage = n > 0 ? 1 : 0;
+  *maxPage = n;
+  *pageFrom = n > 0 ? 1 : 0;
+  *pageTo = n;
+}
+
+bool KorvalisPrintout::HasPage(int page) { return page >= 1 && page <= m_renderer.PageCount(); }
+
+bool KorvalisPrintout::OnPrintPage(int page) {
+  wxDC* dc = GetDC();
+  if (!dc) return false;
+  platform::INotifier& notifier = m_notifier ? *m_notifier : static_cast<platform::INotifier&>(g_nullNotifier);
+  try {
+    platform::BusyCursor busy(notifier);
+    if (!(m_document ? m_document() : nullptr)) throw std::runtime_error("GetDocument() == NULL");
+    if (!Prepare()) return true;
+    // Logical units are the printer's device pixels (the preview scales them down); the
+    // printable area's top-left is logical (0, 0).
+    int sheetW = 0, sheetH = 0;
+    GetPageSizePixels(&sheetW, &sheetH);
+    FitThisSizeToPage(wxSize(sheetW, sheetH));
+    SetLogicalOrigin(m_origin.x, m_origin.y);
+    const PageGeometry& g = m_renderer.Geometry();
+    wxDCClipper clip(*dc, wxRect(0, 0, g.horzRes, g.vertRes));
+    WxPrintCanvas canvas(*dc, g.dpiY / 6);
+    m_renderer.RenderPage(page, canvas);
+  } catch (const std::exception& e) {
+    notifier.Message(std::string(kPrintErrorPrefix) + e.what(), platform::Buttons::Ok, platform::Icon::None);
+  }
+  return true;
+}
+
+void KorvalisPrintout::OnEndPrinting() {
+  // A preview draws its pages again whenever it needs them; only a print ends the job.
+  if (!IsPreview()) {
+    m_renderer.End();
+    m_prepared = false;
+  }
+}
+
+// ---- actions ----
+
+WxPrintActions::WxPrintActions(std::function<wxWindow*()> owner, std::function<CKorvalisDoc*()> document,
+                               IPreviewNotices* preview)
+    : m_owner(std::move(owner)), m_document(std::move(document)), m_preview(preview) {}
+
+platform::INotifier& WxPrintActions::Notifier() const {
+  CKorvalisDoc* doc = m_document ? m_document() : nullptr;
+  return doc ? doc->Notifier() : static_cast<platform::INotifier&>(g_nullNotifier);
+}
+
+PaperSpec WxPrintActions::DefaultPaper() const { return ToPaperSpec(platform::AppPaper()); }
+
+namespace {
+
+wxPrintDialogData DialogDataFor(const PreparedPrint& job) {
+  wxPrintData& data = platform::AppPrintData();
+  data.SetOrientation(job.orientation == PageOrientation::Landscape ? wxLANDSCAPE : wxPORTRAIT);
+  platform::ApplyPrintToFile(data);
+  wxPrintDialogData dialog(data);
+  // From and to must be set as well: with them 0 the PostScript printer prints nothing.
+  const int n = std::max(1, job.pages);
+  dialog.SetMinPage(1);
+  dialog.SetMaxPage(n);
+  dialog.SetFromPage(1);
+  dialog.SetToPage(n);
+  dialog.SetAllPages(true);
+  dialog.EnableSelection(false);
+  return dialog;
+}
+
+}  // namespace
+
+void WxPrintActions::RunPrint(const PreparedPrint& job, bool showDialog) {
+  wxPrintDialogData dialog = DialogDataFor(job);
+  const bool toFile = !platform::PrintToFilePath().empty();
+  wxPrinter printer(&dialog);
+  KorvalisPrintout printout(m_document, job.settings, &Notifier(), job.pages);
+  const bool ok = printer.Print(m_owner ? m_owner() : nullptr, &printout, showDialog && !toFile);
+  m_lastPages = printout.PageCount();
+  if (ok) {
+    if (!toFile) platform::AppPrintData() = printer.GetPrintDialogData().GetPrintData();
+  } else if (wxPrinter::GetLastError() == wxPRINTER_ERROR) {
+    Notifier().Message("The pattern could not be printed.", platform::Buttons::Ok, platform::Icon::None);
+  }
+}
+
+void WxPrintActions::RunPreview(const PreparedPrint& job) {
+  wxPrintDialogData dialog = DialogDataFor(job);
+  ShowPalette(false);
+  auto* preview = new wxPrintPreview(new KorvalisPrintout(m_document, job.settings, &Notifier(), job.pages),
+                                     new KorvalisPrintout(m_document, job.settings, &Notifier(), job.pages), &dialog);
+  if (!preview->IsOk()) {
+    delete preview;
+    ShowPalette(true);
+    Notifier().Message("The print preview could not be shown.", platform::Buttons::Ok, platform::Icon::None);
+    return;
+  }
+  auto* frame = new PatternPreviewFrame(preview, m_owner ? m_owner() : nullptr, [this] {
+    m_previewFrame = nullptr;
+    m_previewObject = nullptr;
+    ShowPalette(true);
+  });
+  m_previewFrame = frame;
+  m_previewObject = preview;
+  // Application-modal, as the preview replaced the main window's contents: the document
+  // cannot change under the pages being shown.
+  frame->Initialize();
+  frame->Show();
+}
+
+void WxPrintActions::RunPrintSetup() { platform::RunPageSetup(m_owner ? m_owner() : nullptr); }
+
+// ---- hookup ----
+
+std::unique_ptr<PrintHookup> AttachPrinting(platform::CommandTarget& target, platform::IProfile& profile,
+                                            PrintViewState state, std::function<wxWindow*()> owner,
+                                            IPreviewNotices* preview, const IPrintSettings* frameSettings,
+                                            bool withPrintSetup) {
+  auto hookup = std::make_unique<PrintHookup>();
+  hookup->actions = std::make_unique<WxPrintActions>(std::move(owner), state.document, preview);
+  hookup->commands = std::make_unique<PrintCommands>(profile, std::move(state), hookup->actions.get(), frameSettings);
+  hookup->commands->Register(target);
+  if (withPrintSetup) hookup->commands->RegisterPrintSetup(target);
+  return hookup;
+}
+
+std::unique_ptr<PrintHookup> AttachPrinting(CKorvalisView& view, platform::IProfile& profile,
+                                            IPreviewNotices* preview, const IPrintSettings* frameSettings) {
+  CKorvalisView* v = &view;
+  PrintViewState state{[v] { return v->GetDocument(); }, [v] { return v->GetShowColors(); },
+                       [v] { return v->GetShowNumbers(); }};
+  return AttachPrinting(view.Commands(), profile, std::move(state), [v] { return wxGetTopLevelParent(v); }, preview,
+                        frameSettings, false);
+}
+
+}  // namespace view
