@@ -407,10 +407,12 @@ bool ThinZhangSuen(InkBits& t, int* iterations) {
     if (pass == 1) continue;  // the first sub-pass B evaluates every block with ink again
     const std::uint32_t next = pass + 1;
     std::size_t count = 0;
-    auto add = [&](std::size_t id) {
-      if (b[id] == 0 || stamps.data[id] == next) return;
-      stamps.data[id] = next;
-      candidates.data[count++] = static_cast<std::uint32_t>(id);
+    std::uint32_t* const stamp = stamps.data;
+    std::uint32_t* const list = candidates.data;
+    auto add = [b, stamp, list, next, &count](std::size_t id) __attribute__((always_inline)) {
+      if (b[id] == 0 || stamp[id] == next) return;
+      stamp[id] = next;
+      list[count++] = static_cast<std::uint32_t>(id);
     };
     for (std::uint32_t back = 0; back < 2; ++back) {
       const std::uint32_t slot = (pass - back) % 3;
