@@ -230,9 +230,17 @@ int CRasterImage::ThinLines() {
   }
   for (std::size_t y = 0; y < h; ++y) {
     const std::uint64_t* src = t.Row(static_cast<int>(y) + 1);
-    for (std::size_t x0 = 0, word = 0; x0 < w; x0 += 64, ++word)
-      pixelrows::UnpackBits(thinning::EastOf(src + word), w - x0 < 64 ? w - x0 : 64, 0, 255, rowBytes.data() + x0);
-    pixelrows::ExpandGrey(rowBytes.data(), w, bits + y * stride);
+    std::uint8_t* row = bits + y * stride;
+    for (std::size_t x0 = 0, word = 0; x0 < w; x0 += 64, ++word) {
+      const std::size_t n = w - x0 < 64 ? w - x0 : 64;
+      const std::uint64_t v = thinning::EastOf(src + word);
+      if (v == 0) {
+        std::memset(row + 3 * x0, 255, 3 * n);  // most of a thinned page is paper
+        continue;
+      }
+      pixelrows::UnpackBits(v, n, 0, 255, rowBytes.data());
+      pixelrows::ExpandGrey(rowBytes.data(), n, row + 3 * x0);
+    }
   }
   return kStatusOk;
 }
