@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 
@@ -20,6 +22,7 @@
 #include "platform/CommandRouter.h"
 #include "platform/Profile.h"
 #include "support/FakeNotifier.h"
+#include "view/wx/KorvalisView.h"
 #include "view/wx/PrintJob.h"
 
 namespace view {
@@ -324,6 +327,113 @@ TEST_F(PrintJobTest, PreviewOpensShowsThePagesAndClosesRestoringThePalette) {
   EXPECT_EQ(m_palette.calls.size(), 2u);
   ASSERT_FALSE(m_notifier.Boxes().empty());
   EXPECT_EQ(m_notifier.Boxes().back().text, kSizeMustBePositive);
+}
+
+}  // namespace
+}  // namespace view
+
+namespace view {
+namespace {
+
+// A preview page: the printout drawing on a memory DC a sixth of the printer's size, as
+// the preview canvas has it draw. The pattern lands at its place scaled down, and the
+// piece numbers are drawn over it.
+TEST(PrintPreviewPage, DrawsTheScaledPageWithNumbers) {
+  CKorvalisDoc doc;
+  FramePicture(doc.m_work, 400, 300, 8);
+  doc.m_width = 4.0f;
+  doc.m_height = 3.0f;
+  doc.m_step = kStepSizeColor;
+  PieceRecord piece;
+  piece.labelX = 200;
+  piece.labelY = 150;
+  piece.number = 88;
+  doc.m_pieces[1] = piece;
+  PrintJobSettings settings;
+  settings.showNumbers = true;
+  settings.showPageNumbers = false;
+  KorvalisPrintout printout([&doc] { return &doc; }, settings, nullptr, 1);
+  wxBitmap bitmap(850, 1100, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetBackground(*wxWHITE_BRUSH);
+  dc.Clear();
+  printout.SetPPIScreen(96, 96);
+  printout.SetPPIPrinter(600, 600);
+  printout.SetPageSizePixels(5100, 6600);
+  printout.SetPaperRectPixels(wxRect(0, 0, 5100, 6600));
+  printout.SetDC(&dc);
+  printout.OnPreparePrinting();
+  int minPage = 0, maxPage = 0, from = 0, to = 0;
+  printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+  EXPECT_EQ(maxPage, 1);
+  ASSERT_TRUE(printout.HasPage(1));
+  printout.OnPrintPage(1);
+  dc.SelectObject(wxNullBitmap);
+  const wxImage img = bitmap.ConvertToImage();
+  // 100 preview pixels per inch: the 4 x 3 inch pattern centred on the printable area.
+  const Box frame = Find(img, Dark);
+  ASSERT_FALSE(frame.Empty());
+  EXPECT_NEAR(frame.left, 225, 2);
+  EXPECT_NEAR(frame.top, 400, 2);
+  EXPECT_NEAR(frame.right + 1, 625, 2);
+  EXPECT_NEAR(frame.bottom + 1, 700, 2);
+  // The number at the pattern's centre, a sixth of an inch high (about 17 pixels here).
+  const Box number = Find(img, Dark, 380, 510, 470, 590);
+  ASSERT_FALSE(number.Empty());
+  EXPECT_NEAR((number.left + number.right) / 2.0, 425, 6);
+  EXPECT_NEAR((number.top + number.bottom) / 2.0, 550, 6);
+  EXPECT_GE(number.bottom - number.top + 1, 8);
+  EXPECT_LE(number.bottom - number.top + 1, 20);
+}
+
+}  // namespace
+}  // namespace view
+
+namespace view {
+namespace {
+
+// The print commands hooked into the pattern view's own command table.
+TEST(PrintFromView, CommandsRouteThroughThePatternView) {
+  char name[128];
+  std::snprintf(name, sizeof name, "korvalis-print-view-%d.ps", static_cast<int>(::getpid()));
+  const fs::path ps = fs::temp_directory_path() / name;
+  ::setenv("KORVALIS_PRINT_TO_FILE", ps.c_str(), 1);
+  fakes::FakeNotifier notifier;
+  platform::MemoryProfile profile;
+  CKorvalisDoc doc;
+  platform::DocServices services;
+  services.notifier = &notifier;
+  services.profile = &profile;
+  doc.SetServices(services);
+  FramePicture(doc.m_work, 400, 300, 8);
+  doc.m_width = 12.0f;
+  doc.m_height = 20.0f;
+  doc.m_step = kStepSizeColor;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "print view test");
+  auto* viewWindow = new CKorvalisView(frame);
+  frame->SetClientSize(300, 200);
+  frame->Show();
+  wxYield();
+  viewWindow->SetDocument(&doc);
+  PaletteNotices palette;
+  auto hookup = AttachPrinting(*viewWindow, profile, &palette);
+  platform::CommandRouter router;
+  router.SetTarget(platform::CommandRouter::Slot::View, &viewWindow->Commands());
+  // The view's own commands are still there beside the print commands.
+  EXPECT_TRUE(router.QueryState(cmd::kShowColors).enabled);
+  EXPECT_TRUE(router.QueryState(cmd::kFilePrint).enabled);
+  EXPECT_EQ(router.QueryState(cmd::kOrientationAutomatic).check, 1);
+  ASSERT_TRUE(router.Execute(cmd::kFilePrint));
+  EXPECT_EQ(hookup->actions->LastPrintedPages(), 4);
+  EXPECT_TRUE(fs::exists(ps));
+  doc.m_step = kStepBlackWhite;
+  EXPECT_FALSE(router.QueryState(cmd::kFilePrintPreview).enabled);
+  EXPECT_FALSE(router.Execute(cmd::kFilePrintPreview));
+  EXPECT_TRUE(palette.calls.empty());
+  ::unsetenv("KORVALIS_PRINT_TO_FILE");
+  fs::remove(ps);
+  frame->Destroy();
+  wxYield();
 }
 
 }  // namespace
