@@ -212,6 +212,40 @@ TEST(MetafileReader, EmfWindowAndViewportScaleTheDrawing) {
   EXPECT_EQ(p.At(25, 50), kWhitePixel);
 }
 
+TEST(MetafileReader, ArcsRunAnticlockwiseFromStartToEnd) {
+  // A pie in the box (0, 0)-(100, 100) from the 3 o'clock point to the 12 o'clock point
+  // covers the top-right quarter only.
+  std::vector<std::vector<std::uint8_t>> records = {EmfRecord(37, {static_cast<std::int32_t>(0x80000004)}),
+                                                    EmfRecord(37, {static_cast<std::int32_t>(0x80000008)}),
+                                                    EmfRecord(47, {0, 0, 100, 100, 100, 50, 50, 0})};
+  const Picture p = Render(Emf({0, 0, 2540, 2540}, records));
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p.At(70, 30), kBlackPixel);
+  EXPECT_EQ(p.At(30, 30), kWhitePixel);
+  EXPECT_EQ(p.At(30, 70), kWhitePixel);
+  EXPECT_EQ(p.At(70, 70), kWhitePixel);
+}
+
+TEST(MetafileReader, TextIsDrawnAtItsReferencePoint) {
+  // "HH" at 40 pixels em, top-left aligned at (10, 10), black on a transparent background.
+  std::vector<std::int32_t> font = {1, -40, 0, 0, 0, 700};
+  font.resize(2 + 23, 0);
+  const std::vector<std::vector<std::uint8_t>> records = {
+      EmfRecord(82, font), EmfRecord(37, {1}), EmfRecord(18, {1}),
+      EmfRecord(84, {0, 0, 1, 1, 1, 0, 0, 10, 10, 2, 76, 0, 0, 0, 0, 0, 0, 0x00480048})};
+  const Picture p = Render(Emf({0, 0, 2540, 2540}, records));
+  ASSERT_TRUE(p.ok());
+  int inkInside = 0, inkOutside = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const bool dark = p.At(x, y)[0] < 128;
+      const bool inside = x >= 10 && x < 80 && y >= 10 && y < 60;
+      if (dark) ++(inside ? inkInside : inkOutside);
+    }
+  EXPECT_GT(inkInside, 100);
+  EXPECT_EQ(inkOutside, 0);
+}
+
 // ---- hostile input ----
 
 struct HostileCase {
