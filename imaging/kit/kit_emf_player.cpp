@@ -19,7 +19,7 @@ constexpr std::size_t kMaxSavedStates = 1024;
 constexpr double kMaxCoordinate = 1e9;  // logical values beyond this make the shape be skipped
 
 enum PenStyle : int { kPsSolid = 0, kPsDash = 1, kPsDot = 2, kPsDashDot = 3, kPsDashDotDot = 4, kPsNull = 5 };
-enum BrushStyle : int { kBsSolid = 0, kBsNull = 1, kBsHatched = 2 };
+enum BrushStyle : int { kBsSolid = 0, kBsNull = 1, kBsHatched = 2, kBsPattern = 3 };
 
 bool Finite(double v) { return std::isfinite(v) && std::fabs(v) < kMaxCoordinate; }
 
@@ -213,6 +213,21 @@ void GdiPlayer::CreateBrush(std::uint32_t index, int style, ColorRef color, int 
   m_objects[index] = o;
 }
 
+void GdiPlayer::CreatePatternBrush(std::uint32_t index, const std::uint8_t* rgb, int width, int height) {
+  if (index >= m_objects.size()) return;
+  if (width <= 0 || height <= 0 || width > 256 || height > 256) {
+    CreateBrush(index, kBsSolid, 0x808080, 0);
+    return;
+  }
+  Object o;
+  o.kind = Kind::Brush;
+  o.style = kBsPattern;
+  o.pattern = std::make_shared<const std::vector<std::uint8_t>>(rgb, rgb + static_cast<std::size_t>(width) * height * 3);
+  o.patternWidth = width;
+  o.patternHeight = height;
+  m_objects[index] = o;
+}
+
 void GdiPlayer::CreateFont(std::uint32_t index, const GdiFont& font) {
   if (index >= m_objects.size()) return;
   Object o;
@@ -300,9 +315,32 @@ void GdiPlayer::FillAndStroke(bool fill, bool stroke) {
   const double scale = DeviceScale();
   cairo_identity_matrix(m_cr);  // the path is in output pixels now; widths are too
   const Object& brush = m_dc.brush;
-  if (fill && brush.style != kBsNull && brush.style != 3 && brush.style != 5 && brush.style != 6) {
+  const bool patterned = brush.style == kBsPattern && brush.pattern;
+  if (fill && (brush.style == kBsSolid || brush.style == kBsHatched || patterned)) {
     cairo_set_fill_rule(m_cr, m_dc.polyFillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    if (brush.style == kBsHatched) {
+    if (patterned) {
+      // The tile repeats from the picture's origin.
+      cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, brush.patternWidth, brush.patternHeight);
+      if (cairo_surface_status(tile) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(tile);
+        std::uint8_t* data = cairo_image_surface_get_data(tile);
+        const int stride = cairo_image_surface_get_stride(tile);
+        const std::uint8_t* src = brush.pattern->data();
+        for (int r = 0; r < brush.patternHeight; ++r) {
+          auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(r) * stride);
+          for (int c = 0; c < brush.patternWidth; ++c, src += 3)
+            row[c] = (std::uint32_t{src[0]} << 16) | (std::uint32_t{src[1]} << 8) | src[2];
+        }
+        cairo_surface_mark_dirty(tile);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+        cairo_set_source(m_cr, pattern);
+        cairo_fill_preserve(m_cr);
+        cairo_pattern_destroy(pattern);
+      }
+      cairo_surface_destroy(tile);
+    } else if (brush.style == kBsHatched) {
       // An 8 x 8 hatch tile in the brush colour over the background colour (opaque mode).
       cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
       cairo_t* t = cairo_create(tile);
@@ -707,6 +745,25 @@ void GdiPlayer::ResetClip() { cairo_reset_clip(m_cr); }
 
 // ---- EMF records ----
 
+bool DecodeRecordDib(const std::uint8_t* bmi, std::size_t bmiBytes, const std::uint8_t* bits, std::size_t bitsBytes,
+                     std::vector<std::uint8_t>* rgb, int* width, int* height) {
+  DibHeader header;
+  if (!ParseDibHeader(bmi, bmiBytes, 0, &header)) return false;
+  std::size_t bytes = 0;
+  if (!CheckedImageBytes(static_cast<std::uint64_t>(header.width), static_cast<std::uint64_t>(header.height), 24, &bytes))
+    return false;
+  if (header.width > 32767 || header.height > 32767) return false;
+  try {
+    rgb->assign(bytes, 0);
+  } catch (...) {
+    return false;
+  }
+  if (!DecodeDibPixels(header, bits, bitsBytes, 24, rgb->data())) return false;
+  *width = static_cast<int>(header.width);
+  *height = static_cast<int>(header.height);
+  return true;
+}
+
 namespace {
 
 enum EmfRecord : std::uint32_t {
@@ -775,22 +832,7 @@ bool PolyPoints(const Record& r, bool small, std::vector<GdiPoint>* points, std:
 bool RecordDib(const Record& r, std::uint32_t offBmi, std::uint32_t cbBmi, std::uint32_t offBits, std::uint32_t cbBits,
                std::vector<std::uint8_t>* rgb, int* w, int* h) {
   if (cbBmi == 0 || !r.Has(offBmi, cbBmi) || !r.Has(offBits, cbBits)) return false;
-  DibHeader header;
-  if (!ParseDibHeader(r.p + offBmi, cbBmi, 0, &header)) return false;
-  std::size_t bytes = 0;
-  if (!CheckedImageBytes(static_cast<std::uint64_t>(header.width), static_cast<std::uint64_t>(header.height), 24, &bytes))
-    return false;
-  // Cairo refuses surfaces with sides beyond 32767.
-  if (header.width > 32767 || header.height > 32767) return false;
-  try {
-    rgb->assign(bytes, 0);
-  } catch (...) {
-    return false;
-  }
-  if (!DecodeDibPixels(header, r.p + offBits, cbBits, 24, rgb->data())) return false;
-  *w = static_cast<int>(header.width);
-  *h = static_cast<int>(header.height);
-  return true;
+  return DecodeRecordDib(r.p + offBmi, cbBmi, r.p + offBits, cbBits, rgb, w, h);
 }
 
 std::string Utf16ToUtf8(const std::uint8_t* p, std::size_t chars) {
@@ -926,8 +968,15 @@ void PlayEmfRecord(const Record& r, std::uint32_t type, GdiPlayer* pl) {
       break;
     case kEmrCreateMonoBrush:
     case kEmrCreateDibPatternBrushPt:
-      // Pattern brushes fill as a mid grey: the pattern's average tone, roughly.
-      if (u32(8, &u)) pl->CreateBrush(u, kBsSolid, 0x808080, 0);
+      // ihBrush, iUsage, offBmi, cbBmi, offBits, cbBits; a tile we cannot decode fills grey.
+      if (r.Has(8, 24)) {
+        std::vector<std::uint8_t> rgb;
+        int w = 0, h = 0;
+        if (RecordDib(r, Le32(r.p + 16), Le32(r.p + 20), Le32(r.p + 24), Le32(r.p + 28), &rgb, &w, &h))
+          pl->CreatePatternBrush(Le32(r.p + 8), rgb.data(), w, h);
+        else
+          pl->CreateBrush(Le32(r.p + 8), kBsSolid, 0x808080, 0);
+      }
       break;
     case kEmrCreatePalette: if (u32(8, &u)) pl->CreatePlaceholder(u); break;
     case kEmrExtCreateFontIndirectW:

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ public:
   // ---- objects (index into the table; stock objects through SelectObject only) ----
   void CreatePen(std::uint32_t index, int style, double width, ColorRef color);
   void CreateBrush(std::uint32_t index, int style, ColorRef color, int hatch);
+  // A brush that tiles a small picture (R,G,B rows); larger than 256 x 256 it fills grey.
+  void CreatePatternBrush(std::uint32_t index, const std::uint8_t* rgb, int width, int height);
   void CreateFont(std::uint32_t index, const GdiFont& font);
   void CreatePlaceholder(std::uint32_t index);  // palettes, regions and other objects we do not draw with
   void SelectObject(std::uint32_t index);
@@ -127,6 +130,8 @@ private:
     ColorRef color = 0;
     int hatch = 0;
     GdiFont font;
+    std::shared_ptr<const std::vector<std::uint8_t>> pattern;  // R,G,B tile of a pattern brush
+    int patternWidth = 0, patternHeight = 0;
   };
   struct Dc {
     int mapMode = kMmText;
@@ -158,6 +163,11 @@ private:
   bool m_inPath = false;
   bool m_pathStarted = false;
 };
+
+// Decodes a DIB (header at `bmi`, bits at `bits`) for a record; false when it is corrupt,
+// beyond the kit limits or wider or taller than a drawing surface may be.
+bool DecodeRecordDib(const std::uint8_t* bmi, std::size_t bmiBytes, const std::uint8_t* bits, std::size_t bitsBytes,
+                     std::vector<std::uint8_t>* rgb, int* width, int* height);
 
 // Plays an enhanced metafile's records (after its header) on the player's surface.
 // `bytes` holds the whole file. Records are bounds-checked; unknown ones are skipped.

@@ -62,19 +62,12 @@ void DrawRecordDib(const std::uint8_t* p, std::size_t size, std::size_t offset, 
                    GdiPlayer* pl) {
   if (offset >= size) return;
   DibHeader header;
-  if (!ParseDibHeader(p + offset, size - offset, 0, &header)) return;
-  if (header.width > 32767 || header.height > 32767 || header.tableEnd > size - offset) return;
-  std::size_t bytes = 0;
-  if (!CheckedImageBytes(static_cast<std::uint64_t>(header.width), static_cast<std::uint64_t>(header.height), 24, &bytes)) return;
-  std::vector<std::uint8_t> rgb;
-  try {
-    rgb.assign(bytes, 0);
-  } catch (...) {
-    return;
-  }
+  if (!ParseDibHeader(p + offset, size - offset, 0, &header) || header.tableEnd > size - offset) return;
   const std::size_t bits = offset + header.tableEnd;
-  if (!DecodeDibPixels(header, p + bits, size - bits, 24, rgb.data())) return;
-  pl->DrawPicture(rgb.data(), static_cast<int>(header.width), static_cast<int>(header.height), x, y, w, h);
+  std::vector<std::uint8_t> rgb;
+  int dw = 0, dh = 0;
+  if (!DecodeRecordDib(p + offset, size - offset, p + bits, size - bits, &rgb, &dw, &dh)) return;
+  pl->DrawPicture(rgb.data(), dw, dh, x, y, w, h);
 }
 
 void PlayWmfRecord(std::uint16_t fn, const std::uint8_t* p, std::size_t n, GdiPlayer* pl) {
@@ -196,9 +189,20 @@ void PlayWmfRecord(std::uint16_t fn, const std::uint8_t* p, std::size_t n, GdiPl
         else pl->CreatePlaceholder(slot);
       }
       break;
-    case kMetaDibCreatePatternBrush:
-    case kMetaCreatePatternBrush:
-      if (pl->LowestFreeSlot(&slot)) pl->CreateBrush(slot, 0, 0x808080, 0);  // drawn as a mid grey
+    case kMetaDibCreatePatternBrush:  // style, colour usage, then a packed DIB
+      if (pl->LowestFreeSlot(&slot)) {
+        std::vector<std::uint8_t> rgb;
+        int w = 0, h = 0;
+        DibHeader header;
+        if (n > 4 && ParseDibHeader(p + 4, n - 4, 0, &header) && header.tableEnd <= n - 4 &&
+            DecodeRecordDib(p + 4, n - 4, p + 4 + header.tableEnd, n - 4 - header.tableEnd, &rgb, &w, &h))
+          pl->CreatePatternBrush(slot, rgb.data(), w, h);
+        else
+          pl->CreateBrush(slot, 0, 0x808080, 0);  // a tile we cannot decode fills grey
+      }
+      break;
+    case kMetaCreatePatternBrush:  // device-dependent bitmap: drawn as a mid grey
+      if (pl->LowestFreeSlot(&slot)) pl->CreateBrush(slot, 0, 0x808080, 0);
       break;
     case kMetaCreateFontIndirect:
       if (pl->LowestFreeSlot(&slot)) {

@@ -212,6 +212,22 @@ TEST(MetafileReader, EmfWindowAndViewportScaleTheDrawing) {
   EXPECT_EQ(p.At(25, 50), kWhitePixel);
 }
 
+TEST(MetafileReader, DibPatternBrushesTileFromThePictureOrigin) {
+  // A 2 x 1 tile, black then white, as a 24-bit DIB inside the brush record.
+  Bytes brush;
+  brush.Le32(94).Le32(32 + 40 + 8).Le32(1).Le32(0).Le32(32).Le32(40).Le32(72).Le32(8);
+  brush.Le32(40).Le32(2).Le32(1).Le16(1).Le16(24).Le32(0).Le32(8).Le32(0).Le32(0).Le32(0).Le32(0);
+  brush.U8(0).U8(0).U8(0).U8(255).U8(255).U8(255).U8(0).U8(0);
+  const std::vector<std::vector<std::uint8_t>> records = {
+      brush.Get(), EmfRecord(37, {1}), EmfRecord(37, {static_cast<std::int32_t>(0x80000008)}), EmfRecord(43, {0, 0, 10, 4})};
+  const Picture p = Render(Emf({0, 0, 2540, 2540}, records));
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p.At(0, 1), kBlackPixel);
+  EXPECT_EQ(p.At(1, 1), kWhitePixel);
+  EXPECT_EQ(p.At(4, 2), kBlackPixel);
+  EXPECT_EQ(p.At(7, 2), kWhitePixel);
+}
+
 TEST(MetafileReader, ArcsRunAnticlockwiseFromStartToEnd) {
   // A pie in the box (0, 0)-(100, 100) from the 3 o'clock point to the 12 o'clock point
   // covers the top-right quarter only.
