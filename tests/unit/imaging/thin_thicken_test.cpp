@@ -364,3 +364,51 @@ TEST(LineOperations, PrintChainOnASmallDrawingGivesTheReviewedResult) {
 }
 
 }  // namespace
+
+#include <filesystem>
+
+#include "files/corpus_support.h"
+
+namespace {
+
+// ---- real pictures ----
+
+TEST(ThinLines, RealPicturesMatchTheLiteralChain) {
+  // The shared corpus's reference decodings are real photographs, scans and drawings.
+  // Each is thresholded adaptively (the black-and-white step's Automatic choice), which
+  // leaves real ragged strokes and speckle, then thinned; the literal chain on the same
+  // ink must give the same cells.
+  const std::string root = corpus::Root();
+  if (root.empty()) GTEST_SKIP() << "picture corpus not found";
+  int compared = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root + "/ref")) {
+    if (entry.path().extension() != ".ppm") continue;
+    corpus::Ppm ppm;
+    if (!corpus::ReadPpm(entry.path().string(), &ppm) || ppm.width == 0 || ppm.height == 0) continue;
+    if (static_cast<std::size_t>(ppm.width) * ppm.height > 400000) continue;  // keeps the literal chain quick
+    SCOPED_TRACE(entry.path().filename().string());
+    CRasterImage img;
+    ASSERT_EQ(img.Create(ppm.width, ppm.height, 24), 0);
+    std::memcpy(img.GetBits(), ppm.rgb.data(), img.ImageBytes());
+    img.Threshold(-1);
+    const int rows = static_cast<int>(ppm.height), cols = static_cast<int>(ppm.width);
+    ByteMatrix* m = newimage(rows, cols);
+    ASSERT_NE(m, nullptr);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < cols; ++x) m->rows[y][x] = img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)) == kBlack ? 0 : 255;
+    ASSERT_EQ(thinref::ThinLineMatrix(m), 1);
+    ASSERT_EQ(img.ThinLines(), 0);
+    std::size_t differ = 0;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < cols; ++x) {
+        const std::uint8_t v = m->rows[y][x];
+        differ += img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)) != MakeColorRef(v, v, v);
+      }
+    freeimage(m);
+    EXPECT_EQ(differ, 0u);
+    ++compared;
+  }
+  EXPECT_GT(compared, 20);
+}
+
+}  // namespace
