@@ -66,8 +66,9 @@ constexpr NotchTemplate MakeTemplate(const char* const rows[5]) {
   return t;
 }
 
-// Rows -2..+2, columns -2..+2; '0' ink, '1' paper, 'x' not tested. U1..U5 then D1..D5,
-// each D the mirror of its U.
+// Rows -2..+2, columns -2..+2; '0' ink, '1' paper, 'x' not tested. First the five
+// notches reaching in from above ("up"), then the five from below ("down"), each of those
+// the mirror of its partner from above.
 constexpr const char* kNotchText[10][5] = {
     {"00100", "00100", "00000", "00000", "x000x"}, {"01100", "00100", "00000", "00000", "x000x"},
     {"00110", "00100", "00000", "00000", "x000x"}, {"01100", "01100", "00000", "00000", "x000x"},
