@@ -7,6 +7,7 @@
 #include <wx/image.h>
 
 #include "view/wx/PaintCanCursor.h"
+#include "view/wx/PrintJob.h"
 #include "view/wx/WxLabelFont.h"
 
 namespace {
@@ -78,6 +79,13 @@ CKorvalisView::CKorvalisView(wxWindow* parent, wxWindowID id)
 }
 
 CKorvalisView::~CKorvalisView() { m_core.SetWindow(nullptr); }
+
+void CKorvalisView::EnablePrinting(platform::IProfile& profile, view::IPreviewNotices* preview,
+                                   const view::IPrintSettings* frameSettings) {
+  // The new entries overwrite the old ones in the command table before the old hookup
+  // they point to goes.
+  m_printing = view::AttachPrinting(*this, profile, preview, frameSettings);
+}
 
 void CKorvalisView::BindEvents() {
   Bind(wxEVT_PAINT, &CKorvalisView::OnPaint, this);

@@ -23,9 +23,16 @@ class wxPaintEvent;
 class wxScrollWinEvent;
 class wxSizeEvent;
 
-namespace view {
-class WxLabelFont;
+namespace platform {
+class IProfile;
 }
+
+namespace view {
+class IPreviewNotices;
+class IPrintSettings;
+class WxLabelFont;
+struct PrintHookup;
+}  // namespace view
 
 class CKorvalisView : public wxWindow, private view::IViewWindow {
 public:
@@ -58,6 +65,16 @@ public:
   platform::IViewNotices& Notices() { return m_core; }
   platform::CommandTarget& Commands() { return m_core.Commands(); }
 
+  // Printing joins the view's command table: Print, Print Preview, print without the
+  // dialog and the orientation and alignment choices. `profile` keeps the print settings
+  // (read now, written by the commands); `preview` hears the glass palette hidden and shown
+  // around a preview; `frameSettings` are the main window's red lines and page numbers
+  // (null: the profile's values stand in). A second call replaces the first.
+  void EnablePrinting(platform::IProfile& profile, view::IPreviewNotices* preview = nullptr,
+                      const view::IPrintSettings* frameSettings = nullptr);
+  // The print commands and their wx side; null until printing is enabled.
+  view::PrintHookup* Printing() const { return m_printing.get(); }
+
   // Any repaint request from outside also means "compose again from the document": the
   // picture may have changed.
   void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
@@ -85,6 +102,7 @@ private:
   wxBitmap m_screenCopy;
   unsigned m_screenCopyOf = 0;  // the composition the bitmap holds
   view::ViewCursor m_cursorKind = view::ViewCursor::Arrow;
+  std::unique_ptr<view::PrintHookup> m_printing;
 };
 
 // The wx key code of a key press mapped to the view's keys.

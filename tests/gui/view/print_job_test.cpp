@@ -438,3 +438,93 @@ TEST(PrintFromView, CommandsRouteThroughThePatternView) {
 
 }  // namespace
 }  // namespace view
+
+namespace view {
+namespace {
+
+// Printing enabled on the pattern view itself: the view keeps the print commands in its own
+// table, so a router holding only the view prints, previews and changes the orientation;
+// the orientation chosen there decides the pages that reach the file.
+TEST(PrintFromView, ViewOwnsItsPrintCommands) {
+  char name[128];
+  std::snprintf(name, sizeof name, "korvalis-print-own-%d.ps", static_cast<int>(::getpid()));
+  const fs::path ps = fs::temp_directory_path() / name;
+  fs::remove(ps);
+  ::setenv("KORVALIS_PRINT_TO_FILE", ps.c_str(), 1);
+  fakes::FakeNotifier notifier;
+  platform::MemoryProfile profile;
+  profile.WriteInt("", kProfilePageOrientation, 1);
+  CKorvalisDoc doc;
+  platform::DocServices services;
+  services.notifier = &notifier;
+  services.profile = &profile;
+  doc.SetServices(services);
+  FramePicture(doc.m_work, 400, 300, 8);
+  doc.m_width = 12.0f;
+  doc.m_height = 20.0f;
+  doc.m_step = kStepSizeColor;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "print view test");
+  auto* viewWindow = new CKorvalisView(frame);
+  frame->SetClientSize(300, 200);
+  frame->Show();
+  wxYield();
+  viewWindow->SetDocument(&doc);
+  EXPECT_EQ(viewWindow->Printing(), nullptr);
+  PaletteNotices palette;
+  viewWindow->EnablePrinting(profile, &palette);
+  ASSERT_NE(viewWindow->Printing(), nullptr);
+  platform::CommandRouter router;
+  router.SetTarget(platform::CommandRouter::Slot::View, &viewWindow->Commands());
+
+  // The orientation read from the profile when printing was enabled, then changed through
+  // the view and written back at once.
+  EXPECT_EQ(router.QueryState(cmd::kOrientationPortrait).check, 1);
+  EXPECT_EQ(router.QueryState(cmd::kOrientationLandscape).check, 0);
+  ASSERT_TRUE(router.Execute(cmd::kOrientationLandscape));
+  EXPECT_EQ(profile.GetInt("", kProfilePageOrientation, -1), 2);
+  EXPECT_EQ(router.QueryState(cmd::kOrientationLandscape).check, 1);
+  EXPECT_EQ(router.QueryState(cmd::kOrientationPortrait).check, 0);
+  // The display commands are still the view's.
+  EXPECT_EQ(router.QueryState(cmd::kShowColors).check, 1);
+
+  // 12 x 20 inches on Letter turned sideways (10.5 x 8 inches printable): 2 x 3 pages.
+  ASSERT_TRUE(router.QueryState(cmd::kFilePrint).enabled);
+  ASSERT_TRUE(router.Execute(cmd::kFilePrint));
+  EXPECT_EQ(viewWindow->Printing()->actions->LastPrintedPages(), 6);
+  std::string text;
+  {
+    std::ifstream in(ps, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+  }
+  int pages = 0;
+  for (size_t p = text.find("%%Page:"); p != std::string::npos; p = text.find("%%Page:", p + 1)) ++pages;
+  EXPECT_EQ(pages, 6);
+  EXPECT_NE(text.find("%%Orientation: Landscape"), std::string::npos);
+
+  // Enabling again replaces the hookup; the table reaches the new one.
+  viewWindow->EnablePrinting(profile, &palette);
+  EXPECT_EQ(router.QueryState(cmd::kOrientationLandscape).check, 1);
+  ASSERT_TRUE(router.Execute(cmd::kFilePrintPreview));
+  wxFrame* preview = viewWindow->Printing()->actions->PreviewFrame();
+  ASSERT_NE(preview, nullptr);
+  wxYield();
+  EXPECT_EQ(viewWindow->Printing()->actions->Preview()->GetMaxPage(), 6);
+  preview->Close(true);
+  wxYield();
+  EXPECT_EQ(palette.calls, (std::vector<bool>{false, true}));
+
+  // Before the last step nothing prints.
+  doc.m_step = kStepBlackWhite;
+  EXPECT_FALSE(router.QueryState(cmd::kFilePrint).enabled);
+  EXPECT_FALSE(router.Execute(cmd::kFilePrint));
+  EXPECT_TRUE(notifier.Boxes().empty());
+  ::unsetenv("KORVALIS_PRINT_TO_FILE");
+  fs::remove(ps);
+  frame->Destroy();
+  wxYield();
+}
+
+}  // namespace
+}  // namespace view
