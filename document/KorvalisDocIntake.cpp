@@ -48,7 +48,12 @@ bool CKorvalisDoc::SetNewImage(CRasterImage& given) {
                      &given == &m_pieceMap;
   if (isOwn && own.TakeOver(given) != kStatusOk) return false;
   CRasterImage& picture = isOwn ? own : given;
-  if (picture.m_bits != 24 && picture.MakeRgb() != kStatusOk) return false;
+  // A refusal leaves the document as it was: an image of its own gets its pixels back.
+  auto refuse = [&] {
+    if (isOwn) given.TakeOver(own);
+    return false;
+  };
+  if (picture.m_bits != 24 && picture.MakeRgb() != kStatusOk) return refuse();
 
   unsigned dpi = DpiOf(picture);
 
@@ -67,10 +72,10 @@ bool CKorvalisDoc::SetNewImage(CRasterImage& given) {
                               static_cast<int>(std::max(1.0, newHeight))};
       // A picture that cannot be brought under the cap is refused rather than taken in at
       // full size with a resolution meant for the smaller one.
-      if (picture.Resize(size, kResizeSmooth) != kStatusOk) return false;
+      if (picture.Resize(size, kResizeSmooth) != kStatusOk) return refuse();
       if (picture.m_width != static_cast<unsigned>(size.cx) ||
           picture.m_height != static_cast<unsigned>(size.cy)) {
-        return false;
+        return refuse();
       }
     }
   }

@@ -248,4 +248,28 @@ TEST(SetNewImage, TheDocumentsOwnWorkingImageCanBeTakenInAgain) {
   EXPECT_EQ(e.doc.m_work.GetPixel24(3, 3), kit::MakeColorRef(10, 20, 30));
 }
 
+// A working image grown past the cap (a turn enlarges the canvas) and taken in again when
+// no buffer for its scaled copy can be had: the refusal must hand the pixels back.
+TEST(SetNewImage, RefusingTheDocumentsOwnWorkingImageKeepsIt) {
+  DocEnv e;
+  CRasterImage pic;
+  MakePicture(pic, 800, 600, kit::MakeColorRef(10, 20, 30));
+  ASSERT_TRUE(e.doc.SetNewImage(pic));
+  MakePicture(e.doc.m_work, 4000, 3000, kit::MakeColorRef(40, 50, 60));
+  e.doc.m_step = kStepBlackWhite;
+  e.log.clear();
+  {
+    kit::KitLimits tight;
+    tight.maxBytes = 1 << 20;
+    kit::ScopedKitLimits limits(tight);
+    EXPECT_FALSE(e.doc.SetNewImage(e.doc.m_work));
+  }
+  EXPECT_EQ(e.doc.m_step, kStepBlackWhite);
+  ASSERT_TRUE(e.doc.m_work.IsValid());
+  EXPECT_EQ(e.doc.m_work.m_width, 4000u);
+  EXPECT_EQ(e.doc.m_work.m_height, 3000u);
+  EXPECT_EQ(e.doc.m_work.GetPixel24(3999, 2999), kit::MakeColorRef(40, 50, 60));
+  EXPECT_TRUE(e.log.empty());
+}
+
 }  // namespace
