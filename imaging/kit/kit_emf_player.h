@@ -161,7 +161,6 @@ private:
   std::vector<Dc> m_saved;
   std::vector<Object> m_objects;
   bool m_inPath = false;
-  bool m_pathStarted = false;
 };
 
 // Decodes a DIB (header at `bmi`, bits at `bits`) for a record; false when it is corrupt,
