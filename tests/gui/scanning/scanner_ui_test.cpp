@@ -117,8 +117,13 @@ TEST(ScannerUi, ScanWithTheSourceDialogRunsTheModalLoop) {
   bool ok = false;
   wxTEST_DIALOG(ok = rig.session.Acquire(), wxExpectModal<ScanSettingsDialog>(wxID_OK));
   EXPECT_TRUE(ok);
-  EXPECT_EQ(rig.session.images, 1);
+  ASSERT_EQ(rig.session.images, 1);
+  // The dialog starts from the negotiated area, clamped to the bed, in colour.
   EXPECT_EQ(rig.session.picture.m_width, 2362u);
+  EXPECT_EQ(rig.session.picture.m_height, 2362u);
+  EXPECT_EQ(rig.session.picture.m_bits, 24);
+  const std::uint32_t a = rig.session.picture.GetPixel24(50, 50), b = rig.session.picture.GetPixel24(170, 50);
+  EXPECT_TRUE((a == 0 && b == 0xFFFFFFu) || (a == 0xFFFFFFu && b == 0)) << std::hex << a << " " << b;
   EXPECT_TRUE(rig.frame->IsEnabled());
   EXPECT_EQ(rig.session.GetState(), 2);
 }
