@@ -30,7 +30,7 @@ struct BmpSpec {
   std::int32_t ppm = 11811;
 };
 
-// Packs the drawing in stored row order at the spec's depth (uncompressed).
+// Packs the drawing in stored row order at the fixture's depth (uncompressed).
 std::vector<std::uint8_t> StoredRows(const BmpSpec& s) {
   std::vector<std::uint8_t> out;
   const int stride = ((kW * s.bitCount + 31) / 32) * 4;
