@@ -8,7 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev
-  libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libwmf-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev libglib2.0-dev
   fonts-liberation2
   libsane-dev libsane1 sane-utils
