@@ -21,11 +21,12 @@ std::string Printf(const char* format, ...) {
   return buf;
 }
 
-// Dark pixels of the thinned working image: the line length in pixels.
+// Dark pixels of the thinned working image: the line length in pixels; -1 when the lines
+// could not be thinned (counting them unthinned would give a length several times too long).
 long long CountLinePixels(const CRasterImage& work) {
   CRasterImage copy;
-  if (copy.CopyFrom(work) != kStatusOk || copy.m_bits != 24) return 0;
-  copy.ThinLines();
+  if (!work.IsValid()) return 0;
+  if (copy.CopyFrom(work) != kStatusOk || copy.m_bits != 24 || copy.ThinLines() != kStatusOk) return -1;
   long long count = 0;
   for (std::uint32_t y = 0; y < copy.m_height; ++y) {
     const std::uint8_t* p = copy.GetBits() + static_cast<std::size_t>(y) * copy.GetRowBytes();
@@ -33,6 +34,21 @@ long long CountLinePixels(const CRasterImage& work) {
       if ((p[0] + p[1] + p[2]) / 3 < 64) ++count;
   }
   return count;
+}
+
+// "\n\nApproximate length of all lines: ..." in whole feet or centimetres, rounded up.
+std::string LineLengthText(const CKorvalisDoc& doc, bool metric) {
+  const char* label = "Approximate length of all lines:";
+  const long long count = CountLinePixels(doc.m_work);
+  if (count < 0) return Printf("\n\n%s unknown (there was not enough memory to measure them)", label);
+  const double sides = (static_cast<double>(doc.m_work.m_width) + doc.m_work.m_height) * 0.5;
+  // Inches per pixel from the sums of the two sides; an empty picture has no lines at all.
+  const float length = sides > 0.0 ? static_cast<float>((doc.m_width + doc.m_height) * 0.5 / sides *
+                                                        static_cast<double>(count) * static_cast<double>(1.03f))
+                                   : 0.0f;
+  if (metric) return Printf("\n\n%s %d cm", label, static_cast<int>(std::ceil(static_cast<double>(length) * 2.54)));
+  const float feet = length * 0.083333336f;
+  return Printf("\n\n%s %d'", label, static_cast<int>(std::ceil(static_cast<double>(feet))));
 }
 
 }  // namespace
@@ -90,20 +106,7 @@ std::string BuildPatternDetailsReport(CKorvalisDoc& doc) {
 
   {
     platform::BusyCursor busy(doc.Notifier());
-    const long long count = CountLinePixels(doc.m_work);
-    const double sides = (static_cast<double>(doc.m_work.m_width) + doc.m_work.m_height) * 0.5;
-    // Inches per pixel from the sums of the two sides; an empty picture has no lines at all.
-    const float length =
-        sides > 0.0 ? static_cast<float>((doc.m_width + doc.m_height) * 0.5 / sides * static_cast<double>(count) *
-                                         static_cast<double>(1.03f))
-                    : 0.0f;
-    if (metric) {
-      report += Printf("\n\n%s %d cm", "Approximate length of all lines:",
-                       static_cast<int>(std::ceil(static_cast<double>(length) * 2.54)));
-    } else {
-      const float feet = length * 0.083333336f;
-      report += Printf("\n\n%s %d'", "Approximate length of all lines:", static_cast<int>(std::ceil(static_cast<double>(feet))));
-    }
+    report += LineLengthText(doc, metric);
   }
 
   if (!doc.m_pieces.empty()) {

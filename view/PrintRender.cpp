@@ -124,7 +124,8 @@ ShareResult PrintJobRenderer::RenderShare(const PageShare& share, CRasterImage& 
     return ShareResult::Failed;
   if (!m_settings.showNumbers && t.IsAllWhite()) return ShareResult::Blank;
   if (m_settings.adjustLineWidth && !m_settings.colored) {
-    t.ThinLines();
+    // Lines left unthinned would print at the wrong width: a share that cannot be thinned fails.
+    if (t.ThinLines() != kStatusOk) return ShareResult::Failed;
     const int k = m_settings.lineWidth;
     if (k > 0) t.ThickenLines(ThickenWidth(k, share.temporary, share.paper, m_geometry), 64);
   }

@@ -4,6 +4,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "support/gui_app.h"
+
 namespace {
 class GuiTestApp : public wxApp {
 public:
@@ -11,10 +13,14 @@ public:
 };
 }  // namespace
 
+// A test program that needs the program's own application object defines this function
+// itself; the others get a bare application.
+__attribute__((weak)) wxApp* MakeGuiTestApp() { return new GuiTestApp; }
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  wxApp::SetInstance(new GuiTestApp);
+  wxApp::SetInstance(MakeGuiTestApp());
   if (!wxEntryStart(argc, argv)) return 2;
   if (!wxTheApp->CallOnInit()) return 3;
   const int rc = RUN_ALL_TESTS();

@@ -3,18 +3,28 @@
 #include <wx/app.h>
 #include <wx/window.h>
 
+#include "document/Glass.h"
+#include "shell/KorvalisApp.h"
 #include "shell/MainFrame.h"
+#include "support/gui_app.h"
 
-// The program's main window can be made, found by name and closed cleanly.
-TEST(AppStart, MainFrameOpensAndCloses) {
-  auto* frame = new CMainFrame;
-  frame->Show(true);
-  wxTheApp->SetTopWindow(frame);
+// This program runs under the program's own application object: its start-up has run
+// before the tests, as it runs when Korvalis starts.
+wxApp* MakeGuiTestApp() { return new CKorvalisApp; }
+
+TEST(AppStart, StartsWithItsMainWindowAndClosesIt) {
   wxYield();
-  wxWindow* found = wxWindow::FindWindowByName("KorvalisMainFrame");
-  ASSERT_EQ(found, frame);
+  wxWindow* top = wxTheApp->GetTopWindow();
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(wxWindow::FindWindowByName("KorvalisMainFrame"), top);
+  auto* frame = dynamic_cast<CMainFrame*>(top);
+  ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->GetTitle(), "Korvalis");
   EXPECT_TRUE(frame->IsShown());
+  // Start-up found the program folder, where the glass textures are.
+  EXPECT_FALSE(g_programFolder.empty());
+  EXPECT_EQ(g_programFolder.back(), '/');
+
   EXPECT_TRUE(frame->Close(true));
   wxTheApp->ProcessPendingEvents();
   wxYield();

@@ -6,6 +6,7 @@
 
 #include "doc_test_support.h"
 #include "document/PatternDetails.h"
+#include "imaging/byte_matrix.h"
 #include "platform/TextLayout.h"
 
 namespace {
@@ -267,6 +268,20 @@ TEST_F(DetailsTest, NoOrCancelPrintsNothingAndAFailedDialogSaysSo) {
   env.doc.OnPatternDetails();
   ASSERT_EQ(env.notifier.Boxes().size(), 4u);
   EXPECT_EQ(env.notifier.Boxes()[3].text, "Error in PrintDialog: 0000100B");
+}
+
+// Lines that cannot be thinned are not measured: counted unthinned they would come out
+// several times too long.
+TEST_F(DetailsTest, LinesThatCannotBeThinnedAreNotMeasured) {
+  MakeSquareFrame();
+  std::string report;
+  {
+    ScopedThinningAllocationFailure noMemory(0);
+    report = BuildPatternDetailsReport(env.doc);
+  }
+  EXPECT_NE(report.find("Approximate length of all lines: unknown"), std::string::npos) << report;
+  EXPECT_EQ(report.rfind("Size: 10.00\" x 10.00\"", 0), 0u);
+  EXPECT_NE(report.find(kDetailsNote), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // through the command router.
 #include <gtest/gtest.h>
 
+#include "imaging/byte_matrix.h"
+
 #include <string>
 #include <vector>
 
@@ -196,6 +198,23 @@ TEST_F(PrintRenderTest, LineWidthThinsAndThickensInTheTemporary) {
   const Stretch& t = thick.stretches[0];
   EXPECT_GT(t.dark, 2 * u.dark);
   EXPECT_GE(ThickenWidth(8, t.size, t.target, kPage), 9);
+}
+
+// A share whose lines cannot be thinned is not printed at all rather than at the wrong width.
+TEST_F(PrintRenderTest, ShareThatCannotBeThinnedIsNotPrintedUnthinned) {
+  m_settings.adjustLineWidth = true;
+  m_settings.lineWidth = 8;
+  PrintJobRenderer r;
+  ASSERT_TRUE(r.Begin(m_inputs, m_settings, kPage));
+  RecordingCanvas canvas;
+  {
+    ScopedThinningAllocationFailure noMemory(0);
+    EXPECT_FALSE(r.RenderPage(1, canvas));
+  }
+  EXPECT_TRUE(canvas.stretches.empty());
+  RecordingCanvas again;
+  EXPECT_TRUE(r.RenderPage(1, again));  // with memory back, the page prints
+  EXPECT_EQ(again.stretches.size(), 1u);
 }
 
 TEST_F(PrintRenderTest, TrimFollowsTheLineSkeletonAndNumbersStayOnTheirPieces) {
