@@ -1,11 +1,33 @@
 #include "scanning/sane/SaneApi.h"
 
+#include <pthread.h>
+
 namespace scan {
 namespace {
+
+// glibc finds its unwinder (a dlopen of libgcc_s, made under the dynamic loader's lock) the
+// first time any thread of the process exits or is cancelled. Backends run their reader as a
+// thread with asynchronous cancellation and cancel it when a scan ends; when that first
+// look-up happens in the reader's own exit, the cancel can land while the reader holds the
+// loader lock, the reader is gone and the lock with it, and the next dlopen, dlclose or
+// thread_local registration anywhere in the process waits forever. One short-lived thread of
+// ours exits first, so the look-up is done before any backend thread exists.
+void* ExitAtOnce(void*) { pthread_exit(nullptr); }
+
+void LoadThreadUnwinder() {
+  static const bool loaded = [] {
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, ExitAtOnce, nullptr) != 0) return false;
+    pthread_join(thread, nullptr);
+    return true;
+  }();
+  (void)loaded;
+}
 
 class LibSaneApi final : public ISaneApi {
 public:
   SANE_Status Init() override {
+    LoadThreadUnwinder();
     SANE_Int version = 0;
     return sane_init(&version, nullptr);
   }

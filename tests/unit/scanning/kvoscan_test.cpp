@@ -49,9 +49,29 @@ pid_t Start(const std::vector<std::string>& args) {
   return rc == 0 ? pid : -1;
 }
 
+// A scan of the test backend takes well under a second even in a sanitizer build; a helper
+// still running after a minute is stuck, and is killed so the run goes on to the next test.
+constexpr std::chrono::seconds kHelperTimeLimit{60};
+
 int Wait(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + kHelperTimeLimit;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) {
+      ADD_FAILURE() << "lost track of the scan helper (pid " << pid << ")";
+      return -1;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the scan helper did not finish within " << kHelperTimeLimit.count()
+                    << " s and was killed";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
