@@ -138,7 +138,8 @@ protected:
   std::vector<wxImage> Rasterise(int dpi) {
     const std::string out = (m_dir / "p%d.png").string();
     // The file names no paper size; the sheet is Letter, whatever the system's default.
-    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=letter -dFIXEDMEDIA -sDEVICE=png16m -r";
+    // A bounded wait: a stuck rasteriser must fail the test, not stall the run.
+    std::string command = "timeout 120 gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=letter -dFIXEDMEDIA -sDEVICE=png16m -r";
     command.append(std::to_string(dpi)).append(" -sOutputFile='").append(out).append("' '");
     command.append(m_ps).append("' >/dev/null 2>&1");
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
