@@ -1,6 +1,11 @@
 #include "imaging/pixel_rows.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <vector>
+
+#include "imaging/pixel_rows_simd.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,7 +29,14 @@ KORVALIS_CLONES void SumAtLeast(const std::uint8_t* rgb, std::size_t w, unsigned
   }
 }
 
-KORVALIS_CLONES void ThresholdPixels(std::uint8_t* rgb, std::size_t pixels, unsigned limit) {
+namespace {
+
+std::atomic<Kernels> g_kernels{Kernels::Widest};
+
+bool Vector() { return g_kernels.load(std::memory_order_relaxed) != Kernels::Portable && simd::Avx2Available(); }
+bool Wide() { return g_kernels.load(std::memory_order_relaxed) == Kernels::Widest; }
+
+KORVALIS_CLONES void ThresholdPixelsLoop(std::uint8_t* rgb, std::size_t pixels, unsigned limit) {
   for (std::size_t k = 0; k < pixels; ++k) {
     std::uint8_t* p = rgb + 3 * k;
     const std::uint8_t v = static_cast<unsigned>(p[0]) + p[1] + p[2] >= limit ? 255 : 0;
@@ -32,6 +44,15 @@ KORVALIS_CLONES void ThresholdPixels(std::uint8_t* rgb, std::size_t pixels, unsi
     p[1] = v;
     p[2] = v;
   }
+}
+
+}  // namespace
+
+void UseKernels(Kernels set) { g_kernels.store(set, std::memory_order_relaxed); }
+
+void ThresholdPixels(std::uint8_t* rgb, std::size_t pixels, unsigned limit) {
+  const std::size_t done = Vector() ? simd::ThresholdPixels(rgb, pixels, limit) : 0;
+  ThresholdPixelsLoop(rgb + 3 * done, pixels - done, limit);
 }
 
 KORVALIS_CLONES void ExpandGrey(const std::uint8_t* v, std::size_t w, std::uint8_t* rgb) {
@@ -112,6 +133,84 @@ std::uint64_t SumBelowBits(const std::uint8_t* rgb, std::size_t count, unsigned 
   }
   SumAtLeast(rgb, count, limit, scratch);
   return PackZeroBytes(scratch, count);
+}
+
+}  // namespace pixelrows
+
+namespace pixelrows {
+
+void GreyLevels(const std::uint8_t* rgb, std::size_t pixels, std::uint8_t* out) {
+  std::size_t k = Vector() ? simd::GreyLevels(rgb, pixels, out) : 0;
+  for (; k < pixels; ++k) out[k] = static_cast<std::uint8_t>((static_cast<unsigned>(rgb[3 * k]) + rgb[3 * k + 1] + rgb[3 * k + 2]) / 3);
+}
+
+void CountGreyLevels(const std::uint8_t* rgb, std::size_t pixels, std::uint64_t levels[256]) {
+  // Levels are counted two pixels at a time in a 256 x 256 table of pairs: half the
+  // increments of a plain histogram, and neighbouring pixels of one level (the usual
+  // paper) no longer queue on one counter.
+  std::vector<std::uint32_t> pairs(65536, 0);
+  auto fold = [&] {
+    for (std::size_t second = 0; second < 256; ++second) {
+      const std::uint32_t* row = pairs.data() + 256 * second;
+      std::uint64_t total = 0;
+      for (std::size_t first = 0; first < 256; ++first) {
+        levels[first] += row[first];
+        total += row[first];
+      }
+      levels[second] += total;
+    }
+    std::fill(pairs.begin(), pairs.end(), 0u);
+  };
+  // Pieces small enough that no pair count can wrap (each grows by at most half the piece).
+  constexpr std::size_t kPiece = std::size_t{1} << 31;
+  constexpr std::size_t kChunk = 4096;
+  std::uint8_t grey[kChunk];
+  for (std::size_t p0 = 0; p0 < pixels; p0 += kPiece) {
+    const std::size_t n = pixels - p0 < kPiece ? pixels - p0 : kPiece;
+    const std::uint8_t* piece = rgb + 3 * p0;
+    const std::size_t done = Vector() ? simd::CountGreyPairs(piece, n, pairs.data(), levels, Wide()) : 0;
+    for (std::size_t k0 = done; k0 < n; k0 += kChunk) {
+      const std::size_t m = n - k0 < kChunk ? n - k0 : kChunk;
+      GreyLevels(piece + 3 * k0, m, grey);
+      std::size_t i = 0;
+      for (; i + 2 <= m; i += 2) ++pairs[grey[i] | (static_cast<unsigned>(grey[i + 1]) << 8)];
+      if (i < m) ++levels[grey[i]];
+    }
+    fold();
+  }
+}
+
+void ClassifyRow(const std::uint8_t* rgb, std::size_t pixels, unsigned limit, const std::uint8_t colour[3], std::uint64_t* below,
+                 std::uint64_t* same, std::uint64_t* white) {
+  const std::size_t done = Vector() ? simd::ClassifyPixels(rgb, pixels, limit, colour, below, same, white) : 0;
+  for (std::size_t k0 = done; k0 < pixels; k0 += 64) {
+    const std::size_t n = pixels - k0 < 64 ? pixels - k0 : 64;
+    std::uint64_t b = 0, s = 0, wh = 0;
+    const std::uint8_t* p = rgb + 3 * k0;
+    for (std::size_t i = 0; i < n; ++i, p += 3) {
+      if (static_cast<unsigned>(p[0]) + p[1] + p[2] < limit) b |= std::uint64_t{1} << i;
+      if (p[0] == colour[0] && p[1] == colour[1] && p[2] == colour[2]) s |= std::uint64_t{1} << i;
+      if ((p[0] & p[1] & p[2]) == 255) wh |= std::uint64_t{1} << i;
+    }
+    below[k0 / 64] = b;
+    same[k0 / 64] = s;
+    white[k0 / 64] = wh;
+  }
+}
+
+void PaintRow(std::uint8_t* rgb, std::size_t pixels, const std::uint64_t* bits, const std::uint8_t colour[3]) {
+  const std::size_t done = Vector() ? simd::PaintPixels(rgb, pixels, bits, colour) : 0;
+  for (std::size_t k0 = done; k0 < pixels; k0 += 64) {
+    std::uint64_t v = bits[k0 / 64];
+    if (pixels - k0 < 64) v &= (std::uint64_t{1} << (pixels - k0)) - 1;
+    while (v) {
+      std::uint8_t* p = rgb + 3 * (k0 + static_cast<std::size_t>(__builtin_ctzll(v)));
+      v &= v - 1;
+      p[0] = colour[0];
+      p[1] = colour[1];
+      p[2] = colour[2];
+    }
+  }
 }
 
 }  // namespace pixelrows

@@ -1,7 +1,9 @@
-// Row kernels of the black-and-white operations on 24-bit pixels (R, G, B). Each is a
-// plain loop that the compiler vectorises; they are built for AVX2 as well as the base
-// instruction set and the processor picks at load time (the fixed threshold of a
-// 4000 x 5000 page: 35 ms scalar, 14 ms with AVX2, against 9.5 ms for a memcpy of it).
+// Row kernels of the black-and-white operations on 24-bit pixels (R, G, B). Most are
+// plain loops that the compiler vectorises, built for AVX2 as well as the base
+// instruction set so the processor picks at load time. The hottest (threshold, grey
+// levels, classifying and painting rows) have hand-written AVX2 forms that deinterleave
+// 32 pixels at a time: the fixed threshold of a 4000 x 5000 page went from 35 ms
+// (scalar) and 14 ms (vectorised by the compiler) to about the time of copying it.
 #pragma once
 
 #include <cstddef>
@@ -36,4 +38,26 @@ namespace pixelrows {
 // 64 bytes. A run of pure white, the usual paper of a line picture, is recognised from
 // its bytes alone when limit <= 765.
 std::uint64_t SumBelowBits(const std::uint8_t* rgb, std::size_t count, unsigned limit, std::uint8_t* scratch);
+}  // namespace pixelrows
+
+namespace pixelrows {
+// The hand-written vector forms are used when the processor has them. Tests narrow the
+// choice to hold every form to the same results as the portable loops.
+enum class Kernels { Portable, Avx2, Widest };
+void UseKernels(Kernels set);
+
+// out[k] = (R + G + B) / 3 of pixel k.
+void GreyLevels(const std::uint8_t* rgb, std::size_t pixels, std::uint8_t* out);
+
+// levels[g] += the number of pixels of grey level g.
+void CountGreyLevels(const std::uint8_t* rgb, std::size_t pixels, std::uint64_t levels[256]);
+
+// Bit k of below[k / 64] is set where pixel k has R + G + B < limit, of same[k / 64]
+// where it is exactly colour (R, G, B), of white[k / 64] where it is (255, 255, 255).
+// Writes (pixels + 63) / 64 words to each; the unused bits of the last word are 0.
+void ClassifyRow(const std::uint8_t* rgb, std::size_t pixels, unsigned limit, const std::uint8_t colour[3], std::uint64_t* below,
+                 std::uint64_t* same, std::uint64_t* white);
+
+// Pixel k becomes colour where bit k of bits[k / 64] is set; the others keep their bytes.
+void PaintRow(std::uint8_t* rgb, std::size_t pixels, const std::uint64_t* bits, const std::uint8_t colour[3]);
 }  // namespace pixelrows

@@ -51,6 +51,7 @@ int CRasterImage::Create(unsigned width, unsigned height, int bits) {
   Free();
   auto* buffer = new (std::nothrow) std::uint8_t[bytes + 3];
   if (!buffer) return kStatusNoMemory;
+  kit::AdviseLargeBlock(buffer, bytes + 3);
   m_ownPixels = buffer;
   m_kitOwnsPixels = false;
   m_bits = bits;

@@ -16,6 +16,7 @@
 #include "imaging/line_thinning.h"
 #include "imaging/pixel_rows.h"
 #include "imaging/raster_image.h"
+#include "imaging/thicken_uniform.h"
 
 namespace {
 
@@ -79,45 +80,7 @@ void CRasterImage::Threshold(int t) {
 
 int CRasterImage::FindAutoThreshold() const {
   std::uint64_t h[256] = {};
-  if (Is24BitPicture(*this)) {
-    // Count sums (0..765) in four interleaved tables so neighbouring pixels of the same
-    // level do not wait on each other's increments, then fold every three sums into a level.
-    // Each table is flushed into 64-bit counts before a 32-bit count could wrap.
-    std::vector<std::uint32_t> tables(4 * 768, 0);
-    std::uint32_t* t0 = tables.data();
-    std::uint32_t* t1 = t0 + 768;
-    std::uint32_t* t2 = t1 + 768;
-    std::uint32_t* t3 = t2 + 768;
-    std::uint64_t folded[768] = {};
-    auto flush = [&] {
-      for (int v = 0; v < 768; ++v) {
-        folded[v] += static_cast<std::uint64_t>(t0[v]) + t1[v] + t2[v] + t3[v];
-        t0[v] = t1[v] = t2[v] = t3[v] = 0;
-      }
-    };
-    const std::size_t w = m_width, stride = RowStride(*this);
-    std::vector<std::uint16_t> sums(w);
-    std::uint64_t sinceFlush = 0;
-    for (std::size_t y = 0; y < m_height; ++y) {
-      pixelrows::Sums(GetBits() + y * stride, w, sums.data());
-      const std::uint16_t* q = sums.data();
-      std::size_t x = 0;
-      for (; x + 4 <= w; x += 4) {
-        ++t0[q[x]];
-        ++t1[q[x + 1]];
-        ++t2[q[x + 2]];
-        ++t3[q[x + 3]];
-      }
-      for (; x < w; ++x) ++t0[q[x]];
-      sinceFlush += w;
-      if (sinceFlush >= (std::uint64_t{1} << 31)) {
-        flush();
-        sinceFlush = 0;
-      }
-    }
-    flush();
-    for (int g = 0; g < 256; ++g) h[g] = folded[3 * g] + folded[3 * g + 1] + folded[3 * g + 2];
-  }
+  if (Is24BitPicture(*this)) pixelrows::CountGreyLevels(GetBits(), static_cast<std::size_t>(m_width) * m_height, h);
 
   int p1 = 0;
   for (int g = 1; g < 256; ++g)
@@ -289,106 +252,6 @@ bool ThickenPassLiteral(CRasterImage& img, unsigned darkBelow, std::vector<std::
   return changed;
 }
 
-// When every collected pixel has one colour c, every colour spread is c and the order of
-// handling no longer matters: `passes` passes paint c on the 3 x 3 dilation of the
-// collected set, grown pass by pass (painted pixels are dark from then on). Done on
-// bitmasks; the picture is read once and written only where it turns c. False when the
-// collected pixels differ in colour or the masks cannot be had.
-bool ThickenUniform(CRasterImage& img, unsigned darkBelow, int passes) {
-  const std::size_t w = img.m_width, h = img.m_height, stride = RowStride(img);
-  const std::size_t words = (w + 63) / 64 + 2;  // a zero guard word each side
-  std::uint8_t* bits = img.GetBits();
-  std::unique_ptr<std::uint64_t[]> dark(new (std::nothrow) std::uint64_t[words * h]());
-  std::unique_ptr<std::uint64_t[]> paint(new (std::nothrow) std::uint64_t[words * h]());
-  if (!dark || !paint) return false;
-  bool any = false;
-  std::uint32_t colour = 0;
-  std::uint8_t scratch[64];
-  const std::size_t lastWord = (w - 1) / 64;
-  const std::uint64_t lastBit = std::uint64_t{1} << ((w - 1) % 64);
-  for (std::size_t y = 1; y + 1 < h; ++y) {
-    const std::uint8_t* row = bits + y * stride;
-    std::uint64_t* d = dark.get() + y * words + 1;
-    for (std::size_t x0 = 0, k = 0; x0 < w; x0 += 64, ++k) {
-      std::uint64_t v = pixelrows::SumBelowBits(row + 3 * x0, w - x0 < 64 ? w - x0 : 64, darkBelow, scratch);
-      if (k == 0) v &= ~std::uint64_t{1};  // the ring is never collected
-      if (k == lastWord) v &= ~lastBit;
-      d[k] = v;
-      while (v) {
-        const std::uint8_t* p = row + 3 * (x0 + static_cast<std::size_t>(__builtin_ctzll(v)));
-        v &= v - 1;
-        const std::uint32_t c = p[0] | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
-        if (!any) {
-          any = true;
-          colour = c;
-        } else if (c != colour) {
-          return false;
-        }
-      }
-    }
-  }
-  if (!any) return true;
-  // Interior columns 1 .. w-2 of each word row.
-  std::vector<std::uint64_t> interior(words, 0);
-  for (std::size_t x = 1; x + 1 < w; ++x) interior[1 + (x >> 6)] |= std::uint64_t{1} << (x & 63);
-  for (int pass = 0; pass < passes; ++pass) {
-    bool grew = false;
-    for (std::size_t y = 0; y < h; ++y) {
-      std::uint64_t* out = paint.get() + y * words;
-      for (std::size_t k = 1; k + 1 < words; ++k) {
-        std::uint64_t v = 0;
-        for (std::ptrdiff_t dy = -1; dy <= 1; ++dy) {
-          const std::ptrdiff_t yy = static_cast<std::ptrdiff_t>(y) + dy;
-          if (yy < 0 || yy >= static_cast<std::ptrdiff_t>(h)) continue;
-          const std::uint64_t* r = dark.get() + static_cast<std::size_t>(yy) * words;
-          v |= r[k] | (r[k] << 1) | (r[k - 1] >> 63) | (r[k] >> 1) | (r[k + 1] << 63);
-        }
-        out[k] = v;
-      }
-    }
-    // The next pass collects every dark interior pixel, painted ones included.
-    for (std::size_t y = 1; y + 1 < h; ++y) {
-      std::uint64_t* d = dark.get() + y * words;
-      const std::uint64_t* p = paint.get() + y * words;
-      for (std::size_t k = 1; k + 1 < words; ++k) {
-        const std::uint64_t nd = (d[k] | p[k]) & interior[k];
-        grew |= nd != d[k];
-        d[k] = nd;
-      }
-    }
-    if (!grew) break;  // later passes would paint the same set again
-  }
-  const std::uint8_t c0 = colour & 255, c1 = (colour >> 8) & 255, c2 = (colour >> 16) & 255;
-  const bool greyColour = c0 == c1 && c1 == c2;
-  for (std::size_t y = 0; y < h; ++y) {
-    std::uint8_t* row = bits + y * stride;
-    const std::uint64_t* p = paint.get() + y * words + 1;
-    for (std::size_t k = 0; k + 2 < words; ++k) {
-      // Paint runs of set bits at a time: thickened lines come in runs of a few pixels.
-      std::uint64_t v = p[k];
-      while (v) {
-        const int a = __builtin_ctzll(v);
-        const std::uint64_t from = v >> a;
-        const int len = ~from == 0 ? 64 - a : __builtin_ctzll(~from);
-        v &= len >= 64 ? 0 : ~(((std::uint64_t{1} << len) - 1) << a);
-        const std::size_t x = k * 64 + static_cast<std::size_t>(a);
-        const std::size_t n = x + static_cast<std::size_t>(len) > w ? w - x : static_cast<std::size_t>(len);
-        std::uint8_t* q = row + 3 * x;
-        if (greyColour) {
-          std::memset(q, c0, 3 * n);
-        } else {
-          for (std::size_t i = 0; i < n; ++i, q += 3) {
-            q[0] = c0;
-            q[1] = c1;
-            q[2] = c2;
-          }
-        }
-      }
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 void CRasterImage::ThickenLines(int n, int t) {
@@ -397,7 +260,7 @@ void CRasterImage::ThickenLines(int n, int t) {
   if (passes <= 0 || t < 0 || m_width < 3 || m_height < 3) return;  // nothing is ever collected
   // grey <= t  <=>  R + G + B < 3t + 3
   const unsigned darkBelow = t >= 255 ? 766u : 3u * static_cast<unsigned>(t) + 3u;
-  if (ThickenUniform(*this, darkBelow, passes)) return;
+  if (thickening::ThickenUniform(GetBits(), m_width, m_height, darkBelow, passes)) return;
   std::vector<std::uint8_t> flagRows(2 * static_cast<std::size_t>(m_width), 0);
   for (int pass = 0; pass < passes; ++pass) {
     // A pass that changes nothing leaves the picture as the next one found it.

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "imaging/kit/kit_error.h"
 
 namespace kit {
@@ -43,7 +47,21 @@ std::uint8_t* KitAlloc(std::size_t bytes) {
     Fail(kErrNoMemory, "out of memory");
     return nullptr;
   }
+  AdviseLargeBlock(p, bytes + 3);
   return p;
+}
+
+void AdviseLargeBlock(void* block, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (bytes < 2 * kHuge) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1), to = (start + bytes) & ~(kHuge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
 }
 
 void KitFree(std::uint8_t* buffer) { std::free(buffer); }

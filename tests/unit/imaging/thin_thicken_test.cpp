@@ -225,6 +225,33 @@ TEST(ThickenLines, MatchesTheLiteralStackOnLinePictures) {
   }
 }
 
+TEST(ThickenLines, ADifferentColourFoundLateGivesTheLiteralResult) {
+  // One-colour lines are painted row by row as the picture is read; a dark pixel of
+  // another colour near the bottom is only met after rows above it were painted, which
+  // must then be put back before the per-point way runs. Paper of pure white is put back
+  // from masks, noisy paper from its bytes; widths around the 64-pixel words.
+  for (bool noisyPaper : {false, true})
+    for (unsigned w : {150u, 64u, 67u})
+      for (int n : {1, 6}) {
+        CRasterImage img;
+        ScanLikeImage(img, 90, static_cast<int>(w), 5);
+        img.Threshold(128);
+        ASSERT_EQ(img.ThinLines(), 0);
+        for (unsigned y = 0; y < img.m_height; ++y)
+          for (unsigned x = 0; x < img.m_width; ++x)
+            if (noisyPaper && img.GetPixel24(x, y) == kWhite) {
+              const int v = 200 + static_cast<int>((x * 7 + y * 13) % 50);
+              img.SetPixel(MakeColorRef(v, 255 - (v - 200), v), x, y);
+            }
+        img.SetPixel(MakeColorRef(0, 0, 120), w / 2, 87);  // dark, not black, on the last inner row
+        CRasterImage want;
+        ASSERT_EQ(want.CopyFrom(img), 0);
+        ThickenLiteral(want, n, 64);
+        img.ThickenLines(n, 64);
+        EXPECT_EQ(Bytes(img), Bytes(want)) << "noisy " << noisyPaper << " w " << w << " n " << n;
+      }
+}
+
 TEST(ThickenLines, SmallAndEmptyPicturesAreLeftAlone) {
   for (auto [w, h] : {std::pair{1u, 1u}, std::pair{2u, 9u}, std::pair{9u, 2u}}) {
     CRasterImage img;
