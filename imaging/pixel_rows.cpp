@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "imaging/pixel_rows_simd.h"
 
@@ -139,19 +140,37 @@ std::uint64_t SumBelowBits(const std::uint8_t* rgb, std::size_t count, unsigned 
 
 namespace pixelrows {
 
+namespace {
+KORVALIS_CLONES void GreyLevelsLoop(const std::uint8_t* rgb, std::size_t pixels, std::uint8_t* out) {
+  for (std::size_t k = 0; k < pixels; ++k)
+    out[k] = static_cast<std::uint8_t>((static_cast<unsigned>(rgb[3 * k]) + rgb[3 * k + 1] + rgb[3 * k + 2]) / 3);
+}
+}  // namespace
+
 void GreyLevels(const std::uint8_t* rgb, std::size_t pixels, std::uint8_t* out) {
-  std::size_t k = Vector() ? simd::GreyLevels(rgb, pixels, out) : 0;
-  for (; k < pixels; ++k) out[k] = static_cast<std::uint8_t>((static_cast<unsigned>(rgb[3 * k]) + rgb[3 * k + 1] + rgb[3 * k + 2]) / 3);
+  const std::size_t done = Vector() ? simd::GreyLevels(rgb, pixels, out) : 0;
+  GreyLevelsLoop(rgb + 3 * done, pixels - done, out + done);
 }
 
 void CountGreyLevels(const std::uint8_t* rgb, std::size_t pixels, std::uint64_t levels[256]) {
   // Levels are counted two pixels at a time in a 256 x 256 table of pairs: half the
   // increments of a plain histogram, and neighbouring pixels of one level (the usual
   // paper) no longer queue on one counter.
-  std::vector<std::uint32_t> pairs(65536, 0);
+  constexpr std::size_t kChunk = 4096;
+  std::uint8_t grey[kChunk];
+  std::unique_ptr<std::uint32_t[]> pairs(new (std::nothrow) std::uint32_t[65536]());
+  if (!pairs) {
+    // Without the table (256 KiB), one level at a time: slower, same counts.
+    for (std::size_t k0 = 0; k0 < pixels; k0 += kChunk) {
+      const std::size_t m = pixels - k0 < kChunk ? pixels - k0 : kChunk;
+      GreyLevels(rgb + 3 * k0, m, grey);
+      for (std::size_t i = 0; i < m; ++i) ++levels[grey[i]];
+    }
+    return;
+  }
   auto fold = [&] {
     for (std::size_t second = 0; second < 256; ++second) {
-      const std::uint32_t* row = pairs.data() + 256 * second;
+      const std::uint32_t* row = pairs.get() + 256 * second;
       std::uint64_t total = 0;
       for (std::size_t first = 0; first < 256; ++first) {
         levels[first] += row[first];
@@ -159,16 +178,14 @@ void CountGreyLevels(const std::uint8_t* rgb, std::size_t pixels, std::uint64_t 
       }
       levels[second] += total;
     }
-    std::fill(pairs.begin(), pairs.end(), 0u);
+    std::fill(pairs.get(), pairs.get() + 65536, 0u);
   };
   // Pieces small enough that no pair count can wrap (each grows by at most half the piece).
   constexpr std::size_t kPiece = std::size_t{1} << 31;
-  constexpr std::size_t kChunk = 4096;
-  std::uint8_t grey[kChunk];
   for (std::size_t p0 = 0; p0 < pixels; p0 += kPiece) {
     const std::size_t n = pixels - p0 < kPiece ? pixels - p0 : kPiece;
     const std::uint8_t* piece = rgb + 3 * p0;
-    const std::size_t done = Vector() ? simd::CountGreyPairs(piece, n, pairs.data(), levels, Wide()) : 0;
+    const std::size_t done = Vector() ? simd::CountGreyPairs(piece, n, pairs.get(), levels, Wide()) : 0;
     for (std::size_t k0 = done; k0 < n; k0 += kChunk) {
       const std::size_t m = n - k0 < kChunk ? n - k0 : kChunk;
       GreyLevels(piece + 3 * k0, m, grey);

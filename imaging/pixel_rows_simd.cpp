@@ -184,6 +184,7 @@ AVX2_FN std::size_t GreyLevelsImpl(const std::uint8_t* rgb, std::size_t pixels, 
 // increments from it. Mixed in one loop, the table's stores and the picture's loads meet
 // on the same 4 KiB offsets often enough to stall the loads (about 40 % slower).
 constexpr std::size_t kLevelChunk = 512;
+constexpr std::size_t kCountPrefetchAhead = 2048;
 
 inline void CountPairs(const std::uint8_t* grey, std::size_t count, std::uint32_t* pairs) {
   for (std::size_t i = 0; i < count; i += 2) {
@@ -260,7 +261,7 @@ AVX512_FN std::size_t CountGreyPairs512(const std::uint8_t* rgb, std::size_t pix
   std::size_t filled = 0, k = 0;
   for (; k + 64 <= pixels; k += 64) {
     const std::uint8_t* p = rgb + 3 * k;
-    for (int line = 0; line < 3; ++line) _mm_prefetch(reinterpret_cast<const char*>(p + kPrefetchAhead + 64 * line), _MM_HINT_T0);
+    for (int line = 0; line < 3; ++line) _mm_prefetch(reinterpret_cast<const char*>(p + kCountPrefetchAhead + 64 * line), _MM_HINT_T0);
     const __m512i a = _mm512_loadu_si512(p), b = _mm512_loadu_si512(p + 64), c = _mm512_loadu_si512(p + 128);
     __m512i even = _mm512_setzero_si512(), odd = _mm512_setzero_si512();
     for (int ch = 0; ch < 3; ++ch) {
