@@ -23,8 +23,9 @@ struct ByteMatrix {
 // Releases every row, then the dimensions, the row pointers and the header. Null is ignored.
 void freeimage(ByteMatrix* m);
 
-// Working memory of the thinning goes through this gate, so that a test can make the n-th
-// allocation fail. Returns false when the allocation must be refused.
+// Working memory of the thinning (and the thickening's record of what it painted) goes
+// through this gate, so that a test can make the n-th allocation fail. Returns false when
+// the allocation must be refused.
 bool ThinningAllocationAllowed();
 
 // Test hook: the next `succeed` allocations through the gate succeed, every later one

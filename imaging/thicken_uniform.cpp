@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "imaging/byte_matrix.h"
 #include "imaging/pixel_rows.h"
 
 namespace thickening {
@@ -20,6 +21,7 @@ class UndoLog {
   void Note(std::size_t y, std::size_t k, std::uint64_t paint, std::uint64_t same, std::uint64_t white, const std::uint8_t* bytes,
             std::size_t count) {
     if ((paint & ~same) == 0) return;  // painting changes nothing here
+    if (!ThinningAllocationAllowed()) throw std::bad_alloc();  // the tests' gate
     if ((paint & ~(same | white)) == 0) {
       m_words.push_back({static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(k), paint & same, paint & ~same});
     } else {
@@ -68,7 +70,7 @@ class Streamer {
     // Step s reads row s, makes row s - L of dilation level L and paints row s - passes.
     for (std::size_t s = 0; s < m_h + m_passes; ++s) {
       if (s < m_h && !Classify(s)) {
-        m_log.Restore(m_bits, m_w, m_colour);
+        Undo();
         return false;
       }
       for (std::size_t level = 1; level < m_passes && level <= s; ++level)
@@ -164,9 +166,13 @@ class Streamer {
 
 bool ThickenUniform(std::uint8_t* bits, std::size_t w, std::size_t h, unsigned darkBelow, int passes) {
   if (w < 3 || h < 3 || passes <= 0) return true;  // nothing is ever collected
+  // After max(w, h) passes the collected set covers every interior pixel it can reach and
+  // further passes paint the same: an absurd thickness costs no more than that.
+  const std::size_t usefulPasses = std::min<std::size_t>(static_cast<std::size_t>(passes), std::max(w, h));
   std::unique_ptr<Streamer> streamer;
   try {
-    streamer = std::make_unique<Streamer>(bits, w, h, darkBelow, static_cast<std::size_t>(passes));
+    if (!ThinningAllocationAllowed()) return false;
+    streamer = std::make_unique<Streamer>(bits, w, h, darkBelow, usefulPasses);
   } catch (const std::bad_alloc&) {
     return false;
   }

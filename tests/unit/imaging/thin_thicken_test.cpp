@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -250,6 +251,51 @@ TEST(ThickenLines, ADifferentColourFoundLateGivesTheLiteralResult) {
         img.ThickenLines(n, 64);
         EXPECT_EQ(Bytes(img), Bytes(want)) << "noisy " << noisyPaper << " w " << w << " n " << n;
       }
+}
+
+TEST(ThickenLines, RunningOutOfMemoryWhilePaintingPutsTheRowsBack) {
+  // Memory for the record of painted words runs out at every point in turn: the rows
+  // painted so far are put back and the per-point way gives its result, on one-colour
+  // lines and on lines with a late pixel of another colour.
+  for (bool lateColour : {false, true}) {
+    CRasterImage start;
+    ScanLikeImage(start, 40, 150, 9);
+    start.Threshold(128);
+    ASSERT_EQ(start.ThinLines(), 0);
+    if (lateColour) start.SetPixel(MakeColorRef(0, 0, 120), 70, 37);
+    CRasterImage want;
+    ASSERT_EQ(want.CopyFrom(start), 0);
+    ThickenLiteral(want, 4, 64);
+    long refused = 1;
+    for (long succeed = 0; refused > 0; succeed += 7) {
+      CRasterImage img;
+      ASSERT_EQ(img.CopyFrom(start), 0);
+      ScopedThinningAllocationFailure failAfter(succeed);
+      img.ThickenLines(4, 64);
+      refused = failAfter.Refused();
+      ASSERT_EQ(Bytes(img), Bytes(want)) << "late " << lateColour << " succeed " << succeed;
+    }
+  }
+}
+
+TEST(ThickenLines, AnAbsurdThicknessFillsThePictureWithoutWaiting) {
+  // More passes than the picture is wide only repeat the last; the largest thickness must
+  // not take longer than filling the picture.
+  CRasterImage small;
+  Solid(small, 20, 15, kWhite);
+  small.SetPixel(kBlack, 3, 4);
+  CRasterImage want;
+  ASSERT_EQ(want.CopyFrom(small), 0);
+  ThickenLiteral(want, 200, 64);
+  small.ThickenLines(200, 64);
+  EXPECT_EQ(Bytes(small), Bytes(want));
+
+  CRasterImage big;
+  Solid(big, 300, 200, kWhite);
+  big.SetPixel(kBlack, 150, 100);
+  big.ThickenLines(std::numeric_limits<int>::max(), 64);
+  for (unsigned y = 0; y < 200; ++y)
+    for (unsigned x = 0; x < 300; ++x) ASSERT_EQ(big.GetPixel24(x, y), kBlack) << x << "," << y;
 }
 
 TEST(ThickenLines, SmallAndEmptyPicturesAreLeftAlone) {
