@@ -68,11 +68,6 @@ KORVALIS_CLONES void BlackFlags(const std::uint8_t* rgb, std::size_t w, std::uin
   for (std::size_t x = 0; x < w; ++x) out[x] = (rgb[3 * x] | rgb[3 * x + 1] | rgb[3 * x + 2]) == 0 ? 1 : 0;
 }
 
-KORVALIS_CLONES void Sums(const std::uint8_t* rgb, std::size_t w, std::uint16_t* out) {
-  for (std::size_t x = 0; x < w; ++x)
-    out[x] = static_cast<std::uint16_t>(static_cast<unsigned>(rgb[3 * x]) + rgb[3 * x + 1] + rgb[3 * x + 2]);
-}
-
 std::uint64_t PackZeroBytes(const std::uint8_t* bytes, std::size_t count) {
   std::uint64_t v = 0;
   std::size_t k = 0;

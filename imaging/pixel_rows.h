@@ -19,8 +19,6 @@ void ThresholdPixels(std::uint8_t* rgb, std::size_t pixels, unsigned limit);
 void ExpandGrey(const std::uint8_t* v, std::size_t w, std::uint8_t* rgb);
 // out[x] = 1 where the pixel is exactly (0, 0, 0).
 void BlackFlags(const std::uint8_t* rgb, std::size_t w, std::uint8_t* out);
-// R + G + B per pixel.
-void Sums(const std::uint8_t* rgb, std::size_t w, std::uint16_t* out);
 // Bit k of the result is set where bytes[k] == 0, for count <= 64 bytes.
 std::uint64_t PackZeroBytes(const std::uint8_t* bytes, std::size_t count);
 // bytes[k] = bit k of v ? ifSet : ifClear, for count <= 64.

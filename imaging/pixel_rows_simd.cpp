@@ -131,6 +131,16 @@ AVX2_FN inline __m256i BitsToBytes(std::uint32_t bits) {
   return _mm256_cmpeq_epi8(_mm256_and_si256(spread, select), select);
 }
 
+// Grey levels of 32 pixels in pixel order: x / 3 == (x * 0xaaab) >> 17 for every 16-bit x.
+AVX2_FN inline __m256i Levels(const Channels& ch) {
+  const __m256i third = _mm256_set1_epi16(static_cast<short>(0xaaab));
+  __m256i even, odd;
+  Sums(ch, &even, &odd);
+  even = _mm256_srli_epi16(_mm256_mulhi_epu16(even, third), 1);
+  odd = _mm256_srli_epi16(_mm256_mulhi_epu16(odd, third), 1);
+  return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+}
+
 AVX2_FN std::size_t ThresholdPixelsImpl(std::uint8_t* rgb, std::size_t pixels, unsigned limit) {
   // Most blocks of a scan are all paper or all ink: when every byte is at least
   // ceil(limit / 3) each sum reaches the limit; when every byte is at most (limit - 1) / 3
@@ -167,16 +177,8 @@ AVX2_FN std::size_t ThresholdPixelsImpl(std::uint8_t* rgb, std::size_t pixels, u
 }
 
 AVX2_FN std::size_t GreyLevelsImpl(const std::uint8_t* rgb, std::size_t pixels, std::uint8_t* out) {
-  // x / 3 == (x * 0xaaab) >> 17 for every 16-bit x.
-  const __m256i third = _mm256_set1_epi16(static_cast<short>(0xaaab));
   std::size_t k = 0;
-  for (; k + 32 <= pixels; k += 32) {
-    __m256i even, odd;
-    Sums(Gather(rgb + 3 * k), &even, &odd);
-    even = _mm256_srli_epi16(_mm256_mulhi_epu16(even, third), 1);
-    odd = _mm256_srli_epi16(_mm256_mulhi_epu16(odd, third), 1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
-  }
+  for (; k + 32 <= pixels; k += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), Levels(Gather(rgb + 3 * k)));
   return k;
 }
 
@@ -195,17 +197,12 @@ inline void CountPairs(const std::uint8_t* grey, std::size_t count, std::uint32_
 }
 
 AVX2_FN std::size_t CountGreyPairsImpl(const std::uint8_t* rgb, std::size_t pixels, std::uint32_t* pairs, std::uint64_t* levels) {
-  const __m256i third = _mm256_set1_epi16(static_cast<short>(0xaaab));
   alignas(64) std::uint8_t grey[kLevelChunk];
   std::size_t filled = 0, k = 0;
   for (; k + 32 <= pixels; k += 32) {
     const std::uint8_t* p = rgb + 3 * k;
     Prefetch96(p);
-    __m256i even, odd;
-    Sums(Gather(p), &even, &odd);
-    even = _mm256_srli_epi16(_mm256_mulhi_epu16(even, third), 1);
-    odd = _mm256_srli_epi16(_mm256_mulhi_epu16(odd, third), 1);
-    const __m256i g = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+    const __m256i g = Levels(Gather(p));
     const auto first = static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(g)));
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(g, _mm256_set1_epi8(static_cast<char>(first)))) == -1) {
       levels[first] += 32;  // a stretch of one level, the usual clean paper

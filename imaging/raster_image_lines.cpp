@@ -7,8 +7,6 @@
 // run off the buffer.
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "imaging/ink_bits.h"
