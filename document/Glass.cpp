@@ -10,6 +10,7 @@
 #include <string_view>
 
 std::string g_programFolder;
+bool g_firstSave = true;
 
 namespace {
 

@@ -18,6 +18,9 @@
 // The folder that holds the texture folders (and help, tips, helpers). Set once at start-up;
 // when not empty it ends in "/". Empty means the current folder.
 extern std::string g_programFolder;
+// Set while no Open or Save As dialog of this run has been confirmed: until then those
+// dialogs start in the Patterns folder.
+extern bool g_firstSave;
 
 // m_type / 4
 enum GlassCategory : int {

@@ -4,8 +4,8 @@
 #include <wx/window.h>
 
 #include "document/Glass.h"
-#include "shell/KorvalisApp.h"
-#include "shell/MainFrame.h"
+#include "shell/wx/KorvalisApp.h"
+#include "shell/wx/MainFrame.h"
 #include "support/gui_app.h"
 
 // This program runs under the program's own application object: its start-up has run

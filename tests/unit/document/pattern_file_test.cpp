@@ -15,6 +15,7 @@
 
 #include "doc_test_support.h"
 #include "document/PatternFile.h"
+#include "imaging/kit/kit_png.h"
 #include "imaging/kit/kit_stream.h"
 
 namespace fs = std::filesystem;
@@ -60,13 +61,19 @@ CGlass Solid(kit::ColorRef c) {
 
 class PatternFileTest : public testing::Test {
 protected:
+  // The embedded PNG stamps its tIME chunk with the clock; tests that compare saved bytes
+  // must not depend on two saves falling in the same second.
+  static std::time_t FixedClock() { return 1700000000; }
+
   void SetUp() override {
+    kit::SetKitClockForTesting(FixedClock);
     char tmpl[] = "/tmp/kvp-test-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
     g_nextPieceId = 0;
   }
   void TearDown() override {
+    kit::SetKitClockForTesting(nullptr);
     fs::remove_all(dir);
     g_nextPieceId = 0;
   }

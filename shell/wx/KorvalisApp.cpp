@@ -1,8 +1,8 @@
-#include "shell/KorvalisApp.h"
+#include "shell/wx/KorvalisApp.h"
 
 #include "document/Glass.h"
 #include "imaging/kit/kit_error.h"
-#include "shell/MainFrame.h"
+#include "shell/wx/MainFrame.h"
 
 bool CKorvalisApp::OnInit() {
   SetAppName("Korvalis");

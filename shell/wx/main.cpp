@@ -1,4 +1,4 @@
-#include "shell/KorvalisApp.h"
+#include "shell/wx/KorvalisApp.h"
 #include "platform/memory_tuning.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CKorvalisApp);
