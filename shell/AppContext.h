@@ -23,6 +23,7 @@ class INotifier;
 class IProcessRunner;
 class IProfile;
 class IShell;
+class WindowNotices;
 }  // namespace platform
 
 namespace shell {
@@ -35,6 +36,8 @@ struct AppContext {
   platform::CommandRouter* router = nullptr;
   platform::CommandTarget* appCommands = nullptr;    // the application's slot of the router
   platform::CommandTarget* frameCommands = nullptr;  // the main window's slot
+  // The document's notices, which the windows join as they are made.
+  platform::WindowNotices* notices = nullptr;
 
   platform::INotifier* notifier = nullptr;
   platform::IProfile* profile = nullptr;

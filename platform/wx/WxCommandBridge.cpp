@@ -46,7 +46,12 @@ void WxCommandBridge::OnAnyCommand(wxCommandEvent& event) {
     return;
   }
   // A refused command is swallowed: nothing else may run it.
-  if (!m_router.Execute(id)) ++m_refused;
+  try {
+    if (!m_router.Execute(id)) ++m_refused;
+  } catch (...) {
+    if (!m_onFailure) throw;
+    m_onFailure(std::current_exception());
+  }
 }
 
 void WxCommandBridge::OnAnyUpdate(wxUpdateUIEvent& event) {

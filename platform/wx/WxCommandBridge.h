@@ -4,6 +4,9 @@
 // not run from an accelerator either (wx checks the state for menus only).
 #pragma once
 
+#include <exception>
+#include <functional>
+
 #include "platform/CommandRouter.h"
 
 class wxCommandEvent;
@@ -24,6 +27,11 @@ public:
   // How many commands the router refused since the start (for tests and diagnostics).
   int RefusedCount() const { return m_refused; }
 
+  // Where a command's exception goes: the one place commands enter is the place they are
+  // caught, so an allocation failure on a big picture becomes a message, not the end of the
+  // program. Without a handler the exception goes on to wx's main loop.
+  void SetFailureHandler(std::function<void(std::exception_ptr)> handler) { m_onFailure = std::move(handler); }
+
 private:
   void OnAnyCommand(wxCommandEvent& event);
   void OnAnyUpdate(wxUpdateUIEvent& event);
@@ -31,6 +39,7 @@ private:
   wxWindow* m_window;
   const CommandRouter& m_router;
   int m_refused = 0;
+  std::function<void(std::exception_ptr)> m_onFailure;
 };
 
 }  // namespace platform

@@ -1,24 +1,143 @@
 #include "shell/wx/KorvalisApp.h"
 
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include <new>
+
 #include "document/Glass.h"
+#include "document/KorvalisDoc.h"
 #include "imaging/kit/kit_error.h"
+#include "platform/CommandIds.h"
+#include "platform/LinuxShell.h"
+#include "platform/wx/WxCommandBridge.h"
+#include "platform/wx/WxProfile.h"
+#include "shell/AppCommands.h"
+#include "shell/FrameSettings.h"
+#include "shell/MenuTable.h"
+#include "shell/RecentFiles.h"
+#include "shell/StartUp.h"
+#include "shell/Texts.h"
+#include "shell/wx/CommandGroups.h"
 #include "shell/wx/MainFrame.h"
+#include "view/wx/PrintJob.h"
+#include "view/wx/KorvalisView.h"
+
+CKorvalisApp::CKorvalisApp() = default;
+CKorvalisApp::~CKorvalisApp() = default;
+
+shell::AppServices CKorvalisApp::MakeServices() { return shell::MakeDesktopServices(); }
+
+std::vector<std::string> CKorvalisApp::Arguments() const {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i].utf8_str());
+  return args;
+}
+
+CMainFrame* CKorvalisApp::GetMainFrame() const { return m_frame; }
 
 bool CKorvalisApp::OnInit() {
-  SetAppName("Korvalis");
-  SetVendorName("Tandrel Software");
-  // The program folder holds the glass textures (and help, tips and helpers); everything that
-  // looks for them goes through g_programFolder.
+  // wx's own command-line parser is not run: it would refuse the arguments of test programs.
+  SetAppName(shell::texts::kAppName);
+  SetVendorName(platform::kProfileVendor);
+  // Clipboard pictures on GTK travel as PNG.
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+
+  // Folders: the program folder holds textures, help, tips and the scan helpers.
   m_folders = std::make_unique<platform::AppFolders>(platform::FolderEnvironment::FromProcess());
   g_programFolder = m_folders->ProgramFolder();
-  auto* frame = new CMainFrame;
-  SetTopWindow(frame);
-  frame->Maximize(true);
-  frame->Show(true);
+  g_firstSave = true;
+  m_context.patternsFolder = m_folders->PatternsFolder();
+  shell::PreparePatternsFolder(m_context.patternsFolder, g_programFolder);
+
+  m_profile = std::make_unique<platform::WxProfile>(platform::WxProfile::DefaultUserFile(*m_folders),
+                                                    platform::WxProfile::DefaultMachineFile());
+  m_recent = std::make_unique<shell::RecentFiles>(*m_profile, shell::kRecentFileCount);
+  m_settings = std::make_unique<shell::FrameSettings>(*m_profile);
+
+  m_services = MakeServices();
+  if (!m_services.shell && m_services.runner)
+    m_services.shell = std::make_unique<platform::LinuxShell>(*m_services.runner);
+
+  m_doc = std::make_unique<CKorvalisDoc>();
+  platform::DocServices docServices;
+  docServices.notifier = m_services.notifier.get();
+  docServices.notices = &m_notices;
+  docServices.profile = m_profile.get();
+  docServices.fileDialogs = m_services.fileDialogs.get();
+  docServices.shell = m_services.shell.get();
+  docServices.printer = m_services.printer.get();
+  docServices.folders = m_folders.get();
+  docServices.addToRecentFiles = [this](const std::string& path) { m_recent->Add(path); };
+  m_doc->SetServices(docServices);
+
+  m_context.doc = m_doc.get();
+  m_context.router = &m_router;
+  m_context.appCommands = &m_appTarget;
+  m_context.notices = &m_notices;
+  m_context.notifier = m_services.notifier.get();
+  m_context.profile = m_profile.get();
+  m_context.fileDialogs = m_services.fileDialogs.get();
+  m_context.clipboard = m_services.clipboard.get();
+  m_context.shell = m_services.shell.get();
+  m_context.runner = m_services.runner.get();
+  m_context.http = m_services.http.get();
+  m_context.folders = m_folders.get();
+  m_context.recentFiles = m_recent.get();
+  m_context.settings = m_settings.get();
+
+  m_router.SetTarget(platform::CommandRouter::Slot::Document, &m_doc->Commands());
+  m_router.SetTarget(platform::CommandRouter::Slot::App, &m_appTarget);
+  m_appCommands = std::make_unique<shell::AppCommands>(m_context);
+  m_appCommands->Register(m_appTarget);
+
+  m_frame = new CMainFrame(m_context);
+  SetTopWindow(m_frame);
+  if (view::PrintHookup* printing = m_frame->GetPatternView()->Printing())
+    printing->commands->RegisterPrintSetup(m_appTarget);
+  RegisterCommandGroups(*m_frame, m_context);
+  if (auto* bridge = m_frame->Bridge()) bridge->SetFailureHandler([this](std::exception_ptr e) { ReportFailure(e); });
+
+  // The command line's file, else a new pattern; either way the first step panel shows.
+  const std::string file = shell::CommandLineFile(Arguments());
+  if (file.empty()) {
+    m_appCommands->OnFileNew();
+  } else {
+    m_appCommands->OpenFromCommandLine(file);
+  }
+  m_frame->Maximize(true);
+  m_frame->Show(true);
+  m_frame->LayoutColumns();
+  m_frame->GetPatternView()->OnInitialUpdate();
   return true;
 }
 
 int CKorvalisApp::OnExit() {
+  m_frame = nullptr;
   kit::ShutdownKit();
   return wxApp::OnExit();
+}
+
+void CKorvalisApp::ReportFailure(std::exception_ptr failure) {
+  std::string text;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    text = shell::texts::kOutOfMemory;
+  } catch (const std::exception& e) {
+    text = std::string(shell::texts::kCommandFailed) + e.what();
+  } catch (...) {
+    text = std::string(shell::texts::kCommandFailed) + "an unknown error.";
+  }
+  if (m_context.notifier) {
+    m_context.notifier->Show(platform::MessageBox{text, platform::Buttons::Ok, platform::Icon::Error, {},
+                                                  platform::Owner::MainWindow});
+  }
+  if (m_frame && m_frame->GetPatternView()) m_frame->GetPatternView()->Refresh();
+}
+
+bool CKorvalisApp::OnExceptionInMainLoop() {
+  ReportFailure(std::current_exception());
+  return true;
 }

@@ -1,9 +1,79 @@
-// The main window of the program.
+// CMainFrame: the program's one top-level window. Three fixed columns (the step window, the
+// pattern view, the glass palette), the menus, toolbar and status bar built from the menu
+// tables, the main window's settings commands, and the close path.
 #pragma once
 
 #include <wx/frame.h>
 
-class CMainFrame : public wxFrame {
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/CommandRouter.h"
+#include "view/wx/PrintJob.h"
+
+class CGlassPaletteWnd;
+class CKorvalisView;
+class CStepWnd;
+class wxCloseEvent;
+class wxIdleEvent;
+class wxSizeEvent;
+
+namespace platform {
+class WxCommandBridge;
+class WxFrameNotices;
+}  // namespace platform
+
+namespace shell {
+struct AppContext;
+}
+
+class CMainFrame : public wxFrame, public view::IPreviewNotices {
 public:
-  CMainFrame();
+  explicit CMainFrame(shell::AppContext& context);
+  ~CMainFrame() override;
+
+  // The three columns again: the step panel at its ideal width, the palette at 72 pixels,
+  // the view in between. Does nothing before the panes exist.
+  void LayoutColumns();
+
+  CStepWnd* GetStepWnd() const { return m_stepWnd; }
+  CKorvalisView* GetPatternView() const { return m_view; }
+  CGlassPaletteWnd* GetPaletteWnd() const { return m_palette; }
+  // The main window's command table (its slot in the router).
+  platform::CommandTarget& Commands() { return m_commands; }
+  shell::AppContext& Context() { return m_context; }
+  platform::WxCommandBridge* Bridge() const { return m_bridge.get(); }
+
+  // Work to do when the window closes for good, before any of its children go (the scanner
+  // session is dropped there while its windows still exist).
+  void AddClosingHook(std::function<void()> hook) { m_closingHooks.push_back(std::move(hook)); }
+
+  // view::IPreviewNotices: the palette column is hidden while a print preview is shown.
+  void ShowPalettePane(bool show) override;
+
+private:
+  void BuildPanes();
+  void BuildBars();
+  void RegisterFrameCommands();
+  void SyncRecentFiles();
+  void MoveFocus(int step);
+
+  void OnSize(wxSizeEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnIdle(wxIdleEvent& event);
+
+  shell::AppContext& m_context;
+  platform::CommandTarget m_commands;
+  CStepWnd* m_stepWnd = nullptr;
+  CKorvalisView* m_view = nullptr;
+  CGlassPaletteWnd* m_palette = nullptr;
+  bool m_panesReady = false;
+  bool m_paletteShown = true;
+  bool m_closing = false;
+  std::unique_ptr<platform::WxFrameNotices> m_frameNotices;
+  std::unique_ptr<platform::WxCommandBridge> m_bridge;
+  std::vector<std::function<void()>> m_closingHooks;
+  unsigned m_recentShown = ~0u;  // the recent-file list's version the menu shows
+  int m_keyStates = -1;          // the Caps, Num and Scroll Lock bits the status bar shows
 };

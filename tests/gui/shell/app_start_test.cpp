@@ -1,32 +1,107 @@
+// Start-up as a person meets it: the real application object, its folders, settings and
+// main window, in a sealed home.
 #include <gtest/gtest.h>
 
-#include <wx/app.h>
-#include <wx/window.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
 
+#include <filesystem>
+
+#include "app_test_support.h"
 #include "document/Glass.h"
-#include "shell/wx/KorvalisApp.h"
+#include "document/KorvalisDoc.h"
+#include "platform/CommandIds.h"
+#include "shell/MenuTable.h"
 #include "shell/wx/MainFrame.h"
-#include "support/gui_app.h"
+#include "shell_test_app.h"
 
-// This program runs under the program's own application object: its start-up has run
-// before the tests, as it runs when Korvalis starts.
-wxApp* MakeGuiTestApp() { return new CKorvalisApp; }
+namespace fs = std::filesystem;
+namespace cmd = platform::cmd;
 
-TEST(AppStart, StartsWithItsMainWindowAndClosesIt) {
+TEST(AppStart, OpensTheMainWindowOnANewPattern) {
   wxYield();
-  wxWindow* top = wxTheApp->GetTopWindow();
-  ASSERT_NE(top, nullptr);
-  EXPECT_EQ(wxWindow::FindWindowByName("KorvalisMainFrame"), top);
-  auto* frame = dynamic_cast<CMainFrame*>(top);
+  CMainFrame* frame = ShellTestApp::Get().GetMainFrame();
   ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->GetTitle(), "Korvalis");
+  EXPECT_EQ(wxTheApp->GetTopWindow(), frame);
   EXPECT_TRUE(frame->IsShown());
-  // Start-up found the program folder, where the glass textures are.
-  EXPECT_FALSE(g_programFolder.empty());
-  EXPECT_EQ(g_programFolder.back(), '/');
+  EXPECT_EQ(frame->GetTitle(), "Korvalis - New");
+  EXPECT_EQ(Doc().m_step, kStepWelcome);
+  EXPECT_FALSE(Doc().IsModified());
+  // The program folder is the build's (the override), with its final slash.
+  EXPECT_EQ(g_programFolder, KORVALIS_BINARY_DIR "/bin/");
+  EXPECT_TRUE(g_firstSave);
+}
 
-  EXPECT_TRUE(frame->Close(true));
-  wxTheApp->ProcessPendingEvents();
-  wxYield();
-  EXPECT_EQ(wxWindow::FindWindowByName("KorvalisMainFrame"), nullptr);
+TEST(AppStart, MakesThePatternsFolderAndOnlyLinksThatLeadSomewhere) {
+  const fs::path patterns = ShellTestApp::Patterns();
+  ASSERT_TRUE(fs::is_directory(patterns));
+  // The program folder exists: its link is made. No sample patterns ship with a build tree:
+  // no dangling link for them.
+  EXPECT_TRUE(fs::is_symlink(patterns / "Old Korvalis Patterns"));
+  EXPECT_EQ(fs::read_symlink(patterns / "Old Korvalis Patterns"), fs::path(KORVALIS_BINARY_DIR "/bin"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(patterns / "Sample Korvalis Patterns")));
+  // Nothing was written into the real home.
+  EXPECT_EQ(std::string(std::getenv("HOME")), ShellTestApp::Home());
+}
+
+TEST(AppStart, MenusToolbarAndStatusBarComeFromTheTables) {
+  CMainFrame& frame = Frame();
+  wxMenuBar* bar = frame.GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetMenuCount(), 5u);
+  const char* titles[] = {"&File", "&Edit", "&View", "&Patterns", "&Help"};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
+
+  for (const shell::MenuItem& item : shell::MenuItems()) {
+    if (item.kind == shell::ItemKind::Separator) continue;
+    wxMenuItem* found = bar->FindItem(cmd::ToWxId(item.id));
+    ASSERT_NE(found, nullptr) << item.label;
+    EXPECT_EQ(std::string(found->GetItemLabel().utf8_str()), std::string(item.label)) << item.id;
+    EXPECT_EQ(found->IsCheckable(), item.kind != shell::ItemKind::Normal) << item.label;
+  }
+  // Print Alignment is two levels deep.
+  wxMenu* fileMenu = bar->GetMenu(0);
+  const int alignment = fileMenu->FindItem("Print Alignment");
+  ASSERT_NE(alignment, wxNOT_FOUND);
+  wxMenu* alignMenu = fileMenu->FindItem(alignment)->GetSubMenu();
+  ASSERT_NE(alignMenu, nullptr);
+  EXPECT_EQ(alignMenu->GetMenuItemCount(), 2u);
+
+  wxToolBar* toolbar = frame.GetToolBar();
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_EQ(toolbar->GetToolsCount(), shell::ToolbarButtons().size());
+  EXPECT_EQ(toolbar->GetToolShortHelp(cmd::ToWxId(cmd::kScan)), "Scan");
+  EXPECT_EQ(toolbar->GetToolLongHelp(cmd::ToWxId(cmd::kScan)), "Retrieve a pattern from your scanner");
+  EXPECT_EQ(toolbar->GetToolShortHelp(cmd::ToWxId(cmd::kHelpFinder)), "Instructions");
+  ASSERT_NE(frame.GetStatusBar(), nullptr);
+  EXPECT_EQ(frame.GetStatusBar()->GetFieldsCount(), 4);
+}
+
+TEST(AppStart, ColumnsKeepTheirWidthsAsTheWindowChanges) {
+  CMainFrame& frame = Frame();
+  frame.SetClientSize(1000, 700);
+  frame.LayoutColumns();
+  wxWindow* step = wxWindow::FindWindowByName("StepWindow", &frame);
+  wxWindow* view = wxWindow::FindWindowByName("PatternView", &frame);
+  wxWindow* palette = wxWindow::FindWindowByName("GlassPalette", &frame);
+  ASSERT_TRUE(step && view && palette);
+  const int stepWidth = step->GetSize().GetWidth();
+  EXPECT_EQ(view->GetSize().GetWidth(), 1000 - stepWidth - 86);
+  EXPECT_EQ(palette->GetSize().GetWidth(), 72);
+  EXPECT_EQ(palette->GetPosition().x, 1000 - 72);
+
+  frame.SetClientSize(stepWidth + 50, 700);
+  frame.LayoutColumns();
+  EXPECT_EQ(view->GetSize().GetWidth(), 1);
+  EXPECT_EQ(palette->GetSize().GetWidth(), 72);
+
+  // A print preview takes the palette's column away and gives it back.
+  frame.SetClientSize(1000, 700);
+  frame.ShowPalettePane(false);
+  EXPECT_FALSE(palette->IsShown());
+  EXPECT_EQ(view->GetSize().GetWidth(), 1000 - stepWidth - 7);
+  frame.ShowPalettePane(true);
+  EXPECT_TRUE(palette->IsShown());
+  EXPECT_EQ(view->GetSize().GetWidth(), 1000 - stepWidth - 86);
 }

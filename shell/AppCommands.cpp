@@ -1,0 +1,198 @@
+#include "shell/AppCommands.h"
+
+#include <cctype>
+#include <filesystem>
+
+#include "document/Glass.h"
+#include "document/KorvalisDoc.h"
+#include "platform/Clipboard.h"
+#include "platform/CommandIds.h"
+#include "platform/CommandRouter.h"
+#include "platform/FileDialogs.h"
+#include "platform/Notifier.h"
+#include "platform/Shell.h"
+#include "platform/Sites.h"
+#include "shell/AppContext.h"
+#include "shell/MenuTable.h"
+#include "shell/RecentFiles.h"
+#include "shell/Texts.h"
+
+namespace shell {
+
+bool HasExtension(const std::string& path, const char* extension) {
+  // Only the copy used for the test is trimmed: a Linux file name may end in a blank.
+  std::size_t end = path.size();
+  while (end > 0 && std::isspace(static_cast<unsigned char>(path[end - 1]))) --end;
+  const std::string ext(extension);
+  if (end < ext.size()) return false;
+  for (std::size_t i = 0; i < ext.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(path[end - ext.size() + i])) !=
+        std::tolower(static_cast<unsigned char>(ext[i])))
+      return false;
+  }
+  return true;
+}
+
+void AppCommands::Register(platform::CommandTarget& app) {
+  namespace cmd = platform::cmd;
+  app.OnCommand(cmd::kAppAbout, [this] { OnAppAbout(); });
+  app.OnCommand(cmd::kAppExit, [this] { OnAppExit(); });
+  app.OnCommand(cmd::kImportPicture, [] {});
+  app.OnCommand(cmd::kFileNew, [this] { OnFileNew(); });
+  app.OnCommand(cmd::kFileOpen, [this] { OnFileOpen(); });
+  // The view's update handler decides Paste's state (the clipboard's contents); this one
+  // only runs it.
+  app.OnCommand(cmd::kEditPaste, [this] { OnEditPaste(); });
+  for (int i = 0; i < kRecentFileCount; ++i) {
+    const int id = cmd::kFileMru1 + i;
+    app.On(id, [this, i] { OnOpenRecentFile(i); }, [this, i](platform::CmdUI& ui) {
+      const bool present = m_ctx.recentFiles && i < static_cast<int>(m_ctx.recentFiles->Entries().size());
+      // The placeholder stays as a greyed "Recent File" while the list is empty.
+      ui.Enable(present);
+    });
+  }
+  for (int id : {cmd::kHelpFinder, cmd::kHelp, cmd::kDefaultHelp, cmd::kContextHelp})
+    app.OnCommand(id, [this] { WinHelp(); });
+}
+
+void AppCommands::Message(const std::string& text, bool information) {
+  m_ctx.notifier->Show(platform::MessageBox{
+      text, platform::Buttons::Ok, information ? platform::Icon::Information : platform::Icon::Default, {},
+      platform::Owner::MainWindow});
+}
+
+void AppCommands::OnFileNew() {
+  CKorvalisDoc& doc = *m_ctx.doc;
+  if (!doc.SaveModified()) return;
+  if (!doc.OnNewDocument()) return;
+  doc.Notices().SetZoom(0.0f);
+}
+
+bool AppCommands::OpenDocumentFile(const std::string& path) {
+  CKorvalisDoc& doc = *m_ctx.doc;
+  if (!doc.SaveModified()) return false;
+  const bool was = doc.IsModified();
+  doc.SetModifiedFlag(false);
+  if (!doc.OnOpenDocument(path)) {
+    if (!doc.IsModified()) doc.SetModifiedFlag(was);
+    return false;
+  }
+  doc.SetPathName(path);
+  doc.Notices().SetZoom(0.0f);
+  return true;
+}
+
+bool AppCommands::TakeInPictureFile(const std::string& path) {
+  CKorvalisDoc& doc = *m_ctx.doc;
+  if (!doc.SaveModified()) return false;
+  CRasterImage picture;
+  int status;
+  {
+    platform::BusyCursor busy(*m_ctx.notifier);
+    status = picture.LoadFile(path, kFileTypeNone);
+  }
+  if (status != 0) {
+    Message(texts::kCouldNotOpenFile);
+    return false;
+  }
+  if (!doc.SetNewImage(picture)) {
+    Message(texts::kErrorImporting);
+    return false;
+  }
+  return true;
+}
+
+void AppCommands::OnFileOpen() {
+  platform::FileDialogRequest request;
+  request.open = true;
+  request.filter = texts::kOpenFilter;
+  request.fileMustExist = true;
+  request.preview = true;
+  if (g_firstSave) request.initialFolder = m_ctx.patternsFolder;
+  const std::optional<std::string> chosen = m_ctx.fileDialogs->Run(request);
+  if (!chosen) return;
+  g_firstSave = false;
+  const std::string& path = *chosen;
+  if (HasExtension(path, ".kvp")) {
+    OpenDocumentFile(path);
+  } else if (HasExtension(path, ".pdf")) {
+    const platform::Answer answer = m_ctx.notifier->Show(platform::MessageBox{
+        texts::kPdfInstructions, platform::Buttons::OkCancel, platform::Icon::Default, {},
+        platform::Owner::MainWindow});
+    if (answer != platform::Answer::Ok) return;
+    const platform::ShellOutcome opened = m_ctx.shell->OpenFile(path);
+    if (!opened.ok) {
+      const platform::Sites sites = platform::ReadSites(*m_ctx.profile);
+      Message(std::string(texts::kPdfCouldNotOpen) + path + texts::kPdfReaderHint + sites.pdfReaderSite);
+    }
+  } else if (!path.empty()) {
+    TakeInPictureFile(path);
+  }
+}
+
+void AppCommands::OnEditPaste() {
+  CKorvalisDoc& doc = *m_ctx.doc;
+  CRasterImage picture;
+  const platform::ClipboardPaste pasted = m_ctx.clipboard->Take(picture);
+  using Kind = platform::ClipboardPaste::Kind;
+  if (pasted.kind == Kind::Nothing) {
+    Message(texts::kNothingOnClipboard, true);
+    return;
+  }
+  if (pasted.kind == Kind::File && HasExtension(pasted.path, ".kvp")) {
+    OpenDocumentFile(pasted.path);
+    return;
+  }
+  if (pasted.kind == Kind::File) {
+    TakeInPictureFile(pasted.path);
+    return;
+  }
+  if (!doc.SaveModified()) return;
+  if (pasted.status != 0) {
+    Message(texts::kCouldNotCopyClipboard);
+    return;
+  }
+  if (!doc.SetNewImage(picture)) Message(texts::kErrorImporting);
+}
+
+void AppCommands::OnOpenRecentFile(int index) {
+  if (!m_ctx.recentFiles || index < 0 || index >= static_cast<int>(m_ctx.recentFiles->Entries().size())) return;
+  const std::string path = m_ctx.recentFiles->Entries()[static_cast<std::size_t>(index)];
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    Message("I couldn't find \"" + path + "\". It has been taken off the list of recent files.");
+    m_ctx.recentFiles->Remove(index);
+    return;
+  }
+  if (HasExtension(path, ".kvp"))
+    OpenDocumentFile(path);
+  else
+    TakeInPictureFile(path);
+}
+
+void AppCommands::OnAppAbout() {
+  m_ctx.notifier->Show(platform::MessageBox{texts::kAboutText, platform::Buttons::Ok,
+                                            platform::Icon::Information, texts::kAboutCaption,
+                                            platform::Owner::MainWindow});
+}
+
+void AppCommands::OnAppExit() {
+  if (m_ctx.closeMainWindow) m_ctx.closeMainWindow();
+}
+
+void AppCommands::WinHelp() {
+  const std::string page = g_programFolder + "help/index.html";
+  const platform::ShellOutcome opened = m_ctx.shell->OpenFile(page);
+  if (!opened.ok) Message(std::string(texts::kHelpCouldNotOpen) + opened.error);
+}
+
+void AppCommands::OpenFromCommandLine(const std::string& path) {
+  std::error_code ec;
+  const std::string full = std::filesystem::absolute(path, ec).string();
+  // Whatever the file, it goes the open-document way, as a double-clicked pattern does.
+  if (OpenDocumentFile(ec ? path : full)) return;
+  // The document showed why; the program goes on with a new pattern rather than ending.
+  m_ctx.doc->OnNewDocument();
+}
+
+}  // namespace shell

@@ -1,0 +1,55 @@
+// The application's own commands, those tied to no window: New, Open, Paste, the recent
+// files, About, Exit, Help and the empty Import Picture. Open and Paste are two of the
+// ways a picture comes in; both also open a pattern file as the document.
+#pragma once
+
+#include <string>
+
+namespace platform {
+class CommandTarget;
+}
+
+namespace shell {
+
+struct AppContext;
+
+class AppCommands {
+public:
+  explicit AppCommands(AppContext& context) : m_ctx(context) {}
+
+  // Registers the handlers on the application's command table.
+  void Register(platform::CommandTarget& app);
+
+  void OnFileNew();
+  void OnFileOpen();
+  // Also called directly by the bring-in panel's Paste button, which does not look at
+  // whether the clipboard holds anything first.
+  void OnEditPaste();
+  void OnOpenRecentFile(int index);
+  void OnAppAbout();
+  void OnAppExit();
+  // Opens the instructions (the help pages in the program folder).
+  void WinHelp();
+
+  // Opens a pattern file as the document, as the framework does for a single document:
+  // asks to save a modified pattern first; on failure the old pattern and its modified flag
+  // stay. The same path already open is read again from the file.
+  bool OpenDocumentFile(const std::string& path);
+  // Takes a picture file in as a new pattern at step 1, after the save question. Shows the
+  // message itself on failure.
+  bool TakeInPictureFile(const std::string& path);
+  // The command line's file, opened as a pattern. A file that cannot be opened leaves a new
+  // pattern (the message was shown).
+  void OpenFromCommandLine(const std::string& path);
+
+private:
+  void Message(const std::string& text, bool information = false);
+
+  AppContext& m_ctx;
+};
+
+// True when the last four characters of the path, with trailing blanks ignored, equal the
+// extension (with its dot) in any letter case.
+bool HasExtension(const std::string& path, const char* extension);
+
+}  // namespace shell

@@ -1,0 +1,37 @@
+#include "shell/StartUp.h"
+
+#include <filesystem>
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+std::vector<PatternsLink> PatternsLinks(const std::string& programFolder) {
+  std::string folder = programFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return {
+      {"Sample Korvalis Patterns", folder + "/Patterns/Sample Korvalis Patterns"},
+      {"Old Korvalis Patterns", folder},
+  };
+}
+
+void PreparePatternsFolder(const std::string& patternsFolder, const std::string& programFolder) {
+  std::error_code ec;
+  fs::create_directories(patternsFolder, ec);
+  if (!fs::is_directory(patternsFolder, ec)) return;
+  for (const PatternsLink& link : PatternsLinks(programFolder)) {
+    const fs::path at = fs::path(patternsFolder) / link.name;
+    // symlink_status: a dangling link of the same name also counts as taken.
+    if (fs::exists(fs::symlink_status(at, ec))) continue;
+    if (!fs::is_directory(link.target, ec)) continue;
+    fs::create_directory_symlink(link.target, at, ec);
+  }
+}
+
+std::string CommandLineFile(const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i)
+    if (!args[i].empty() && args[i][0] != '-') return args[i];
+  return {};
+}
+
+}  // namespace shell

@@ -1,0 +1,24 @@
+// The parts of start-up that need no window: the Patterns folder with its two links, and
+// the file named on the command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// The links start-up puts in the Patterns folder, name and target.
+struct PatternsLink {
+  std::string name;
+  std::string target;
+};
+std::vector<PatternsLink> PatternsLinks(const std::string& programFolder);
+
+// Creates the Patterns folder (an existing one is fine) and, in it, each link whose target
+// exists and whose name is free. Nothing here stops start-up: failures are ignored.
+void PreparePatternsFolder(const std::string& patternsFolder, const std::string& programFolder);
+
+// The first argument that is not an option ("-..."), or empty.
+std::string CommandLineFile(const std::vector<std::string>& args);
+
+}  // namespace shell

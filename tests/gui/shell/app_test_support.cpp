@@ -1,0 +1,58 @@
+#include "app_test_support.h"
+
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+
+#include "document/KorvalisDoc.h"
+#include "platform/CommandIds.h"
+#include "shell/wx/MainFrame.h"
+#include "shell_test_app.h"
+
+CMainFrame& Frame() { return *ShellTestApp::Get().GetMainFrame(); }
+CKorvalisDoc& Doc() { return ShellTestApp::Get().Document(); }
+
+void SendMenuCommand(int id) {
+  wxCommandEvent event(wxEVT_MENU, platform::cmd::ToWxId(id));
+  event.SetEventObject(&Frame());
+  Frame().ProcessWindowEvent(event);
+}
+
+namespace {
+wxMenuItem* Item(int id) {
+  Frame().UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  return Frame().GetMenuBar()->FindItem(platform::cmd::ToWxId(id));
+}
+}  // namespace
+
+bool MenuEnabled(int id) {
+  wxMenuItem* item = Item(id);
+  return item != nullptr && item->IsEnabled();
+}
+
+bool MenuChecked(int id) {
+  wxMenuItem* item = Item(id);
+  return item != nullptr && item->IsCheckable() && item->IsChecked();
+}
+
+void WritePatternFile(const std::string& path) {
+  // The piece ids are counted program-wide: keep the program's own count as it was.
+  const int savedNextId = g_nextPieceId;
+  CKorvalisDoc doc;
+  constexpr unsigned w = 40, h = 20;
+  ASSERT_EQ(doc.m_work.Create(w, h, 24), 0);
+  std::uint8_t* bits = doc.m_work.GetBits();
+  for (unsigned y = 0; y < h; ++y) {
+    for (unsigned x = 0; x < w; ++x) {
+      const bool line = y == 0 || y == h - 1 || x == 0 || x == w / 2 || x == w - 1;
+      std::uint8_t* p = bits + y * doc.m_work.GetRowBytes() + x * 3;
+      p[0] = p[1] = p[2] = line ? 0 : 255;
+    }
+  }
+  ASSERT_EQ(doc.m_colored.CopyFrom(doc.m_work), 0);
+  doc.BuildPieceMap();
+  doc.m_step = kStepSizeColor;
+  doc.m_width = 4.0f;
+  doc.m_height = 2.0f;
+  EXPECT_TRUE(doc.OnSaveDocument(path));
+  g_nextPieceId = savedNextId;
+}

@@ -1,0 +1,21 @@
+// Small helpers the shell's window tests share: commands sent as the menus send them, and a
+// finished pattern file written by the program's own document.
+#pragma once
+
+#include <string>
+
+class CKorvalisDoc;
+class CMainFrame;
+
+// Sends a command as a menu item does: through the main window's event handling and the
+// command bridge, so a disabled command is refused.
+void SendMenuCommand(int id);
+// The state the menus show for a command after an update pass.
+bool MenuEnabled(int id);
+bool MenuChecked(int id);
+CMainFrame& Frame();
+CKorvalisDoc& Doc();
+
+// Writes a finished two-piece pattern (40 x 20) to `path` through a separate document, so
+// the program's own pattern stays as it is.
+void WritePatternFile(const std::string& path);
