@@ -1,0 +1,248 @@
+// Open, Paste and the recent files through the real main window: a picture comes in at
+// step 1, a pattern opens at step 4, and every bad file leaves the open pattern as it was.
+#include <gtest/gtest.h>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/menu.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app_test_support.h"
+#include "document/Glass.h"
+#include "document/KorvalisDoc.h"
+#include "platform/CommandIds.h"
+#include "shell/AppCommands.h"
+#include "shell/RecentFiles.h"
+#include "shell/Texts.h"
+#include "shell/wx/MainFrame.h"
+#include "shell_test_app.h"
+#include "view/wx/KorvalisView.h"
+
+namespace fs = std::filesystem;
+namespace cmd = platform::cmd;
+
+namespace {
+
+const std::string kCorpus = KORVALIS_SOURCE_DIR "/../shared/corpus/img/";
+
+ShellTestApp& App() { return ShellTestApp::Get(); }
+
+// No box said the picture could not be read or taken in (a small picture gets the
+// low-detail notice, which is no failure).
+bool NoFailureShown() {
+  for (const std::string& t : ShellTestApp::Get().notifier->Texts())
+    if (t == shell::texts::kCouldNotOpenFile || t == shell::texts::kErrorImporting ||
+        t == shell::texts::kCouldNotCopyClipboard)
+      return false;
+  return true;
+}
+
+std::string LastBox() {
+  const auto texts = App().notifier->Texts();
+  return texts.empty() ? std::string() : texts.back();
+}
+
+// Takes a picture in through File Open, answering the dialog with the path.
+void OpenThroughDialog(const std::string& path) {
+  App().dialogs->answers.push_back(path);
+  SendMenuCommand(cmd::kFileOpen);
+}
+
+}  // namespace
+
+TEST(FileOpen, FirstDialogsStartInPatternsUntilOneIsConfirmed) {
+  ASSERT_TRUE(g_firstSave);
+  SendMenuCommand(cmd::kFileOpen);  // cancelled: no answer scripted
+  ASSERT_EQ(App().dialogs->requests.size(), 1u);
+  const platform::FileDialogRequest& first = App().dialogs->requests[0];
+  EXPECT_TRUE(first.open);
+  EXPECT_TRUE(first.fileMustExist);
+  EXPECT_TRUE(first.preview);
+  EXPECT_EQ(first.initialFolder, ShellTestApp::Patterns() + "/");
+  EXPECT_EQ(first.filter, shell::texts::kOpenFilter);
+  EXPECT_TRUE(g_firstSave);
+
+  SendMenuCommand(cmd::kFileOpen);
+  EXPECT_EQ(App().dialogs->requests.back().initialFolder, ShellTestApp::Patterns() + "/");
+  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  EXPECT_FALSE(g_firstSave);
+  SendMenuCommand(cmd::kFileOpen);
+  EXPECT_EQ(App().dialogs->requests.back().initialFolder, "");
+}
+
+TEST(FileOpen, APictureComesInAtStepOneAndShows) {
+  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  EXPECT_TRUE(NoFailureShown()) << LastBox();
+  EXPECT_EQ(Doc().m_step, kStepStraighten);
+  EXPECT_EQ(Doc().m_work.m_width, 128u);
+  EXPECT_EQ(Doc().m_work.m_height, 128u);
+  CKorvalisView* view = Frame().GetPatternView();
+  view->Update();
+  EXPECT_EQ(view->GetDisplayImage().m_width, 128u);
+}
+
+TEST(FileOpen, BadFilesSayWhyAndLeaveThePatternAlone) {
+  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  ASSERT_EQ(Doc().m_step, kStepStraighten);
+  Doc().SetModifiedFlag(false);
+
+  const std::string dir = ShellTestApp::Root() + "/bad";
+  fs::create_directories(dir);
+  std::ofstream(dir + "/notes.txt") << "just text";
+  std::ofstream(dir + "/cut short.png") << "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
+  const std::string quoted = dir + "/\"Rosé\" 'window'.jpg";
+  std::ofstream(quoted) << "not a jpeg at all";
+  for (const std::string& path : {dir + "/notes.txt", dir + "/cut short.png", quoted, dir + "/missing.bmp"}) {
+    App().notifier->Script({});
+    const size_t before = App().notifier->Boxes().size();
+    OpenThroughDialog(path);
+    ASSERT_EQ(App().notifier->Boxes().size(), before + 1) << path;
+    EXPECT_EQ(LastBox(), shell::texts::kCouldNotOpenFile) << path;
+    EXPECT_EQ(Doc().m_step, kStepStraighten) << path;
+    EXPECT_EQ(Doc().m_work.m_width, 128u) << path;
+  }
+}
+
+TEST(FileOpen, AModifiedPatternAsksFirstAndCancelKeepsIt) {
+  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  Doc().SetModifiedFlag(true);
+  App().notifier->Script({platform::Answer::Cancel});
+  OpenThroughDialog(kCorpus + "png/basn2c08.png");
+  EXPECT_EQ(Doc().m_work.m_width, 128u);
+  EXPECT_TRUE(Doc().IsModified());
+  EXPECT_NE(LastBox().find("Save changes"), std::string::npos) << LastBox();
+}
+
+TEST(FileOpen, APdfGivesTheWorkaroundAndOpensOnlyOnOk) {
+  const std::string pdf = ShellTestApp::Root() + "/scan.PDF";
+  std::ofstream(pdf) << "%PDF-1.4\n";
+  App().notifier->Script({platform::Answer::Cancel});
+  OpenThroughDialog(pdf);
+  EXPECT_EQ(LastBox().rfind("I can't directly import PDF files yet", 0), 0u);
+  EXPECT_TRUE(ShellTestApp::XdgOpenCalls().empty());
+  App().notifier->Script({platform::Answer::Ok});
+  OpenThroughDialog(pdf);
+  ASSERT_EQ(ShellTestApp::XdgOpenCalls().size(), 1u);
+  EXPECT_EQ(ShellTestApp::XdgOpenCalls()[0], pdf);
+  EXPECT_EQ(Doc().m_step, kStepWelcome);  // nothing taken in
+}
+
+TEST(OpenPattern, OpensAtStepFourUnmodifiedAndJoinsTheRecentFiles) {
+  const std::string rose = ShellTestApp::Patterns() + "/Rose & Vine.kvp";
+  WritePatternFile(rose);
+  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  Doc().SetModifiedFlag(true);
+  App().notifier->Script({platform::Answer::No});  // don't save the picture's pattern
+  OpenThroughDialog(rose);
+  EXPECT_EQ(Doc().m_step, kStepSizeColor);
+  EXPECT_FALSE(Doc().IsModified());
+  EXPECT_EQ(Frame().GetTitle(), "Korvalis - Rose & Vine.kvp");
+  const auto& recent = App().Context().recentFiles->Entries();
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent[0], rose);
+  // The File menu shows it where "Recent File" stood, and it opens again from there.
+  PumpUntil([] { return Frame().GetMenuBar()->FindItem(cmd::ToWxId(cmd::kFileMru1))->GetItemLabel() != "Recent File"; });
+  const wxString shown = Frame().GetMenuBar()->FindItem(cmd::ToWxId(cmd::kFileMru1))->GetItemLabelText();
+  EXPECT_TRUE(shown.StartsWith("1 /tmp/")) << shown;
+  EXPECT_TRUE(shown.EndsWith("/Rose & Vine.kvp")) << shown;
+  SendMenuCommand(cmd::kFileNew);
+  ASSERT_EQ(Doc().m_step, kStepWelcome);
+  EXPECT_TRUE(MenuEnabled(cmd::kFileMru1));
+  SendMenuCommand(cmd::kFileMru1);
+  EXPECT_EQ(Doc().m_step, kStepSizeColor);
+}
+
+TEST(OpenPattern, ADamagedPatternKeepsTheOpenOneAndItsFlag) {
+  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  Doc().SetModifiedFlag(true);
+  const std::string bad = ShellTestApp::Root() + "/damaged.kvp";
+  std::ofstream(bad) << "KVP but not really a pattern file";
+  App().notifier->Script({platform::Answer::No});
+  OpenThroughDialog(bad);
+  EXPECT_EQ(Doc().m_step, kStepStraighten);
+  EXPECT_EQ(Doc().m_work.m_width, 128u);
+  EXPECT_TRUE(Doc().IsModified());
+  EXPECT_TRUE(App().Context().recentFiles->Empty());
+}
+
+TEST(OpenPattern, TheCommandLineOpensAPatternAndFallsBackToNew) {
+  const std::string rose = ShellTestApp::Patterns() + "/rose.kvp";
+  WritePatternFile(rose);
+  App().Commands().OpenFromCommandLine(rose);
+  EXPECT_EQ(Doc().m_step, kStepSizeColor);
+  // A foreign file named on the command line: the message, then a new pattern.
+  App().Commands().OpenFromCommandLine(kCorpus + "jpeg/hopper.jpg");
+  EXPECT_FALSE(App().notifier->Texts().empty());
+  EXPECT_EQ(Doc().m_step, kStepWelcome);
+  EXPECT_EQ(Frame().GetTitle(), "Korvalis - New");
+}
+
+TEST(Paste, APictureOnTheClipboardComesInAtStepOne) {
+  wxImage image(200, 100);
+  image.SetRGB(wxRect(0, 0, 200, 100), 255, 255, 255);
+  image.SetRGB(wxRect(10, 10, 30, 20), 0, 0, 0);
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));
+  wxTheClipboard->Close();
+  SendMenuCommand(cmd::kEditPaste);
+  EXPECT_TRUE(NoFailureShown()) << LastBox();
+  ASSERT_EQ(Doc().m_step, kStepStraighten);
+  EXPECT_EQ(Doc().m_work.m_width, 200u);
+  EXPECT_EQ(Doc().m_work.m_height, 100u);
+}
+
+TEST(Paste, AFileListOpensItsFirstFileAndTextIsRefused) {
+  const std::string rose = ShellTestApp::Patterns() + "/pasted.kvp";
+  WritePatternFile(rose);
+  auto* files = new wxFileDataObject;
+  files->AddFile(rose);
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(files);
+  wxTheClipboard->Close();
+  SendMenuCommand(cmd::kEditPaste);
+  EXPECT_EQ(Doc().m_step, kStepSizeColor);
+
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(new wxTextDataObject("some words"));
+  wxTheClipboard->Close();
+  App().Commands().OnEditPaste();  // as the bring-in panel's button does, whatever the state
+  EXPECT_EQ(LastBox(), shell::texts::kNothingOnClipboard);
+  EXPECT_EQ(Doc().m_step, kStepSizeColor);
+}
+
+TEST(AppCommandsWindow, AboutAndExit) {
+  SendMenuCommand(cmd::kAppAbout);
+  ASSERT_FALSE(App().notifier->Boxes().empty());
+  EXPECT_EQ(App().notifier->Boxes().back().caption, "About Korvalis");
+  EXPECT_EQ(LastBox().rfind("Korvalis 3.5", 0), 0u);
+
+  // Exit with unsaved work, cancelled: the window stays.
+  Doc().SetModifiedFlag(true);
+  App().notifier->Script({platform::Answer::Cancel});
+  SendMenuCommand(cmd::kAppExit);
+  wxYield();
+  EXPECT_NE(wxWindow::FindWindowByName("KorvalisMainFrame"), nullptr);
+  EXPECT_TRUE(Doc().IsModified());
+}
+
+TEST(AppCommandsWindow, AFailingCommandIsShownAndTheProgramGoesOn) {
+  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  App().Context().appCommands->OnCommand(cmd::kImportPicture, [] { throw std::bad_alloc(); });
+  SendMenuCommand(cmd::kImportPicture);
+  EXPECT_EQ(LastBox(), shell::texts::kOutOfMemory);
+  App().Context().appCommands->OnCommand(cmd::kImportPicture, [] { throw std::runtime_error("disk on fire"); });
+  SendMenuCommand(cmd::kImportPicture);
+  EXPECT_NE(LastBox().find("disk on fire"), std::string::npos);
+  EXPECT_EQ(Doc().m_step, kStepStraighten);
+  EXPECT_EQ(Doc().m_work.m_width, 128u);
+}
+
+TEST(AppCommandsWindow, ClosingTheWindowEndsTheProgramWithoutAsking) {
+  ASSERT_FALSE(Doc().IsModified());
+  EXPECT_TRUE(Frame().Close(false));
+  PumpUntil([] { return wxWindow::FindWindowByName("KorvalisMainFrame") == nullptr; });
+  EXPECT_EQ(wxWindow::FindWindowByName("KorvalisMainFrame"), nullptr);
+  EXPECT_TRUE(App().notifier->Texts().empty());
+}
