@@ -1,0 +1,121 @@
+// Runs the start-up and Open timings of korvalis_bench_app beside their yardsticks (a bare
+// wx frame; decoding the picture alone) and prints medians of 10. Run it under a display
+// from the build tree: xvfb-run -a bench/app/app_bench_driver <build>/bin
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "imaging/image_file_type.h"
+#include "imaging/raster_image.h"
+
+extern char** environ;
+
+namespace {
+
+long long NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Runs argv, returns the "<name> <ns>" lines it printed.
+std::map<std::string, long long> Run(const std::vector<std::string>& argv) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const long long start = NowNs();
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) return {};
+  close(out[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::map<std::string, long long> marks{{"start", start}};
+  char name[32];
+  long long ns = 0;
+  for (const char* p = text.c_str(); std::sscanf(p, "%31s %lld", name, &ns) == 2;) {
+    marks[name] = ns;
+    p = std::strchr(p, '\n');
+    if (!p) break;
+    ++p;
+  }
+  return marks;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : (v[v.size() / 2] + v[(v.size() - 1) / 2]) / 2.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <build>/bin\n", argv[0]);
+    return 2;
+  }
+  const std::string bin = argv[1];
+  char tmpl[] = "/tmp/korvalis-bench-XXXXXX";
+  const std::string root = mkdtemp(tmpl);
+  std::filesystem::create_directories(root + "/Documents");
+  setenv("HOME", root.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root + "/.config").c_str(), 1);
+  setenv("KORVALIS_PROGRAM_FOLDER", bin.c_str(), 1);
+  constexpr int kRuns = 10;
+
+  std::vector<double> bare, program;
+  for (int i = 0; i < kRuns; ++i) {
+    auto b = Run({bin + "/bare_frame_app"});
+    auto k = Run({bin + "/korvalis_bench_app"});
+    if (b.count("idle")) bare.push_back((b["idle"] - b["start"]) / 1e6);
+    if (k.count("idle")) program.push_back((k["idle"] - k["start"]) / 1e6);
+  }
+  std::printf("start to shown and idle: bare frame %.1f ms, Korvalis %.1f ms, ratio %.2f (median of %zu)\n",
+              Median(bare), Median(program), Median(program) / std::max(1e-9, Median(bare)), program.size());
+
+  // A 6000 x 8000 picture of lines, as a scan of a large pattern would be.
+  const std::string jpeg = root + "/large.jpg";
+  {
+    CRasterImage big;
+    if (big.Create(6000, 8000, 24) != 0) return 1;
+    for (unsigned y = 0; y < 8000; ++y) {
+      std::uint8_t* row = big.GetBits() + static_cast<size_t>(y) * big.GetRowBytes();
+      for (unsigned x = 0; x < 6000; ++x) {
+        const bool line = (x % 97) < 4 || (y % 131) < 4 || ((x + y) % 409) < 5;
+        std::memset(row + x * 3, line ? 20 : 245, 3);
+      }
+    }
+    if (big.SaveFile(jpeg, kFileTypeJpeg) != 0) return 1;
+  }
+  std::vector<double> decode, open;
+  for (int i = 0; i < kRuns; ++i) {
+    CRasterImage img;
+    const long long t0 = NowNs();
+    if (img.LoadFile(jpeg) != 0) return 1;
+    decode.push_back((NowNs() - t0) / 1e6);
+    auto k = Run({bin + "/korvalis_bench_app", "open", jpeg});
+    if (k.count("painted")) open.push_back((k["painted"] - k["open"]) / 1e6);
+  }
+  std::printf("6000 x 8000 JPEG: decode alone %.1f ms, File Open to first paint %.1f ms, ratio %.2f (median of %zu)\n",
+              Median(decode), Median(open), Median(open) / std::max(1e-9, Median(decode)), open.size());
+  std::filesystem::remove_all(root);
+  return 0;
+}
