@@ -1,0 +1,100 @@
+// The native GTK print path once, as a person prints: File > Print on an open pattern, the
+// GTK print dialog, its "Print to File" printer, Print. The dialog is answered from a timer
+// running inside its own loop; the PDF it writes is counted with Ghostscript.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+
+#include <wx/gtk/print.h>
+#include <wx/timer.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app_test_support.h"
+#include "document/KorvalisDoc.h"
+#include "platform/CommandIds.h"
+#include "platform/wx/PrintSetup.h"
+#include "shell/AppCommands.h"
+#include "shell_test_app.h"
+
+namespace fs = std::filesystem;
+namespace cmd = platform::cmd;
+
+namespace {
+
+GtkWidget* FindPrintDialog() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* w = windows; w; w = w->next)
+    if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
+  g_list_free(windows);
+  return found;
+}
+
+// Presses Print once the dialog has found the file printer; gives up (Cancel) after a while.
+class DialogAnswerer : public wxTimer {
+public:
+  bool pressed = false;
+  std::string printer;
+  void Notify() override {
+    GtkWidget* dialog = FindPrintDialog();
+    if (!dialog) return;
+    ++m_ticks;
+    GtkPrinter* selected = gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(dialog));
+    if (selected && gtk_printer_is_virtual(selected)) {
+      printer = gtk_printer_get_name(selected);
+      pressed = true;
+      Stop();
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    } else if (m_ticks > 300) {
+      Stop();
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    }
+  }
+
+private:
+  int m_ticks = 0;
+};
+
+int PdfPageCount(const std::string& pdf) {
+  const std::string command = "timeout 60 gs -q -dNODISPLAY -dNOSAFER -dNOPAUSE -dBATCH -c \"(" + pdf +
+                              ") (r) file runpdfbegin pdfpagecount = quit\" 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::array<char, 64> buf{};
+  if (!pipe || !fgets(buf.data(), buf.size(), pipe.get())) return -1;
+  return std::atoi(buf.data());
+}
+
+}  // namespace
+
+TEST(NativePrint, PrintsAPatternThroughTheGtkDialogToAPdf) {
+  const std::string pattern = ShellTestApp::Patterns() + "/wide.kvp";
+  WritePatternFile(pattern);
+  ASSERT_TRUE(ShellTestApp::Get().Commands().OpenDocumentFile(pattern));
+  // 40 inches wide on Letter: more than one sheet.
+  Doc().m_width = 40.0f;
+  Doc().m_height = 20.0f;
+
+  const std::string pdf = ShellTestApp::Root() + "/printed.pdf";
+  wxPrintData& data = platform::AppPrintData();
+  data.SetPrinterName("Print to File");
+  data.SetPaperId(wxPAPER_LETTER);
+  auto* native = static_cast<wxGtkPrintNativeData*>(data.GetNativeData());
+  native->TransferFrom(data);
+  GtkPrintSettings* settings = native->GetPrintConfig();
+  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + pdf).c_str());
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+
+  DialogAnswerer answerer;
+  answerer.Start(20);
+  SendMenuCommand(cmd::kFilePrint);
+  answerer.Stop();
+  ASSERT_TRUE(answerer.pressed) << "the GTK print dialog never offered its file printer";
+  PumpUntil([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 10000);
+  ASSERT_TRUE(fs::exists(pdf)) << "printer " << answerer.printer;
+  EXPECT_GT(PdfPageCount(pdf), 1);
+}
