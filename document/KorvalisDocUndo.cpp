@@ -28,7 +28,9 @@ bool CKorvalisDoc::ColorPieceAt(kit::KitPoint point, CGlass& glass) {
     return false;
   const int id = PieceIdAt(m_pieceMap.GetBits() + static_cast<std::size_t>(point.y) * m_pieceMap.GetRowBytes() +
                            3 * static_cast<std::size_t>(point.x));
-  ColorStep step = id != 0 ? ColorStep(point.x, point.y, m_pieces[id].glass) : ColorStep(point.x, point.y);
+  // A map id without a record counts as a new piece: looking it up by [] would invent one.
+  const auto known = id != 0 ? m_pieces.find(id) : m_pieces.end();
+  ColorStep step = known != m_pieces.end() ? ColorStep(point.x, point.y, known->second.glass) : ColorStep(point.x, point.y);
   if (!FillPiece(point, glass, kRefillTolerance)) return false;
   m_colorUndo.push_back(step);
   m_colorRedo.clear();

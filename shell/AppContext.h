@@ -58,6 +58,8 @@ struct AppContext {
   // Hooks into the windows, set once the main window exists; empty until then.
   std::function<void()> layoutColumns;  // the main window lays its columns out again
   std::function<void()> closeMainWindow;  // Exit: asks the main window to close
+  // A Ctrl+click moved the measuring line: the size panel recomputes the printed size.
+  std::function<void()> measureChanged;
 };
 
 }  // namespace shell

@@ -22,6 +22,7 @@
 #include "shell/wx/GlassPaletteWnd.h"
 #include "shell/wx/MenuBuilder.h"
 #include "shell/wx/StepWnd.h"
+#include "view/GlassPalette.h"
 #include "view/wx/KorvalisView.h"
 
 namespace cmd = platform::cmd;
@@ -87,6 +88,10 @@ void CMainFrame::BuildPanes() {
   m_panesReady = true;
   m_view->SetDocument(m_context.doc);
   m_view->EnablePrinting(*m_context.profile, this, m_context.settings);
+  m_view->EnableClipboard(m_context.clipboard);
+  m_view->EnableMouseTools(dynamic_cast<view::IGlassPalette*>(m_palette), [this] {
+    if (m_context.measureChanged) m_context.measureChanged();
+  });
   m_context.router->SetTarget(platform::CommandRouter::Slot::View, &m_view->Commands());
   m_context.router->SetTarget(platform::CommandRouter::Slot::Frame, &m_commands);
   m_frameNotices = std::make_unique<platform::WxFrameNotices>(this);

@@ -98,6 +98,9 @@ void CKorvalisView::BindEvents() {
   Bind(wxEVT_MOUSEWHEEL, &CKorvalisView::OnMouseWheel, this);
   Bind(wxEVT_MOTION, &CKorvalisView::OnMotion, this);
   Bind(wxEVT_LEFT_DOWN, &CKorvalisView::OnLeftDown, this);
+  Bind(wxEVT_LEFT_UP, &CKorvalisView::OnLeftUp, this);
+  Bind(wxEVT_RIGHT_DOWN, &CKorvalisView::OnRightDown, this);
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, &CKorvalisView::OnCaptureLost, this);
 }
 
 void CKorvalisView::Refresh(bool eraseBackground, const wxRect* rect) {
@@ -167,12 +170,11 @@ void CKorvalisView::UpdateCursor(const wxPoint& p) {
 }
 
 void CKorvalisView::OnMotion(wxMouseEvent& event) {
+  if (HasCapture()) {
+    // Only the crop drag holds the mouse; it moves the box with the left button down.
+    if (event.LeftIsDown() && m_tools.OnDrag({event.GetX(), event.GetY()})) m_core.Invalidate();
+    return;
+  }
   UpdateCursor(event.GetPosition());
-  event.Skip();
-}
-
-void CKorvalisView::OnLeftDown(wxMouseEvent& event) {
-  // Keys reach the view once it has been clicked.
-  SetFocus();
   event.Skip();
 }

@@ -10,20 +10,24 @@
 #include <wx/cursor.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <memory>
 
+#include "view/MouseTools.h"
 #include "view/ViewCore.h"
 
 class CKorvalisDoc;
 class CRasterImage;
 class wxDC;
 class wxKeyEvent;
+class wxMouseCaptureLostEvent;
 class wxMouseEvent;
 class wxPaintEvent;
 class wxScrollWinEvent;
 class wxSizeEvent;
 
 namespace platform {
+class IClipboard;
 class IProfile;
 }
 
@@ -82,6 +86,14 @@ public:
   // The paint handler's work on any device context: the composed client area at (0, 0).
   void DrawTo(wxDC& dc);
 
+  // The mouse tools reach the glass palette and the size panel; Copy and Paste's state go
+  // through the clipboard. Any of them may be null (that tool then does nothing).
+  void EnableMouseTools(view::IGlassPalette* palette, std::function<void()> measureChanged);
+  void EnableClipboard(platform::IClipboard* clipboard);
+  view::MouseTools& Tools() { return m_tools; }
+  // Copy: the shown image onto the clipboard.
+  void OnEditCopy();
+
 private:
   void BindEvents();
   void OnPaint(wxPaintEvent& event);
@@ -91,6 +103,9 @@ private:
   void OnMouseWheel(wxMouseEvent& event);
   void OnMotion(wxMouseEvent& event);
   void OnLeftDown(wxMouseEvent& event);
+  void OnLeftUp(wxMouseEvent& event);
+  void OnRightDown(wxMouseEvent& event);
+  void OnCaptureLost(wxMouseCaptureLostEvent& event);
   void UpdateCursor(const wxPoint& p);
 
   // view::IViewWindow
@@ -103,6 +118,8 @@ private:
   unsigned m_screenCopyOf = 0;  // the composition the bitmap holds
   view::ViewCursor m_cursorKind = view::ViewCursor::Arrow;
   std::unique_ptr<view::PrintHookup> m_printing;
+  view::MouseTools m_tools{m_core};
+  platform::IClipboard* m_clipboard = nullptr;
 };
 
 // The wx key code of a key press mapped to the view's keys.
