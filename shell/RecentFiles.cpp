@@ -58,7 +58,9 @@ std::string RecentFiles::MenuText(int index, const std::string& currentFolder) c
   const std::string& path = m_entries.at(static_cast<std::size_t>(index));
   const fs::path p(path);
   std::string shown = path;
-  if (!currentFolder.empty() && fs::path(currentFolder).lexically_normal() == p.parent_path().lexically_normal())
+  std::string folder = currentFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!folder.empty() && fs::path(folder).lexically_normal() == p.parent_path().lexically_normal())
     shown = p.filename().string();
   constexpr std::size_t kLongest = 60;
   if (shown.size() > kLongest) {
