@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "document/KorvalisDoc.h"
 #include "imaging/kit/kit_stream.h"
 #include "imaging/raster_image.h"
@@ -27,6 +30,17 @@ std::string CleanName(const std::string& text) {
     name.resize(cut);
   }
   return name;
+}
+
+// The process's file-creation mask, read without changing it (umask() would, for a moment,
+// for every thread); the common 022 when the kernel does not say.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+  }
+  return 022;
 }
 
 bool Exists(const std::string& path) {
@@ -71,6 +85,9 @@ bool WritePictureAsNewFile(CRasterImage& image, const std::string& folder, const
       ::unlink(path.c_str());
       return false;
     }
+    // Exclusive creation makes the file private; a picture for the desktop gets the modes
+    // any new file of the user gets.
+    ::chmod(path.c_str(), 0666 & ~CurrentUmask());
     written = path;
     return true;
   }

@@ -262,6 +262,12 @@ TEST_F(SaveSendTest, PrintShopNeverWritesOverAFileOnTheDesktop) {
   EXPECT_EQ(d.height, static_cast<unsigned>(kHeight));
   EXPECT_EQ(d.image->GetPixel24(8, 10), kRed);
   EXPECT_TRUE(Texts().empty());
+  // Readable as any new file of the user's, not private like a claimed temporary file.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat st{};
+  ASSERT_EQ(::stat(mailed[0].c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
 }
 
 TEST_F(SaveSendTest, PrintShopKeepsThePictureWhenTheMailFails) {
