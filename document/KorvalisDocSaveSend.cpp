@@ -1,5 +1,7 @@
 // Save As and the two ways of mailing a pattern: Send (the pattern file or a JPG picture)
 // and Send to Print Shop (a PNG picture kept on the desktop).
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -35,13 +37,9 @@ constexpr const char* kPictureNotSaved = "Error saving exported image.";
 std::string Joined(const char* first, const std::string& second) { return std::string(first) + "\n\n" + second; }
 
 bool EndsWithNoCase(const std::string& text, const std::string& tail) {
-  if (text.size() < tail.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    const char a = text[text.size() - tail.size() + i];
-    const char b = tail[i];
-    if ((a | 0x20) != (b | 0x20)) return false;
-  }
-  return true;
+  return text.size() >= tail.size() &&
+         std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                    [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
 }
 
 }  // namespace

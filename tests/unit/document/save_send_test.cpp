@@ -228,6 +228,21 @@ TEST_F(SaveSendTest, SendYesWithChangesMailsACopyAndKeepsThePatternModified) {
   EXPECT_EQ(ReadText(root / "Rose.kvp"), saved);
 }
 
+TEST_F(SaveSendTest, TheMailedCopyOfAPatternIsAlwaysAKvpFileNamedByTheTitle) {
+  MakeFinishedPattern();
+  for (const auto& [title, name] : std::vector<std::pair<std::string, std::string>>{
+           {"Rose.KVP", "Rose.KVP"}, {"Rose", "Rose.kvp"}, {"a/b.kvp", "a_b.kvp"}, {"Rose.v2.kvp", "Rose.v2.kvp"}}) {
+    env->shell.calls.clear();
+    env->doc.SetTitle(title);
+    env->doc.SetModifiedFlag(true);
+    env->notifier.Script({platform::Answer::Yes});
+    env->doc.OnFileSendMail();
+    ASSERT_EQ(Mailed().size(), 1u) << title;
+    EXPECT_EQ(fs::path(Mailed()[0]).filename(), name);
+    EXPECT_EQ(fs::path(Mailed()[0]).parent_path().parent_path(), mailRoot);
+  }
+}
+
 TEST_F(SaveSendTest, SendYesWithAFailingMailProgramSaysSoAndDropsTheCopy) {
   MakeFinishedPattern();
   env->doc.SetModifiedFlag(true);
