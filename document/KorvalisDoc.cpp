@@ -52,6 +52,13 @@ void CKorvalisDoc::BuildCommandMap() {
   t.OnUpdate(cmd::kFileSave, ready);
   t.OnUpdate(cmd::kFileSaveAs, ready);
   t.On(cmd::kPatternDetails, [this] { OnPatternDetails(); }, ready);
+  // Send keeps the framework's enabling (a mail program is available); the picture commands
+  // and Fill Palette from Pattern have no update handler, so they are always enabled.
+  t.OnCommand(cmd::kFileSendMail, [this] { OnFileSendMail(); });
+  t.OnCommand(cmd::kSendToPrintShop, [this] { OnSendToPrintShop(); });
+  t.OnCommand(cmd::kFileExport, [this] { OnFileExport(); });
+  t.OnCommand(cmd::kUseAsPaletteTexture, [this] { OnUseAsPaletteTexture(); });
+  t.OnCommand(cmd::kFillPaletteFromPattern, [this] { OnFillPaletteFromPattern(); });
 }
 
 void CKorvalisDoc::DeleteContents() {

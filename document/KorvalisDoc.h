@@ -132,11 +132,26 @@ public:
   void OnPatternDetails();
   float GetPieceGlassArea(int id);
 
-  // ---- saving as, sending, exporting: the DoSave override goes here ----
+  // ---- saving as and sending (KorvalisDocSaveSend.cpp) ----
+  // Save As (no path) asks for a name: "New" in the Patterns folder until a Save As or Open
+  // of this run has been confirmed (g_firstSave), then the current path. Save of a pattern
+  // never saved asks too, so it never writes over a file that happens to be called "New".
+  bool DoSave(const std::string& path, bool replace = true) override;
+  // Send: the pattern file, or a JPG of the shown image, to the mail program.
   void OnFileSendMail();
+  // A PNG of the shown image on the desktop, under a name no existing file has, then mailed.
   void OnSendToPrintShop();
+  // Where the copies handed to the mail program go (MailCopies.h); empty: the user's cache.
+  void SetMailCopiesFolder(std::string folder) { m_mailCopiesRoot = std::move(folder); }
+
+  // ---- pictures and the palette (KorvalisDocExport.cpp) ----
+  // The image the view shows: the coloured one when Show Colors is on and it has pixels,
+  // else the line image. Every picture taken out of the pattern is made from it.
+  CRasterImage& ShownImage();
   void OnFileExport();
   void OnUseAsPaletteTexture();
+  // The ten glasses most pieces use go into palette entries 0..9, most used first; glasses
+  // used equally often in the order of their first piece.
   void OnFillPaletteFromPattern();
 
   // ---- data, in the order the rest of the program knows it ----
@@ -170,6 +185,14 @@ public:
 
 private:
   void BuildCommandMap();
+  // Send's two answers: the pattern file, or a JPG picture.
+  void SendPatternFile();
+  void SendPicture();
+  std::string MailCopiesRoot() const;
+  // The desktop folder (ending in "/") when it exists; empty otherwise.
+  std::string ExistingDesktopFolder() const;
+
+  std::string m_mailCopiesRoot;
   // Takes a piece out of the map and the records, its pixels back to the working image's.
   void UncolorPiece(int id);
 };

@@ -23,6 +23,10 @@ std::string LastFourLower(const std::string& path) {
   return tail;
 }
 
+constexpr const char* kSizeNotSavable =
+    "I can't save your pattern because its printed size is not usable.\n\nPlease give it a width and a height "
+    "above zero and no larger than 10000 inches, then save again.";
+
 std::string SaveFailedText(const std::string& path) {
   return "I couldn't save your pattern as\n" + path +
          "\n\nPlease check that there is room on the disk and that the folder can be written to. "
@@ -34,6 +38,11 @@ std::string SaveFailedText(const std::string& path) {
 bool CKorvalisDoc::OnSaveDocument(const std::string& path) {
   if (m_step < kStepSizeColor) {
     Notifier().Message(kSaveTooEarly);
+    return false;
+  }
+  // The reader refuses such a size, so the file could never be opened again.
+  if (!PlausiblePrintedSize(m_width) || !PlausiblePrintedSize(m_height)) {
+    Notifier().Message(kSizeNotSavable);
     return false;
   }
   // A map lost when the pattern was read (or never built) is made again from the coloured

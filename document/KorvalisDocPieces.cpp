@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "document/GlassKey.h"
 #include "document/KorvalisDoc.h"
 #include "document/SeedFill.h"
 #include "platform/Notifier.h"
@@ -15,29 +16,6 @@ namespace {
 
 // Regions of this many pixels or fewer are specks, not pieces.
 constexpr int kSpeckPixels = 10;
-
-// What CGlass::operator== compares, as an ordered key: glasses are equal exactly when their
-// keys are.
-struct GlassKey {
-  int type;
-  std::uint32_t color;
-  std::uint32_t streak;
-  std::string file;
-  auto operator<=>(const GlassKey&) const = default;
-};
-
-GlassKey KeyOf(const CGlass& g) {
-  switch (GlassKindOf(g.m_type)) {
-    case kGlassKindOpal:
-      return {g.m_type, g.m_color, g.m_streak, {}};
-    case kGlassKindTinted:
-      return {g.m_type, g.m_color, 0, g.m_file};
-    case kGlassKindPlain:
-      return {g.m_type, 0, 0, g.m_file};
-    default:
-      return {g.m_type, g.m_color, 0, {}};
-  }
-}
 
 }  // namespace
 

@@ -44,10 +44,6 @@ std::int64_t Remaining(kit::SourceHandle source) {
   return std::max<std::int64_t>(0, kit::SourceSize(source) - kit::TellSource(source));
 }
 
-bool PlausiblePrintedSize(float inches) {
-  return std::isfinite(inches) && inches > 0.0f && inches <= kMaxPrintedInches;
-}
-
 // The grey line drawing the map keeps in its red bytes, as a 24-bit picture.
 int GreyFromMap(const CRasterImage& map, CRasterImage& out) {
   CRasterImage grey;
@@ -93,6 +89,10 @@ bool ScanChar(const std::string& s, std::size_t& pos, char c) {
 }
 
 }  // namespace
+
+bool PlausiblePrintedSize(float inches) {
+  return std::isfinite(inches) && inches > 0.0f && inches <= kMaxPrintedInches;
+}
 
 std::string PieceRecord::Format() const {
   char head[160];

@@ -20,6 +20,10 @@ constexpr int kMaxPieceRecordText = 64 * 1024;
 // Printed sizes beyond this many inches are not patterns but damage.
 constexpr float kMaxPrintedInches = 10000.0f;
 
+// A printed width or height the reader accepts: finite, above 0, at most kMaxPrintedInches.
+// The writer is held to the same rule, so no file is written that could not be read back.
+bool PlausiblePrintedSize(float inches);
+
 struct PatternFileContents {
   int units = 1;
   float width = 0.0f;

@@ -1,13 +1,11 @@
-// Which of the document's images the view shows.
+// Which of the document's images the view shows: the document's one rule for the shown
+// image (document/DisplayImage.h), which the exported pictures follow too.
 #pragma once
 
-class CRasterImage;
+#include "document/DisplayImage.h"
 
 namespace view {
 
-// The coloured image when Show Colors is on and it has pixels of the working image's
-// size, else the working image. (The coloured image is a coloured copy of the working
-// one; one of another size would not match the view's mapping, so it is not shown.)
-const CRasterImage& SelectDisplayImage(const CRasterImage& colored, const CRasterImage& work, bool showColors);
+using ::SelectDisplayImage;
 
 }  // namespace view

@@ -51,8 +51,9 @@ void FakeDocNotices::SetShowColors(bool on) {
 
 void FakeDocNotices::UpdateAllViews() { Record("UpdateAllViews"); }
 
-void FakeDocNotices::SetPaletteEntry(int index, const CGlass&) {
+void FakeDocNotices::SetPaletteEntry(int index, const CGlass& glass) {
   Record("SetPaletteEntry(" + std::to_string(index) + ")");
+  if (onSetPaletteEntry) onSetPaletteEntry(index, glass);
 }
 
 void FakeDocNotices::SetCaption(const std::string& caption) {

@@ -54,6 +54,8 @@ public:
   void SetCaption(const std::string& caption) override;
 
   std::function<void()> onShowStep;
+  // Called with each palette entry set (to look at the glass given).
+  std::function<void(int, const CGlass&)> onSetPaletteEntry;
 
   const EventLog& Calls() const { return m_calls; }
   int Count(const std::string& call) const;

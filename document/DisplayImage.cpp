@@ -1,14 +1,10 @@
-// Which image the view shows.
-#include "view/DisplayImage.h"
+// Which image is shown.
+#include "document/DisplayImage.h"
 
 #include "imaging/raster_image.h"
-
-namespace view {
 
 const CRasterImage& SelectDisplayImage(const CRasterImage& colored, const CRasterImage& work, bool showColors) {
   if (showColors && colored.IsValid() && colored.m_width == work.m_width && colored.m_height == work.m_height)
     return colored;
   return work;
 }
-
-}  // namespace view
