@@ -1,0 +1,116 @@
+#include "platform/FileDialogLogic.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+std::string Trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// ASCII letters only: a byte of a multibyte letter must never change.
+std::string Cased(std::string s, bool upper) {
+  for (char& c : s) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+// One entry's patterns for the chooser.
+std::string GtkPatterns(const std::string& patterns) {
+  std::vector<std::string> out;
+  auto add = [&out](const std::string& p) {
+    if (!p.empty() && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+  };
+  for (const std::string& raw : Split(patterns, ';')) {
+    const std::string p = Trimmed(raw);
+    if (p == "*.*" || p == "*") {
+      add("*");
+      continue;
+    }
+    add(p);
+    add(Cased(p, false));
+    add(Cased(p, true));
+  }
+  std::string joined;
+  for (const std::string& p : out) joined += (joined.empty() ? "" : ";") + p;
+  return joined;
+}
+
+std::string LastComponent(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string GtkWildcard(const std::string& filter) {
+  const std::vector<std::string> fields = Split(filter, '|');
+  std::string result;
+  for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
+    const std::string& name = fields[i];
+    const std::string patterns = GtkPatterns(fields[i + 1]);
+    if (name.empty() && patterns.empty()) break;  // the closing "||"
+    if (patterns.empty()) continue;
+    result += (result.empty() ? "" : "|") + name + "|" + patterns;
+  }
+  return result;
+}
+
+bool HasExtension(const std::string& path) {
+  const std::string name = LastComponent(path);
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+}
+
+std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
+  if (extension.empty() || LastComponent(path).empty() || HasExtension(path)) return path;
+  // "rose." has no extension but already ends in the dot.
+  if (path.back() == '.' && extension.front() == '.') return path + extension.substr(1);
+  return path + extension;
+}
+
+std::string OverwriteQuestion(const std::string& path) {
+  return LastComponent(path) + " already exists.\nDo you want to replace it?";
+}
+
+std::optional<std::string> CompleteFileDialog(const FileDialogRequest& request, const ShowChooser& show,
+                                              INotifier& notifier) {
+  FileDialogRequest shown = request;
+  for (;;) {
+    std::optional<std::string> chosen = show(shown);
+    if (!chosen || chosen->empty()) return std::nullopt;
+    if (request.open) return chosen;
+    const std::string path = WithDefaultExtension(*chosen, request.defaultExtension);
+    std::error_code ec;
+    if (path == *chosen || !request.overwritePrompt || !std::filesystem::exists(path, ec)) return path;
+    MessageBox box;
+    box.text = OverwriteQuestion(path);
+    box.buttons = Buttons::YesNo;
+    box.icon = Icon::Exclamation;
+    box.caption = request.title.empty() ? "Save As" : request.title;
+    if (notifier.Show(box) == Answer::Yes) return path;
+    shown.fileName = *chosen;
+    shown.initialFolder.clear();
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#include "platform/wx/WxClipboard.h"
+
+#include <wx/bitmap.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/image.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "imaging/kit/kit_error.h"
+#include "platform/wx/ImageBitmap.h"
+
+namespace platform {
+namespace {
+
+// GTK carries clipboard bitmaps as PNG: wx decodes and encodes them through wxImage's
+// PNG handler, which a program must have added.
+void EnsurePngHandler() {
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+}
+
+const wxDataFormat& UriListFormat() {
+  static const wxDataFormat format("text/uri-list");
+  return format;
+}
+
+const wxDataFormat& CopiedFilesFormat() {
+  static const wxDataFormat format("x-special/gnome-copied-files");
+  return format;
+}
+
+// The first file of a file list on the (open) clipboard in this format; empty when none.
+std::string FirstFileIn(const wxDataFormat& format, std::string (*firstFile)(std::string_view)) {
+  if (!wxTheClipboard->IsSupported(format)) return {};
+  wxCustomDataObject data(format);
+  if (!wxTheClipboard->GetData(data)) return {};
+  return firstFile(std::string_view(static_cast<const char*>(data.GetData()), data.GetSize()));
+}
+
+}  // namespace
+
+WxClipboard::WxClipboard(std::function<Clock::time_point()> now) : m_now(std::move(now)) { EnsurePngHandler(); }
+
+bool WxClipboard::CanPaste() {
+  return m_canPaste.Get(m_now(), [] {
+    return wxTheClipboard->IsSupported(wxDF_BITMAP) || wxTheClipboard->IsSupported(UriListFormat()) ||
+           wxTheClipboard->IsSupported(CopiedFilesFormat());
+  });
+}
+
+ClipboardPaste WxClipboard::Take(CRasterImage& picture) {
+  ClipboardPaste result;
+  wxClipboardLocker open;
+  if (!open) return result;
+
+  // A picture is copied out while the clipboard is still open.
+  if (wxTheClipboard->IsSupported(wxDF_BITMAP)) {
+    result.kind = ClipboardPaste::Kind::Picture;
+    wxBitmapDataObject data;
+    int width = 0, height = 0;
+    if (!wxTheClipboard->GetData(data) || !GetBitmapDimensions(data.GetBitmap(), &width, &height)) {
+      result.status = kit::kErrCorrupt;
+      return result;
+    }
+    result.status = BitmapToRgb(data.GetBitmap(), picture);
+    return result;
+  }
+
+  for (const auto& [format, firstFile] : {std::pair{&CopiedFilesFormat(), &FirstFileOfCopiedFiles},
+                                          std::pair{&UriListFormat(), &FirstFileOfUriList}}) {
+    std::string path = FirstFileIn(*format, firstFile);
+    if (!path.empty()) {
+      result.kind = ClipboardPaste::Kind::File;
+      result.path = std::move(path);
+      return result;
+    }
+  }
+  return result;
+}
+
+bool WxClipboard::PutPicture(const CRasterImage& picture) {
+  // Converted in full before the clipboard is touched: a failure leaves what it held.
+  wxBitmap bitmap;
+  if (ToBitmap(picture, bitmap) != kStatusOk) return false;
+  auto data = std::make_unique<wxBitmapDataObject>(bitmap);
+  if (data->GetDataSize() == 0) return false;  // the PNG could not be made
+  wxClipboardLocker open;
+  if (!open) return false;
+  const bool put = wxTheClipboard->SetData(data.release());
+  m_canPaste.Forget();
+  return put;
+}
+
+}  // namespace platform
