@@ -2,8 +2,9 @@
 
 #include "shell/AppContext.h"
 #include "shell/wx/MainFrame.h"
+#include "shell/wx/TipDlg.h"
 
 void RegisterCommandGroups(CMainFrame& frame, shell::AppContext& context) {
   (void)frame;
-  (void)context;
+  RegisterTipCommands(context);
 }
