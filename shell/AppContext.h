@@ -30,6 +30,7 @@ namespace shell {
 
 class RecentFiles;
 class FrameSettings;
+class IColorPicker;
 
 struct AppContext {
   CKorvalisDoc* doc = nullptr;
@@ -47,6 +48,7 @@ struct AppContext {
   platform::IProcessRunner* runner = nullptr;
   platform::IHttpClient* http = nullptr;
   const platform::AppFolders* folders = nullptr;
+  IColorPicker* colorPicker = nullptr;  // the Color Chooser's colour dialog; null: the system's
 
   RecentFiles* recentFiles = nullptr;
   FrameSettings* settings = nullptr;  // the main window's four settings

@@ -143,6 +143,51 @@ Rgb Seedy(double u, double v) {
   return Grey(shade);
 }
 
+// Glue chip: frost-like feathers where glue peeled chips off the surface. Chips are the
+// cells of a warped cellular pattern; their borders are feathered ridges that fan out.
+Rgb GlueChip(double u, double v) {
+  const double wu = u + 0.06 * (Fbm(u, v, 4, 3, 91) - 0.5);
+  const double wv = v + 0.06 * (Fbm(u, v, 4, 3, 92) - 0.5);
+  double d1, d2;
+  Cellular(wu, wv, 6, 93, d1, d2);
+  const double border = Clamp01((d2 - d1) * 6 * 3);  // 0 on a chip's border
+  const double fan = 0.5 + 0.5 * std::sin(2 * kPi * (40 * d1 + 3 * Fbm(u, v, 8, 2, 94)));
+  const double feather = (1 - border) * (0.6 + 0.4 * fan);
+  return Grey(Clamp01(0.38 + 0.25 * Fbm(u, v, 8, 3, 95) + 0.45 * feather));
+}
+
+// Krinkle: a wrinkled sheet. Ridged noise (valleys folded up) makes the crinkle lines; a
+// warp of the coordinates keeps them off the noise lattice.
+Rgb Krinkle(double u, double v) {
+  const double wu = u + 0.08 * (Fbm(u, v, 3, 3, 105) - 0.5);
+  const double wv = v + 0.08 * (Fbm(u, v, 3, 3, 106) - 0.5);
+  double ridges = 0, amp = 0.55;
+  for (int o = 0; o < 3; ++o) {
+    const double n = PeriodicNoise(wu, wv, 5 << o, 101u + o);
+    ridges += amp * (1 - std::fabs(2 * n - 1));
+    amp *= 0.5;
+  }
+  const double crease = std::pow(Clamp01(ridges / 0.96), 4);
+  return Grey(Clamp01(0.3 + 0.15 * Fbm(u, v, 4, 2, 104) + 0.5 * crease));
+}
+
+// Artique: rolled glass with a soft ripple across the sheet and a fine grain.
+Rgb Artique(double u, double v) {
+  const double warp = Fbm(u, v, 3, 3, 111);
+  const double ripple = 0.5 + 0.5 * std::sin(2 * kPi * (5 * u + 2 * v + 1.2 * warp));
+  const double grain = PeriodicNoise(u, v, 64, 112);
+  return Grey(Clamp01(0.3 + 0.4 * std::pow(ripple, 2) + 0.15 * Fbm(u, v, 8, 2, 113) + 0.1 * grain));
+}
+
+// Wispy: thin light wisps drawn out across the sheet over the darker body colour, fading in
+// and out along their length.
+Rgb Wispy(double u, double v) {
+  const double flow = Fbm(u, v, 2, 3, 121);
+  const double wisp = 0.5 + 0.5 * std::sin(2 * kPi * (4 * v + 1.5 * flow));
+  const double fade = Clamp01(2.2 * Fbm(u, v, 3, 2, 122) - 0.6);
+  return Grey(Clamp01(0.2 + 0.1 * Fbm(u, v, 8, 2, 123) + 0.7 * std::pow(wisp, 8) * fade));
+}
+
 // Streaky amber art glass, plain (its own colours).
 Rgb AmberStreaky(double u, double v) {
   const double n = Fbm(u, v, 4, 4, 51);
@@ -240,6 +285,11 @@ int main(int argc, char** argv) {
       {GlassFolderName(2), "Cathedral.png", 128, Cathedral},
       {GlassFolderName(2), "Hammered.png", 128, Hammered},
       {GlassFolderName(2), "Seedy.png", 128, Seedy},
+      // The tinted glasses of the default palette.
+      {GlassFolderName(2), "Glue Chip.png", 128, GlueChip},
+      {GlassFolderName(2), "Krinkle (Spectrum).png", 128, Krinkle},
+      {GlassFolderName(2), "Artique (Spectrum).png", 128, Artique},
+      {GlassFolderName(2), "Wispy (Spectrum).png", 128, Wispy},
       {GlassFolderName(3), "Amber Streaky.png", 128, AmberStreaky},
       {GlassFolderName(7), "Oak.png", 128, Oak},
       {GlassFolderName(10), "Weave.png", 64, Weave},

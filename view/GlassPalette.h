@@ -14,8 +14,12 @@ public:
   virtual ~IGlassPalette() = default;
   // The current entry (0..9): the one last clicked, the first until then.
   virtual int GetCurrentIndex() const = 0;
-  // The glass a click colours with: the current entry's.
+  // The glass a click colours with: the current entry's. Its texture always has pixels.
   virtual const CGlass& GetCurrentGlass() const = 0;
+  // The same glass for the fill, which takes it by reference (and would build a missing
+  // texture in place). Change an entry only through SetEntry: that repaints its swatch and
+  // stores it.
+  virtual CGlass& GetCurrentGlass() = 0;
   virtual const CGlass& GetEntry(int index) const = 0;
   // Stores the glass in an entry (and in the settings) and repaints its swatch.
   virtual void SetEntry(int index, const CGlass& glass) = 0;

@@ -1,12 +1,116 @@
 #include "shell/wx/GlassPaletteWnd.h"
 
+#include <wx/button.h>
+#include <wx/settings.h>
+
 #include "shell/AppContext.h"
+#include "shell/wx/ColorChooserDlg.h"
+#include "shell/wx/SwatchButton.h"
+
+namespace {
+
+int g_screenHeightForTesting = 0;
+
+// Button layout in palette pixels: 60-pixel squares, 4 pixels apart, Change Color first.
+constexpr int kMargin = 4;
+constexpr int kSide = 60;
+constexpr int kPitch = 64;
+constexpr int kFirstSwatchTop = 68;
+
+// The Change Color text is set small enough for its two lines to fit the square button:
+// the GUI font at 11 pixels.
+constexpr int kChangeColorFontPixels = 11;
+
+int ScreenHeight() {
+  if (g_screenHeightForTesting > 0) return g_screenHeightForTesting;
+  return wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
+}
+
+}  // namespace
+
+void CGlassPaletteWnd::SetScreenHeightForTesting(int height) { g_screenHeightForTesting = height; }
 
 CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, shell::AppContext& context)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(72, 100)), m_context(context) {
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(72, kFirstSwatchTop + kPitch * shell::kPaletteEntryCount)),
+      m_context(context),
+      m_model(context.profile, context.notifier) {
   SetName("GlassPalette");
+  SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+
+  m_changeColor = new wxButton(this, kChangeColorId, "Change\nColor", wxPoint(kMargin, kMargin), wxSize(kSide, kSide));
+  wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  font.SetPixelSize(wxSize(0, kChangeColorFontPixels));
+  if (font.IsOk()) m_changeColor->SetFont(font);
+
+  m_model.Load();
+  const int visible = shell::VisibleSwatchCount(ScreenHeight());
+  for (int k = 0; k < shell::kPaletteEntryCount; ++k) {
+    auto* button = new SwatchButton(this, kFirstSwatchId + k, wxPoint(kMargin, kFirstSwatchTop + kPitch * k),
+                                    wxSize(kSide, kSide));
+    button->SetGlass(&m_model.Entry(k));
+    if (k >= visible) button->Hide();
+    m_buttons[static_cast<std::size_t>(k)] = button;
+  }
+
+  Bind(wxEVT_BUTTON, &CGlassPaletteWnd::OnButton, this);
+  Bind(EVT_SWATCH_DOUBLECLICKED, &CGlassPaletteWnd::OnSwatchDoubleClicked, this);
 }
 
 CGlassPaletteWnd::~CGlassPaletteWnd() = default;
 
-void CGlassPaletteWnd::SetEntry(int, const CGlass&) {}
+void CGlassPaletteWnd::SetEntry(int index, const CGlass& glass) {
+  if (index < 0 || index >= shell::kPaletteEntryCount) return;
+  m_model.SetEntry(index, glass);
+  m_buttons[static_cast<std::size_t>(index)]->GlassChanged();
+}
+
+void CGlassPaletteWnd::SelectEntry(int index) {
+  m_model.Click(index);
+  ShowPushed();
+}
+
+bool CGlassPaletteWnd::Enable(bool enable) {
+  const bool changed = wxWindow::Enable(enable);
+  // The children follow the palette's state; the swatches change colour with it.
+  for (SwatchButton* button : m_buttons) button->Refresh(false);
+  return changed;
+}
+
+void CGlassPaletteWnd::OnButton(wxCommandEvent& event) {
+  const int id = event.GetId();
+  if (id >= kFirstSwatchId && id < kFirstSwatchId + shell::kPaletteEntryCount) {
+    SelectEntry(id - kFirstSwatchId);
+  } else if (id == kChangeColorId) {
+    const int index = m_model.LastSelected();
+    if (!m_editing) {
+      m_editing = true;
+      CallAfter([this, index] { EditEntry(index); });
+    }
+  } else {
+    event.Skip();
+  }
+}
+
+void CGlassPaletteWnd::OnSwatchDoubleClicked(wxCommandEvent& event) {
+  const int index = event.GetId() - kFirstSwatchId;
+  if (index < 0 || index >= shell::kPaletteEntryCount || m_editing) return;
+  // The dialog opens once the mouse handler has returned and the toolkit has let go of the
+  // pointer.
+  m_editing = true;
+  CallAfter([this, index] { EditEntry(index); });
+}
+
+void CGlassPaletteWnd::EditEntry(int index) {
+  {
+    CColorChooserDlg dialog(this, m_model.Entry(index), m_context.colorPicker);
+    if (dialog.ShowModal() == wxID_OK) SetEntry(index, dialog.GetGlass());
+  }
+  m_editing = false;
+  SelectEntry(index);
+}
+
+void CGlassPaletteWnd::ShowPushed() {
+  for (int k = 0; k < shell::kPaletteEntryCount; ++k) {
+    m_buttons[static_cast<std::size_t>(k)]->SetPushed(k == m_model.Pushed());
+  }
+}

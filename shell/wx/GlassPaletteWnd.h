@@ -1,21 +1,64 @@
 // CGlassPaletteWnd: the right column of the main window, the ten glasses to colour with.
+// A "Change Color" button above ten swatch buttons; the last clicked swatch is the current
+// entry (the fill tool's glass) and the one Change Color edits. A double-click or Change
+// Color opens the Color Chooser on a copy of the entry; OK stores the edited glass.
+// Every change of an entry is written at once to the profile section "Palette".
 #pragma once
+
+#include <array>
 
 #include <wx/window.h>
 
 #include "platform/DocNotices.h"
+#include "shell/PaletteModel.h"
+#include "view/GlassPalette.h"
+
+class wxButton;
+class SwatchButton;
 
 namespace shell {
 struct AppContext;
 }
 
-class CGlassPaletteWnd : public wxWindow, public platform::IPaletteNotices {
+class CGlassPaletteWnd : public wxWindow, public platform::IPaletteNotices, public view::IGlassPalette {
 public:
+  static constexpr int kChangeColorId = 1000;
+  // Swatch k (0..9) has the id k + 1.
+  static constexpr int kFirstSwatchId = 1;
+
   CGlassPaletteWnd(wxWindow* parent, shell::AppContext& context);
   ~CGlassPaletteWnd() override;
 
+  // view::IGlassPalette (SetEntry is also the document's notice).
+  int GetCurrentIndex() const override { return m_model.Current(); }
+  const CGlass& GetCurrentGlass() const override { return m_model.Entry(m_model.Current()); }
+  CGlass& GetCurrentGlass() override { return m_model.Entry(m_model.Current()); }
+  const CGlass& GetEntry(int index) const override { return m_model.Entry(index); }
   void SetEntry(int index, const CGlass& glass) override;
+  void SelectEntry(int index) override;
+
+  // Disabling the palette disables its buttons and draws the swatches in grey.
+  bool Enable(bool enable = true) override;
+
+  SwatchButton* GetSwatch(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
+  wxButton* GetChangeColorButton() const { return m_changeColor; }
+  // The entry Change Color edits.
+  int GetLastSelected() const { return m_model.LastSelected(); }
+
+  // Tests stand in for the screen's height (0: the real one) before making a palette.
+  static void SetScreenHeightForTesting(int height);
 
 private:
+  void OnButton(wxCommandEvent& event);
+  void OnSwatchDoubleClicked(wxCommandEvent& event);
+  // Opens the Color Chooser on entry index; afterwards the entry is current and pushed,
+  // whether the dialog ended with OK or not.
+  void EditEntry(int index);
+  void ShowPushed();
+
   shell::AppContext& m_context;
+  shell::PaletteModel m_model;
+  wxButton* m_changeColor = nullptr;
+  std::array<SwatchButton*, shell::kPaletteEntryCount> m_buttons{};
+  bool m_editing = false;  // a Color Chooser is open or about to open
 };
