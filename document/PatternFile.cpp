@@ -44,9 +44,9 @@ std::int64_t Remaining(kit::SourceHandle source) {
   return std::max<std::int64_t>(0, kit::SourceSize(source) - kit::TellSource(source));
 }
 
-bool PlausiblePrintedSize(float inches) {
-  return std::isfinite(inches) && inches > 0.0f && inches <= kMaxPrintedInches;
-}
+// Every size the program can store opens again: 0 (an empty measured length gives it) and
+// any finite positive size. Only what no pattern can hold is damage.
+bool PlausiblePrintedSize(float inches) { return std::isfinite(inches) && inches >= 0.0f; }
 
 // The grey line drawing the map keeps in its red bytes, as a 24-bit picture.
 int GreyFromMap(const CRasterImage& map, CRasterImage& out) {

@@ -17,8 +17,6 @@ inline constexpr char kPatternMagic[4] = {'K', 'V', 'P', '1'};
 inline constexpr const char* kPatternExtension = ".kvp";
 // Longest record text we accept; real records are well under 300 bytes.
 constexpr int kMaxPieceRecordText = 64 * 1024;
-// Printed sizes beyond this many inches are not patterns but damage.
-constexpr float kMaxPrintedInches = 10000.0f;
 
 struct PatternFileContents {
   int units = 1;
