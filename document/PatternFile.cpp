@@ -90,9 +90,9 @@ bool ScanChar(const std::string& s, std::size_t& pos, char c) {
 
 }  // namespace
 
-bool PlausiblePrintedSize(float inches) {
-  return std::isfinite(inches) && inches > 0.0f && inches <= kMaxPrintedInches;
-}
+// Every size the program can store opens again: 0 (an empty measured length gives it) and
+// any finite positive size. Only what no pattern can hold is damage.
+bool PlausiblePrintedSize(float inches) { return std::isfinite(inches) && inches >= 0.0f; }
 
 std::string PieceRecord::Format() const {
   char head[160];

@@ -17,11 +17,10 @@ inline constexpr char kPatternMagic[4] = {'K', 'V', 'P', '1'};
 inline constexpr const char* kPatternExtension = ".kvp";
 // Longest record text we accept; real records are well under 300 bytes.
 constexpr int kMaxPieceRecordText = 64 * 1024;
-// Printed sizes beyond this many inches are not patterns but damage.
-constexpr float kMaxPrintedInches = 10000.0f;
 
-// A printed width or height the reader accepts: finite, above 0, at most kMaxPrintedInches.
-// The writer is held to the same rule, so no file is written that could not be read back.
+// A printed width or height the reader accepts: finite and not negative (0 is what an empty
+// measured length gives). The writer is held to the same rule, so no file is written that
+// could not be read back.
 bool PlausiblePrintedSize(float inches);
 
 struct PatternFileContents {

@@ -232,13 +232,16 @@ TEST_F(PatternFileTest, ImpossibleValuesAreNotAPattern) {
   ASSERT_TRUE(a.doc.OnSaveDocument(good.string()));
   const auto bytes = ReadAll(good);
 
-  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1.0f, 0.0f, 1e9f};
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), -1.0f, -1e-30f};
   for (float v : bad) {
-    auto f = bytes;
-    std::memcpy(f.data() + 8, &v, 4);
-    WriteAll(dir / "bad.kvp", f);
-    DocEnv b;
-    EXPECT_FALSE(b.doc.OnOpenDocument((dir / "bad.kvp").string())) << v;
+    for (std::size_t at : {8u, 12u}) {
+      auto f = bytes;
+      std::memcpy(f.data() + at, &v, 4);
+      WriteAll(dir / "bad.kvp", f);
+      DocEnv b;
+      EXPECT_FALSE(b.doc.OnOpenDocument((dir / "bad.kvp").string())) << v << " at " << at;
+    }
   }
   // A unit other than inches or centimetres opens in inches.
   auto f = bytes;
@@ -247,6 +250,24 @@ TEST_F(PatternFileTest, ImpossibleValuesAreNotAPattern) {
   DocEnv b;
   ASSERT_TRUE(b.doc.OnOpenDocument((dir / "unit.kvp").string()));
   EXPECT_EQ(b.doc.m_units, kUnitsInches);
+}
+
+// A printed size of 0 (an empty measured length) or a large one is the program's own: a
+// pattern saved with it opens again with it.
+TEST_F(PatternFileTest, EverySizeTheProgramCanStoreOpensAgain) {
+  const float sizes[] = {0.0f, 0.001f, 10000.0f, 1e9f, std::numeric_limits<float>::max()};
+  for (float v : sizes) {
+    DocEnv a;
+    MakeFinishedPattern(a);
+    a.doc.m_width = v;
+    a.doc.m_height = 0.0f;
+    const fs::path path = dir / "sized.kvp";
+    ASSERT_TRUE(a.doc.OnSaveDocument(path.string())) << v;
+    DocEnv b;
+    ASSERT_TRUE(b.doc.OnOpenDocument(path.string())) << v;
+    EXPECT_EQ(b.doc.m_width, v);
+    EXPECT_EQ(b.doc.m_height, 0.0f);
+  }
 }
 
 TEST_F(PatternFileTest, MapOfAnotherSizeIsBuiltAgainFromTheWorkingImage) {

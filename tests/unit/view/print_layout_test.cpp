@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "view/PrintLayout.h"
@@ -90,6 +91,27 @@ TEST(PrintPages, UnusableGeometryCountsZeroWithoutDividing) {
   EXPECT_EQ(CountPrintPages(Single(0.0f, 10.0f), Letter600()), 0);
   // Sizes beyond any paper saturate instead of overflowing.
   EXPECT_EQ(CountPrintPages(Grid(1e6f, 1e6f, 10000, 10000, 1.0f, 1.0f), Letter600()), 2147483647);
+}
+
+// A pattern file may hold any finite size: nothing prints at 0, and the largest float
+// counts a saturated number of pages and lays its sheets out without overflow (a page then
+// holds less than a pixel of the picture, so it gets no share).
+TEST(PrintPages, ZeroAndHugeSizesCountSoundly) {
+  EXPECT_EQ(CountPrintPages(Single(0.0f, 5.0f), Letter600()), 0);
+  EXPECT_EQ(CountPrintPages(Single(0.0f, 0.0f), Letter600()), 0);
+  const float big = std::numeric_limits<float>::max();
+  for (const PrintPattern& p : {Single(big, big), Single(big, 1.0f), Grid(big, big, 10000, 10000, big, big)}) {
+    const int pages = CountPrintPages(p, Letter600());
+    EXPECT_EQ(pages, std::numeric_limits<std::int32_t>::max());
+    EXPECT_TRUE(NeedsSheetQuestion(pages));
+    const SheetLayout l = LayoutSheet(p, Letter600(), 1, 1);
+    for (int page : {1, 2, pages}) {
+      for (const PageShare& s : PageShares(p, Letter600(), l, page, 1000, 1000)) {
+        EXPECT_GE(s.source.left, 0);
+        EXPECT_LE(s.source.right, 1000);
+      }
+    }
+  }
 }
 
 TEST(PrintPages, RepetitionsAddCopiesAndSpacing) {
