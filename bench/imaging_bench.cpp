@@ -7,14 +7,17 @@
 // can be compared run against run.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "imaging/kit/kit_cropfill.h"
+#include "imaging/kit/kit_geometry.h"
 #include "imaging/kit/kit_resample.h"
 #include "imaging/raster_image.h"
 #include "platform/memory_tuning.h"
+#include "opencv_anchor.h"
 
 namespace {
 
@@ -116,7 +119,8 @@ void BM_Crop(benchmark::State& state) {
 }
 BENCHMARK(BM_Crop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ---- the kit's pixel work alone, into a buffer made once ----
+// ---- the kit's pixel work alone, into a buffer made once, beside OpenCV's same call ----
+// Pairs read as ratios: BM_Resample/<kind>/<percent> against BM_ResampleAnchor/<kind>/<percent>.
 
 using Resampler = bool (*)(const std::uint8_t*, unsigned, unsigned, std::size_t, std::uint8_t*, unsigned, unsigned,
                            std::size_t, int);
@@ -126,18 +130,82 @@ bool AreaAverage(const std::uint8_t* s, unsigned sw, unsigned sh, std::size_t sr
   return kit::ShrinkAreaAverage(s, sw, sh, srb, d, dw, dh, drb, bpp, 1);
 }
 
-template <Resampler fn>
-void BM_Kit(benchmark::State& state) {
+unsigned Scaled(unsigned size, std::int64_t percent) { return static_cast<unsigned>(size * percent / 100); }
+
+void BM_Resample(benchmark::State& state, Resampler fn) {
   const CRasterImage& src = Picture();
-  const unsigned w = static_cast<unsigned>(kWidth * state.range(0) / 100);
-  const unsigned h = static_cast<unsigned>(kHeight * state.range(0) / 100);
+  const unsigned w = Scaled(kWidth, state.range(0)), h = Scaled(kHeight, state.range(0));
   std::vector<std::uint8_t> out(3ull * w * h + 3);
-  for (auto _ : state) benchmark::DoNotOptimize(fn(src.GetBits(), kWidth, kHeight, src.GetRowBytes(), out.data(), w, h, 3ull * w, 3));
+  for (auto _ : state)
+    if (!fn(src.GetBits(), kWidth, kHeight, src.GetRowBytes(), out.data(), w, h, 3ull * w, 3))
+      state.SkipWithError("resample failed");
   SetBytes(state, 3ull * w * h);
 }
-BENCHMARK_TEMPLATE(BM_Kit, kit::ResizeBicubic)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_Kit, AreaAverage)->Arg(50)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_Kit, kit::ResizeBilinear)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Resample, area, AreaAverage)->Arg(50)->Arg(45)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Resample, bilinear, kit::ResizeBilinear)->Arg(50)->Arg(45)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Resample, bicubic, kit::ResizeBicubic)->Arg(50)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A smooth turn of 1.5 degrees onto a canvas kept between runs: the background fill and the
+// 16-tap bicubic turn, as CRasterImage::Rotate does them, without the canvas allocation.
+constexpr double kTurn = 1.5 * 3.14159265358979323846 / 180.0;
+
+struct TurnCanvas {
+  kit::KitSize size;
+  double minX = 0, minY = 0;
+  std::vector<std::uint8_t> bits;
+  TurnCanvas() {
+    kit::GetRotatedSize(kWidth, kHeight, kTurn, &size, &minX, &minY);
+    bits.resize(3ull * size.cx * size.cy + 3);
+  }
+};
+
+void BM_RotateSmooth(benchmark::State& state) {
+  const CRasterImage& src = Picture();
+  TurnCanvas canvas;
+  const unsigned cw = static_cast<unsigned>(canvas.size.cx), ch = static_cast<unsigned>(canvas.size.cy);
+  for (auto _ : state) {
+    kit::FillImageRect(canvas.bits.data(), cw, ch, 3, 3ull * cw, {0, 0, canvas.size.cx, canvas.size.cy}, 0xFFFFFF, 0);
+    if (!kit::RotateImage(src.GetBits(), kWidth, kHeight, 3, src.GetRowBytes(), canvas.bits.data(), 3ull * cw, cw, ch,
+                          nullptr, 0, kTurn, kit::kRotateBicubic))
+      state.SkipWithError("turn failed");
+  }
+  SetBytes(state, canvas.bits.size());
+}
+BENCHMARK(BM_RotateSmooth)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#if KORVALIS_BENCH_OPENCV
+void BM_ResampleAnchor(benchmark::State& state, int interpolation) {
+  anchor::SingleThreaded();
+  const CRasterImage& src = Picture();
+  const unsigned w = Scaled(kWidth, state.range(0)), h = Scaled(kHeight, state.range(0));
+  const cv::Mat in = anchor::Rgb(src.GetBits(), kWidth, kHeight, src.GetRowBytes());
+  cv::Mat out(static_cast<int>(h), static_cast<int>(w), CV_8UC3);
+  for (auto _ : state) cv::resize(in, out, out.size(), 0, 0, interpolation);
+  SetBytes(state, 3ull * w * h);
+}
+BENCHMARK_CAPTURE(BM_ResampleAnchor, area, cv::INTER_AREA)->Arg(50)->Arg(45)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ResampleAnchor, bilinear, cv::INTER_LINEAR)->Arg(50)->Arg(45)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ResampleAnchor, bicubic, cv::INTER_CUBIC)->Arg(50)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same mapping through warpAffine: canvas (x, y) reads source (x' cos a + y' sin a,
+// y' cos a - x' sin a) with x' = x + trunc(minX), y' = y + trunc(minY), in a frame whose
+// pixel centres sit at half-integers (OpenCV's at integers, hence the -0.5).
+void BM_RotateSmoothAnchor(benchmark::State& state) {
+  anchor::SingleThreaded();
+  const CRasterImage& src = Picture();
+  TurnCanvas canvas;
+  const double c = std::cos(kTurn), s = std::sin(kTurn);
+  const double ox = std::trunc(canvas.minX), oy = std::trunc(canvas.minY);
+  const cv::Matx23d map(c, s, c * ox + s * oy - 0.5, -s, c, c * oy - s * ox - 0.5);
+  const cv::Mat in = anchor::Rgb(src.GetBits(), kWidth, kHeight, src.GetRowBytes());
+  cv::Mat out = anchor::Rgb(canvas.bits.data(), canvas.size.cx, canvas.size.cy, 3ull * canvas.size.cx);
+  for (auto _ : state)
+    cv::warpAffine(in, out, map, out.size(), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                   cv::Scalar(255, 255, 255));
+  SetBytes(state, canvas.bits.size());
+}
+BENCHMARK(BM_RotateSmoothAnchor)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 }  // namespace
 

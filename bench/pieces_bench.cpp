@@ -3,6 +3,7 @@
 // wavy network of 1-px and 3-px lines).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "document/PatternDetails.h"
 #include "document/PatternFile.h"
 #include "document/SeedFill.h"
+#include "opencv_anchor.h"
 
 namespace {
 
@@ -22,8 +24,10 @@ constexpr int kHeight = 5000;
 
 // Lines every `spacing` pixels, alternately 1 and 3 pixels wide, bent by a few pixels so
 // runs do not line up. With openQuadrant the top-left quarter has no inner lines: one piece
-// of about 5 million pixels.
-void DrawPattern(CRasterImage& img, int spacing, bool openQuadrant) {
+// of about 5 million pixels. A margin leaves that much blank paper round the pattern, inside
+// a 3-px frame: with 112 the paper is one piece of about 2 million pixels whose box is the
+// whole picture.
+void DrawPattern(CRasterImage& img, int spacing, bool openQuadrant, int margin = 0) {
   img.Free();
   img.Create(kWidth, kHeight, 24);
   std::memset(img.GetBits(), 0xFF, img.ImageBytes());
@@ -52,6 +56,16 @@ void DrawPattern(CRasterImage& img, int spacing, bool openQuadrant) {
     for (int y = 0; y < kHeight / 2; ++y) black(kWidth / 2, y);
     for (int x = 0; x < kWidth / 2; ++x) black(x, kHeight / 2);
   }
+  if (margin > 0) {
+    for (int y = 0; y < kHeight; ++y) {
+      std::uint8_t* row = img.GetBits() + static_cast<std::size_t>(y) * img.GetRowBytes();
+      for (int x = 0; x < kWidth; ++x) {
+        const int edge = std::min({x, y, kWidth - 1 - x, kHeight - 1 - y});
+        if (edge < margin) std::memset(row + 3 * static_cast<std::size_t>(x), 0xFF, 3);
+        else if (edge < margin + 3) std::memset(row + 3 * static_cast<std::size_t>(x), 0, 3);
+      }
+    }
+  }
 }
 
 CGlass TexturedGlass(int variant) {
@@ -67,8 +81,8 @@ CGlass TexturedGlass(int variant) {
 
 struct PatternDoc {
   CKorvalisDoc doc;
-  explicit PatternDoc(int spacing, bool openQuadrant) {
-    DrawPattern(doc.m_colored, spacing, openQuadrant);
+  explicit PatternDoc(int spacing, bool openQuadrant, int margin = 0) {
+    DrawPattern(doc.m_colored, spacing, openQuadrant, margin);
     doc.BuildPieceMap();
     g_nextPieceId = 0;
   }
@@ -84,10 +98,48 @@ void BM_BuildPieceMap(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildPieceMap)->Unit(benchmark::kMillisecond);
 
+// The map's pixel pass alone, into a map made once: the part the anchor below compares with.
+void BM_BuildMapRows(benchmark::State& state) {
+  PatternDoc p(88, false);
+  const CRasterImage& c = p.doc.m_colored;
+  CRasterImage map;
+  map.Create(c.m_width, c.m_height, 24);
+  for (auto _ : state) {
+    BuildMapRows(c.GetBits(), c.GetRowBytes(), map.GetBits(), map.GetRowBytes(), kWidth, kHeight);
+    benchmark::DoNotOptimize(map.GetBits());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_BuildMapRows)->Unit(benchmark::kMillisecond);
+
+#if KORVALIS_BENCH_OPENCV
+// Two anchors: a bare per-pixel pass over the same bytes in and out (bitwise not, bound by
+// memory like the map build) and the same arithmetic as a 3 x 3 colour transform giving
+// ((R + G + B) / 3, 0, 0) (OpenCV's float path, about twice the bare pass).
+void BM_BuildMapRowsAnchor(benchmark::State& state) {
+  anchor::SingleThreaded();
+  PatternDoc p(88, false);
+  const CRasterImage& c = p.doc.m_colored;
+  const cv::Mat in = anchor::Rgb(c.GetBits(), kWidth, kHeight, c.GetRowBytes());
+  cv::Mat out(kHeight, kWidth, CV_8UC3);
+  const cv::Matx33f m(1.f / 3, 1.f / 3, 1.f / 3, 0, 0, 0, 0, 0, 0);
+  for (auto _ : state) {
+    if (state.range(0) == 0)
+      cv::bitwise_not(in, out);
+    else
+      cv::transform(in, out, m);
+    benchmark::DoNotOptimize(out.data);
+  }
+  state.SetLabel(state.range(0) == 0 ? "bitwise_not" : "transform");
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_BuildMapRowsAnchor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
+
 // The whole colouring click (texture, fill, record, label point, numbering), refilling the
 // same piece with two glasses in turn. The counter is set aside the timing so ids alternate.
-void FillClick(benchmark::State& state, int spacing, bool openQuadrant, kit::KitPoint seed) {
-  PatternDoc p(spacing, openQuadrant);
+void FillClick(benchmark::State& state, int spacing, bool openQuadrant, kit::KitPoint seed, int margin = 0) {
+  PatternDoc p(spacing, openQuadrant, margin);
   CGlass glasses[2] = {TexturedGlass(1), TexturedGlass(2)};
   // Colour every other piece first, so numbering has records to work through.
   CGlass other = TexturedGlass(3);
@@ -112,15 +164,20 @@ void FillClick(benchmark::State& state, int spacing, bool openQuadrant, kit::Kit
 void BM_FillLargePiece(benchmark::State& state) { FillClick(state, 88, true, {500, 500}); }
 BENCHMARK(BM_FillLargePiece)->Unit(benchmark::kMillisecond);
 
+// The paper round the pattern: about 2 million pixels in a ring whose box is the whole
+// picture. Read beside BM_ScanLineFillMargin, the fill alone.
+void BM_FillMargin(benchmark::State& state) { FillClick(state, 88, false, {10, 10}, 112); }
+BENCHMARK(BM_FillMargin)->Unit(benchmark::kMillisecond);
+
 void BM_FillTypicalPiece(benchmark::State& state) { FillClick(state, 250, false, {1125, 1125}); }
 BENCHMARK(BM_FillTypicalPiece)->Unit(benchmark::kMicrosecond);
 
 void BM_FillSmallPiece(benchmark::State& state) { FillClick(state, 88, false, {1100, 1100}); }
 BENCHMARK(BM_FillSmallPiece)->Unit(benchmark::kMicrosecond);
 
-// The scan-line fill alone on the large piece, with the texture painted: pixels per second.
-void BM_ScanLineFillLarge(benchmark::State& state) {
-  PatternDoc p(88, true);
+// The scan-line fill alone, with the texture painted: pixels per second.
+void ScanLineFill(benchmark::State& state, bool openQuadrant, kit::KitPoint seed, int margin) {
+  PatternDoc p(88, openQuadrant, margin);
   CGlass g = TexturedGlass(1);
   FillImages images;
   MakeFillImages(p.doc.m_pieceMap, p.doc.m_colored, g.m_texture, images);
@@ -128,11 +185,16 @@ void BM_ScanLineFillLarge(benchmark::State& state) {
   int id = 1;
   for (auto _ : state) {
     id = (id == 1) ? 2 : 1;
-    pixels += SeedFillRegion(images, 500, 500, id, 32).pixelCount;
+    pixels += SeedFillRegion(images, seed.x, seed.y, id, 32).pixelCount;
   }
   state.SetItemsProcessed(pixels);
 }
+
+void BM_ScanLineFillLarge(benchmark::State& state) { ScanLineFill(state, true, {500, 500}, 0); }
 BENCHMARK(BM_ScanLineFillLarge)->Unit(benchmark::kMillisecond);
+
+void BM_ScanLineFillMargin(benchmark::State& state) { ScanLineFill(state, false, {10, 10}, 112); }
+BENCHMARK(BM_ScanLineFillMargin)->Unit(benchmark::kMillisecond);
 
 void BM_NumberPieces(benchmark::State& state) {
   PatternDoc p(88, false);

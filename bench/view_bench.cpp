@@ -9,6 +9,7 @@
 #include "imaging/raster_image.h"
 #include "view/ViewRenderer.h"
 #include "view/display_pyramid.h"
+#include "opencv_anchor.h"
 
 namespace {
 
@@ -76,17 +77,48 @@ BENCHMARK(BM_ComposeVisiblePart)
     ->Unit(benchmark::kMillisecond);
 
 // Making the half-size copy of the whole picture, the work of the first paint at a large
-// reduction after the picture changed.
+// reduction after the picture changed. Arguments: picture width and height (the 4000 x 5000
+// scan and this bench's larger picture); the anchor is OpenCV's 2 x 2 area average.
+const CRasterImage& PictureOfSize(int w, int h) {
+  if (w == kImageW && h == kImageH) return BigPicture();
+  static CRasterImage* scan = [] {
+    auto* img = new CRasterImage;
+    img->Create(4000, 5000, 24);
+    const CRasterImage& big = BigPicture();
+    for (int y = 0; y < 5000; ++y)
+      std::memcpy(img->GetBits() + static_cast<std::size_t>(y) * img->GetRowBytes(),
+                  big.GetBits() + static_cast<std::size_t>(y) * big.GetRowBytes(), img->GetRowBytes());
+    return img;
+  }();
+  return *scan;
+}
+
 void BM_HalvePicture(benchmark::State& state) {
-  const CRasterImage& picture = BigPicture();
-  const view::RgbRows rows{picture.GetBits(), static_cast<std::ptrdiff_t>(picture.GetRowBytes()), kImageW, kImageH};
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const CRasterImage& picture = PictureOfSize(w, h);
+  const view::RgbRows rows{picture.GetBits(), static_cast<std::ptrdiff_t>(picture.GetRowBytes()), w, h};
   view::RgbLevel half;
   for (auto _ : state) {
     view::HalveRgb(rows, half);
     benchmark::DoNotOptimize(half.bits.data());
   }
 }
-BENCHMARK(BM_HalvePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalvePicture)->Args({4000, 5000})->Args({kImageW, kImageH})->Unit(benchmark::kMillisecond);
+
+#if KORVALIS_BENCH_OPENCV
+void BM_HalvePictureAnchor(benchmark::State& state) {
+  anchor::SingleThreaded();
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const CRasterImage& picture = PictureOfSize(w, h);
+  const cv::Mat in = anchor::Rgb(picture.GetBits(), w, h, picture.GetRowBytes());
+  cv::Mat out((h + 1) / 2, (w + 1) / 2, CV_8UC3);
+  for (auto _ : state) {
+    cv::resize(in, out, out.size(), 0, 0, cv::INTER_AREA);
+    benchmark::DoNotOptimize(out.data);
+  }
+}
+BENCHMARK(BM_HalvePictureAnchor)->Args({4000, 5000})->Args({kImageW, kImageH})->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 
