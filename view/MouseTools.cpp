@@ -1,6 +1,7 @@
 #include "view/MouseTools.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "document/KorvalisDoc.h"
 #include "view/GlassPalette.h"
@@ -49,7 +50,7 @@ bool MouseTools::OnLeftDown(kit::KitPoint client, bool ctrl) {
 
 bool MouseTools::OnColorClick(kit::KitPoint client, bool ctrl) {
   CKorvalisDoc& doc = *m_core.GetDocument();
-  if (!m_palette || !m_palette->GetCurrentGlass().m_texture.IsValid()) return false;
+  if (!m_palette || !std::as_const(*m_palette).GetCurrentGlass().m_texture.IsValid()) return false;
   if (!doc.m_work.IsValid() || !Inside(m_core.m_destRect, client)) return false;  // the grey margin
   const kit::KitPoint pt = m_core.ViewToImage(client);
   if (ctrl) {
@@ -61,9 +62,8 @@ bool MouseTools::OnColorClick(kit::KitPoint client, bool ctrl) {
     if (m_measureChanged) m_measureChanged();
   } else {
     if (m_beginBusy) m_beginBusy();
-    // The palette's glass is handed over as a copy: the fill takes its texture along.
-    CGlass glass(m_palette->GetCurrentGlass());
-    doc.ColorPieceAt(pt, glass);
+    // The entry's own glass, with its texture already built: no file is read per click.
+    doc.ColorPieceAt(pt, m_palette->GetCurrentGlass());
     // Show Colors comes on whatever the fill did, so the click always shows its result.
     m_core.SetShowColors(true);
     if (m_endBusy) m_endBusy();

@@ -22,8 +22,6 @@
 #include "platform/Profile.h"
 #include "shell/AppContext.h"
 #include "shell/TipReader.h"
-#include "shell/wx/CommandGroups.h"
-#include "shell/wx/MainFrame.h"
 #include "shell/wx/TipDlg.h"
 #include "support/FakeNotifier.h"
 
@@ -93,16 +91,14 @@ protected:
     std::error_code ec;
     fs::copy_file(fs::path(KORVALIS_SOURCE_DIR) / "resources" / "bulb.png", m_folder + "bulb.png", ec);
 
-    m_frame = new CMainFrame;
     m_router.SetTarget(platform::CommandRouter::Slot::App, &m_appCommands);
     m_context.router = &m_router;
     m_context.appCommands = &m_appCommands;
     m_context.profile = &m_profile;
     m_context.notifier = &m_notifier;
-    RegisterCommandGroups(*m_frame, m_context);
+    RegisterTipCommands(m_context);
   }
   void TearDown() override {
-    m_frame->Destroy();
     wxYield();
     g_programFolder = m_savedProgramFolder;
     std::error_code ec;
@@ -124,7 +120,6 @@ protected:
 
   std::string m_folder;
   std::string m_savedProgramFolder;
-  CMainFrame* m_frame = nullptr;
   platform::CommandRouter m_router;
   platform::CommandTarget m_appCommands;
   platform::MemoryProfile m_profile;

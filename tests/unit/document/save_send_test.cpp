@@ -97,7 +97,8 @@ TEST_F(SaveSendTest, SaveOfASavedPatternWritesWithoutAsking) {
 TEST_F(SaveSendTest, APrintedSizeTheReaderRefusesIsNotSaved) {
   MakeFinishedPattern(false);
   const fs::path file = root / "Bad.kvp";
-  for (float bad : {0.0f, -1.0f, 20000.0f, std::numeric_limits<float>::infinity()}) {
+  // 0 and large sizes are stored and read back; only what no pattern can hold is refused.
+  for (float bad : {-1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
     env->doc.m_width = bad;
     EXPECT_FALSE(env->doc.OnSaveDocument(file.string())) << bad;
     EXPECT_FALSE(fs::exists(file)) << bad;

@@ -23,6 +23,7 @@ public:
   }
   int GetCurrentIndex() const override { return current; }
   const CGlass& GetCurrentGlass() const override { return entries[current]; }
+  CGlass& GetCurrentGlass() override { return entries[current]; }
   const CGlass& GetEntry(int i) const override { return entries[i]; }
   void SetEntry(int i, const CGlass& g) override {
     entries[i] = g;
