@@ -24,7 +24,8 @@ struct AppServices {
   std::unique_ptr<platform::IPrintService> printer;
 };
 
-// The real services on wx and the desktop; `mainWindow` finds the owner of their dialogs.
+// The real services on wx and the desktop. The file dialogs ask their questions through the
+// notifier made here: whoever replaces the notifier replaces the file dialogs too.
 AppServices MakeDesktopServices();
 
 }  // namespace shell
