@@ -24,8 +24,8 @@ std::string LastFourLower(const std::string& path) {
 }
 
 constexpr const char* kSizeNotSavable =
-    "I can't save your pattern because its printed size is not usable.\n\nPlease give it a width and a height "
-    "above zero and no larger than 10000 inches, then save again.";
+    "I can't save your pattern because its printed size is not usable.\n\nPlease enter its width and height "
+    "again, then save.";
 
 std::string SaveFailedText(const std::string& path) {
   return "I couldn't save your pattern as\n" + path +

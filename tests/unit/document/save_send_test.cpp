@@ -98,12 +98,17 @@ TEST_F(SaveSendTest, APrintedSizeTheReaderRefusesIsNotSaved) {
   MakeFinishedPattern(false);
   const fs::path file = root / "Bad.kvp";
   // 0 and large sizes are stored and read back; only what no pattern can hold is refused.
-  for (float bad : {-1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+  for (float bad : {-1.0f, -0.001f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
     env->doc.m_width = bad;
     EXPECT_FALSE(env->doc.OnSaveDocument(file.string())) << bad;
     EXPECT_FALSE(fs::exists(file)) << bad;
     ASSERT_FALSE(Texts().empty());
     EXPECT_NE(Texts().back().find("printed size is not usable"), std::string::npos);
+  }
+  // Every size the reader takes is saved.
+  for (float good : {0.0f, 20000.0f}) {
+    env->doc.m_width = good;
+    EXPECT_TRUE(env->doc.OnSaveDocument(file.string())) << good;
   }
 }
 
