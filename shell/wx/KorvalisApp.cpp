@@ -7,6 +7,7 @@
 
 #include "document/Glass.h"
 #include "document/KorvalisDoc.h"
+#include "document/MailCopies.h"
 #include "imaging/kit/kit_error.h"
 #include "platform/CommandIds.h"
 #include "platform/LinuxShell.h"
@@ -50,6 +51,8 @@ bool CKorvalisApp::OnInit() {
   g_firstSave = true;
   m_context.patternsFolder = m_folders->PatternsFolder();
   shell::PreparePatternsFolder(m_context.patternsFolder, g_programFolder);
+  // Copies handed to the mail program in earlier runs, once it has long read them.
+  PruneMailCopiesAtStart();
 
   m_profile = std::make_unique<platform::WxProfile>(platform::WxProfile::DefaultUserFile(*m_folders),
                                                     platform::WxProfile::DefaultMachineFile());
