@@ -62,11 +62,20 @@ bool MouseTools::OnColorClick(kit::KitPoint client, bool ctrl) {
     if (m_measureChanged) m_measureChanged();
   } else {
     if (m_beginBusy) m_beginBusy();
+    const bool wasShowingColours = m_core.GetShowColors() && &m_core.GetDisplayImage() == &doc.m_colored;
     // The entry's own glass, with its texture already built: no file is read per click.
-    doc.ColorPieceAt(pt, m_palette->GetCurrentGlass());
+    const bool filled = doc.ColorPieceAt(pt, m_palette->GetCurrentGlass());
     // Show Colors comes on whatever the fill did, so the click always shows its result.
     m_core.SetShowColors(true);
     if (m_endBusy) m_endBusy();
+    const int id = doc.PieceIdAtPoint(pt.x, pt.y);
+    const auto piece = doc.m_pieces.find(id);
+    if (filled && wasShowingColours && piece != doc.m_pieces.end()) {
+      // Only the piece's rows changed in the coloured picture; the numbers are drawn over
+      // it afresh at every paint.
+      m_core.RefreshRows(piece->second.top - 1, piece->second.bottom + 2);
+      return true;
+    }
   }
   doc.Notices().UpdateAllViews();
   return true;

@@ -35,6 +35,11 @@ void ViewCore::Refresh() {
   Invalidate();
 }
 
+void ViewCore::RefreshRows(int rowLo, int rowHi) {
+  m_renderer.InvalidatePictureRows(rowLo, rowHi);
+  Invalidate();
+}
+
 void ViewCore::SetDocument(CKorvalisDoc* document) {
   m_document = document;
   ++m_pictureVersion;

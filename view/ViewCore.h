@@ -54,6 +54,9 @@ public:
   // A document change: everything is drawn again from the document, the picture's
   // reduced copies included.
   void Refresh() override;
+  // A change of the shown picture's rows [rowLo, rowHi) only (a piece coloured): drawn again
+  // from the document, the picture's reduced copies rebuilt only where the rows fall.
+  void RefreshRows(int rowLo, int rowHi);
 
   float GetZoom() const { return m_port.GetZoom(); }
   // The fit zoom for the current sizes; the current zoom while there is nothing to fit.

@@ -41,6 +41,9 @@ public:
   // `version` stays the same (see ViewScene::pictureVersion).
   void DrawPicture(const CRasterImage& picture, unsigned version, const ViewLayout& layout, RgbCanvas& canvas);
 
+  // The picture changed in rows [rowLo, rowHi) only; its reduced copies keep the rest.
+  void InvalidatePictureRows(int rowLo, int rowHi) { m_pyramid.InvalidateRows(rowLo, rowHi); }
+
   void DrawNumbers(const ViewScene& scene, const ViewLayout& layout, float zoom, RgbCanvas& canvas);
   static void DrawGrid(const ViewLayout& layout, int screenDpi, RgbCanvas& canvas);
   // Exclusive-or's the crop band onto the canvas; a second call at the same place

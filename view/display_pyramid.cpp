@@ -83,6 +83,21 @@ const RgbLevel& DisplayPyramid::GetLevel(const RgbRows& base, const void* key, u
   return m_levels[static_cast<std::size_t>(level - 1)];
 }
 
+void DisplayPyramid::InvalidateRows(int rowLo, int rowHi) {
+  if (rowLo >= rowHi) return;
+  for (std::size_t i = 0; i < m_levels.size(); ++i) {
+    RgbLevel& l = m_levels[i];
+    const int shift = static_cast<int>(i) + 1;
+    // Level rows built from base rows [rowLo, rowHi): each averages two rows of the level
+    // before, so the range halves (rounding outwards) at every level.
+    const int lo = std::max(rowLo, 0) >> shift;
+    const int hi = std::min((rowHi - 1) >> shift, l.height - 1);
+    if (rowHi <= 0 || lo > hi) continue;
+    for (int band = lo / kBandRows; band <= hi / kBandRows; ++band)
+      if (band >= 0 && band < static_cast<int>(l.bandReady.size())) l.bandReady[static_cast<std::size_t>(band)] = 0;
+  }
+}
+
 void DisplayPyramid::EnsureRows(int level, int rowLo, int rowHi) {
   RgbLevel& l = m_levels[static_cast<std::size_t>(level - 1)];
   rowLo = std::max(rowLo, 0);

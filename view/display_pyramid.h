@@ -41,6 +41,9 @@ public:
   }
 
   void Clear();
+  // The picture changed in its rows [rowLo, rowHi) only: the bands made from them go stale
+  // in every level, the rest stay (a colouring click changes one piece, not the picture).
+  void InvalidateRows(int rowLo, int rowHi);
   // Levels with at least one band made.
   int GetLevelCount() const;
   // Bands made in one level, for tests.

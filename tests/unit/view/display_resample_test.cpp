@@ -224,6 +224,29 @@ TEST(DisplayPyramid, OnlyTheBandsAskedForAreMadeAndTheyMatchTheWholeCopy) {
   EXPECT_EQ(pyramid.GetReadyBands(1), 3);
 }
 
+TEST(DisplayPyramid, AChangeOfSomeRowsRemakesOnlyTheirBandsAndMatchesAFreshCopy) {
+  Picture src = MakePicture(40, 600);  // level 1: 300 rows (10 bands); level 3: 75 rows (3 bands)
+  DisplayPyramid pyramid;
+  pyramid.GetLevel(src.Rows(), &src, 1, 3);
+  ASSERT_EQ(pyramid.GetReadyBands(1), 10);
+  // A piece recoloured in rows 130..169 of the picture.
+  for (int y = 130; y < 170; ++y)
+    for (int x = 5; x < 30; ++x) src.bits[(static_cast<std::size_t>(y) * 40 + x) * 3 + 1] = 7;
+  pyramid.InvalidateRows(130, 170);
+  EXPECT_EQ(pyramid.GetReadyBands(1), 9);  // level-1 rows 65..84: band 2
+  EXPECT_EQ(pyramid.GetReadyBands(3), 2);  // level-3 rows 16..21: band 0
+  const RgbLevel& updated = pyramid.GetLevel(src.Rows(), &src, 1, 3);
+  DisplayPyramid fresh;
+  const RgbLevel& expected = fresh.GetLevel(src.Rows(), &src, 1, 3);
+  EXPECT_EQ(updated.bits, expected.bits);
+  // Rows outside the picture, or none, change nothing.
+  pyramid.InvalidateRows(-10, 0);
+  pyramid.InvalidateRows(600, 900);
+  pyramid.InvalidateRows(50, 50);
+  EXPECT_EQ(pyramid.GetReadyBands(1), 10);
+  EXPECT_EQ(pyramid.GetReadyBands(3), 3);
+}
+
 TEST(DisplayResample, LargeReductionsThroughReducedCopiesStayCloseToTheExactAverage) {
   // A smooth picture: the halved copies lose nothing a display would show.
   Picture src{240, 180, std::vector<std::uint8_t>(240 * 180 * 3)};
