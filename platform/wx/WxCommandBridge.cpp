@@ -1,6 +1,8 @@
 #include "platform/wx/WxCommandBridge.h"
 
 #include <wx/event.h>
+#include <wx/textentry.h>
+#include <wx/toolbar.h>
 #include <wx/window.h>
 
 #include "platform/CommandIds.h"
@@ -21,6 +23,25 @@ constexpr IdRange kRanges[] = {
     {cmd::ToWxId(cmd::kScan), cmd::ToWxId(cmd::kVideos)},
     {cmd::ToWxId(cmd::kFileNew), cmd::ToWxId(cmd::kPrevPane)},
 };
+
+// Copy, Paste, Undo and Redo by key or menu while a text field has the focus are the
+// field's: GTK hands the menu accelerators their keys before the field sees them, and
+// Ctrl+V in a size field must paste text, not a picture. A toolbar button is always the
+// program's command (clicking it leaves the focus where it was).
+bool RunInTextField(int id, const wxCommandEvent& event) {
+  if (id != cmd::kEditCopy && id != cmd::kEditPaste && id != cmd::kEditUndo && id != cmd::kEditRedo) return false;
+  if (wxDynamicCast(event.GetEventObject(), wxToolBar)) return false;
+  wxWindow* focus = wxWindow::FindFocus();
+  auto* text = focus ? dynamic_cast<wxTextEntry*>(focus) : nullptr;
+  if (!text) return false;
+  switch (id) {
+    case cmd::kEditCopy: text->Copy(); break;
+    case cmd::kEditPaste: if (text->IsEditable()) text->Paste(); break;
+    case cmd::kEditUndo: if (text->CanUndo()) text->Undo(); break;
+    default: if (text->CanRedo()) text->Redo(); break;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -45,6 +66,7 @@ void WxCommandBridge::OnAnyCommand(wxCommandEvent& event) {
     event.Skip();
     return;
   }
+  if (RunInTextField(id, event)) return;
   // A refused command is swallowed: nothing else may run it.
   try {
     if (!m_router.Execute(id)) ++m_refused;

@@ -5,6 +5,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "shell/RecentFiles.h"
 #include "shell/Texts.h"
 #include "shell/wx/MainFrame.h"
+#include "shell/wx/StepWnd.h"
 #include "shell_test_app.h"
 #include "view/wx/KorvalisView.h"
 
@@ -245,4 +247,29 @@ TEST(AppCommandsWindow, ClosingTheWindowEndsTheProgramWithoutAsking) {
   PumpUntil([] { return wxWindow::FindWindowByName("KorvalisMainFrame") == nullptr; });
   EXPECT_EQ(wxWindow::FindWindowByName("KorvalisMainFrame"), nullptr);
   EXPECT_TRUE(App().notifier->Texts().empty());
+}
+
+TEST(AppCommandsWindow, EditKeysInATextFieldAreTheFields) {
+  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  ASSERT_EQ(Doc().m_step, kStepStraighten);
+  auto* field = new wxTextCtrl(Frame().GetStepWnd(), wxID_ANY, "12");
+  field->SetFocus();
+  PumpUntil([field] { return wxWindow::FindFocus() == field; }, 1000);
+  ASSERT_EQ(wxWindow::FindFocus(), field);
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(new wxTextDataObject("3.5"));
+  wxTheClipboard->Close();
+  field->SetInsertionPointEnd();
+  SendMenuCommand(cmd::kEditPaste);  // as Ctrl+V's accelerator sends it
+  EXPECT_EQ(field->GetValue(), "123.5");
+  EXPECT_EQ(Doc().m_work.m_width, 128u);  // no picture was pasted
+  EXPECT_TRUE(NoFailureShown());
+  field->SelectAll();
+  SendMenuCommand(cmd::kEditCopy);
+  wxTextDataObject copied;
+  ASSERT_TRUE(wxTheClipboard->Open());
+  EXPECT_TRUE(wxTheClipboard->GetData(copied));
+  wxTheClipboard->Close();
+  EXPECT_EQ(copied.GetText(), "123.5");
+  field->Destroy();
 }
