@@ -2,6 +2,8 @@
 // clicks go through the X server (XTest), as a person's would.
 #include <gtest/gtest.h>
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/uiaction.h>
 
 #include "app_test_support.h"
@@ -108,6 +110,36 @@ TEST_F(MouseWindowTest, TheCropBoxFollowsADragAndLetsGoCleanly) {
   EXPECT_LE(doc.m_crop.left, doc.m_crop.right);
   EXPECT_LE(doc.m_crop.top, doc.m_crop.bottom);
   EXPECT_FALSE(doc.IsModified());  // a drag is no change of the pattern yet
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CopyWindow, CopyPutsTheShownPictureOnTheClipboardAndPasteTakesItBack) {
+  const std::string pattern = ShellTestApp::Patterns() + "/copy.kvp";
+  WritePatternFile(pattern);
+  ASSERT_TRUE(ShellTestApp::Get().Commands().OpenDocumentFile(pattern));
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(new wxTextDataObject("before"));
+  wxTheClipboard->Close();
+  EXPECT_FALSE(MenuEnabled(platform::cmd::kEditPaste)) << "text alone is nothing to paste";
+  Frame().GetPatternView()->SetFocus();
+  SendMenuCommand(platform::cmd::kEditCopy);
+  wxBitmapDataObject copied;
+  ASSERT_TRUE(wxTheClipboard->Open());
+  const bool gotBitmap = wxTheClipboard->GetData(copied);
+  wxTheClipboard->Close();
+  ASSERT_TRUE(gotBitmap);
+  EXPECT_EQ(copied.GetBitmap().GetWidth(), 40);
+  EXPECT_EQ(copied.GetBitmap().GetHeight(), 20);
+  // The Paste state is asked at most twice a second; it follows within a moment.
+  EXPECT_TRUE(PumpUntil([] { return MenuEnabled(platform::cmd::kEditPaste); }, 2000));
+  ShellTestApp::Get().notifier->Script({platform::Answer::No});
+  SendMenuCommand(platform::cmd::kEditPaste);
+  EXPECT_EQ(Doc().m_step, kStepStraighten);
+  EXPECT_EQ(Doc().m_work.m_width, 40u);
+  EXPECT_EQ(Doc().m_work.m_height, 20u);
 }
 
 }  // namespace
