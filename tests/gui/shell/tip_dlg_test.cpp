@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -261,6 +262,54 @@ TEST_F(TipDlgTest, AStoredPlaceThatCannotBeReachedIsReportedBeforeTheDialog) {
          dlg.Close();
        }});
   EXPECT_EQ(m_notifier.Texts(), (std::vector<std::string>{texts::kTrouble}));
+}
+
+// The tips that come with the program: twenty or more, each fitting the tip area whole.
+TEST_F(TipDlgTest, ShippedTipsAllFitTheTipArea) {
+  const std::string shipped = std::string(KORVALIS_SOURCE_DIR) + "/resources/";
+  std::ifstream in(shipped + "tips.txt");
+  int count = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != ' ' && line[0] != '\t' && line[0] != ';') ++count;
+  }
+  EXPECT_GE(count, 20);
+  g_programFolder = shipped;  // read only; the place is stored in the test's profile
+
+  std::string longest;
+  Run({[&](CTipDlg& dlg) {
+    auto* text = Child<wxStaticText>(dlg, CTipDlg::kIdTipText);
+    auto* next = Child<wxButton>(dlg, CTipDlg::kIdNextTip);
+    std::vector<std::string> seen;
+    for (int i = 0; i <= count; ++i) {
+      const std::string tip = Label(dlg);
+      seen.push_back(tip);
+      const wxSize need = text->GetBestSize();
+      EXPECT_LE(need.y, text->GetSize().y) << tip;
+      EXPECT_LE(need.x, text->GetSize().x) << tip;
+      if (tip.size() > longest.size()) longest = tip;
+      wxCommandEvent click(wxEVT_BUTTON, CTipDlg::kIdNextTip);
+      click.SetEventObject(next);
+      next->ProcessWindowEvent(click);
+    }
+    EXPECT_EQ(seen.front(), seen.back());  // once round, back to the first
+    seen.pop_back();
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+    // Show the longest one, for a look at the layout.
+    for (int i = 0; i < count && Label(dlg).size() != longest.size(); ++i) {
+      wxCommandEvent click(wxEVT_BUTTON, CTipDlg::kIdNextTip);
+      click.SetEventObject(next);
+      next->ProcessWindowEvent(click);
+    }
+  },
+       [&](CTipDlg& dlg) {
+         if (const char* dir = std::getenv("KORVALIS_SHOTS")) {
+           const std::string cmd =
+               std::string("xwd -root -display \"$DISPLAY\" | convert xwd:- '") + dir + "/tipdlg-longest.png'";
+           EXPECT_EQ(std::system(cmd.c_str()), 0);
+         }
+         dlg.Close();
+       }});
 }
 
 }  // namespace
