@@ -23,6 +23,7 @@
 #include "platform/Profile.h"
 #include "shell/AppContext.h"
 #include "shell/TipReader.h"
+#include "shell_test_app.h"
 #include "shell/wx/TipDlg.h"
 #include "support/FakeNotifier.h"
 
@@ -262,6 +263,32 @@ TEST_F(TipDlgTest, AStoredPlaceThatCannotBeReachedIsReportedBeforeTheDialog) {
          dlg.Close();
        }});
   EXPECT_EQ(m_notifier.Texts(), (std::vector<std::string>{texts::kTrouble}));
+}
+
+// The running program: start-up put command 105 on the application's table, and it shows the
+// tips that came with the program, from its program folder, storing the place in its settings.
+TEST(TipOfTheDay, TheProgramShowsItsOwnTipsOnCommand105) {
+  shell::AppContext& context = ShellTestApp::Get().Context();
+  ASSERT_NE(context.router, nullptr);
+  ASSERT_NE(context.profile, nullptr);
+  EXPECT_TRUE(context.router->QueryState(platform::cmd::kTipOfTheDay).enabled);
+  std::ifstream in(g_programFolder + "tips.txt");
+  std::string first;
+  while (std::getline(in, first) && (first.empty() || first[0] == ';' || first[0] == ' ' || first[0] == '\t')) {
+  }
+  ASSERT_FALSE(first.empty());
+
+  ModalScript script({[&](CTipDlg& dlg) {
+    EXPECT_EQ(dlg.GetParent(), nullptr);
+    EXPECT_EQ(Label(dlg).substr(0, 20), first.substr(0, 20));
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+  }});
+  script.Start(100);
+  EXPECT_TRUE(context.router->Execute(platform::cmd::kTipOfTheDay));
+  script.Stop();
+  EXPECT_TRUE(script.Done());
+  EXPECT_GT(context.profile->GetInt("Tip", "FilePos", 0), 0);
+  EXPECT_EQ(context.profile->GetInt("Tip", "StartUp", -1), -1);
 }
 
 // The tips that come with the program: twenty or more, each fitting the tip area whole.
