@@ -273,3 +273,11 @@ TEST(AppCommandsWindow, EditKeysInATextFieldAreTheFields) {
   EXPECT_EQ(copied.GetText(), "123.5");
   field->Destroy();
 }
+
+TEST(AppCommandsWindow, InstructionsOpenTheHelpPagesFromMenuToolbarAndKeys) {
+  for (int id : {cmd::kHelpFinder, cmd::kContextHelp}) SendMenuCommand(id);
+  const auto calls = ShellTestApp::XdgOpenCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  for (const std::string& call : calls) EXPECT_EQ(call, g_programFolder + "help/index.html");
+  EXPECT_TRUE(App().notifier->Texts().empty());
+}
