@@ -91,6 +91,7 @@ CImagePreviewStatic::CImagePreviewStatic(wxWindow* parent, wxWindowID id, const 
 
 void CImagePreviewStatic::LoadPreview(const std::string& path) {
   wxBusyCursor wait;
+  ++m_loads;
   platform::LoadPreview(path, m_image);
   m_fittedFor = wxSize(-1, -1);
   Redraw();

@@ -38,6 +38,8 @@ public:
   void ClearBackground(wxDC& dc);
 
   const CRasterImage& Image() const { return m_image; }
+  // Files read so far: a file is read when the selection changes, never on a mere update.
+  int LoadCount() const { return m_loads; }
   // The picture as it is painted at the current client size, and where; empty when none.
   const CRasterImage& Fitted();
   platform::PreviewRect FittedPlace();
@@ -52,6 +54,7 @@ private:
   wxBitmap m_fittedBitmap;
   platform::PreviewRect m_place;
   wxSize m_fittedFor{-1, -1};
+  int m_loads = 0;
 };
 
 class CPreviewFileDlg : public wxFileDialog {
