@@ -4,13 +4,17 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_error.h"
+#include "imaging/kit/kit_png.h"
+#include "imaging/kit/kit_stream.h"
 #include "platform/wx/ImageBitmap.h"
 
 namespace platform {
@@ -40,6 +44,33 @@ std::string FirstFileIn(const wxDataFormat& format, std::string (*firstFile)(std
   return firstFile(std::string_view(static_cast<const char*>(data.GetData()), data.GetSize()));
 }
 
+int Refused(int code, const char* text) {
+  kit::SetLastKitError(code, text);
+  return code;
+}
+
+// The clipboard's picture, its PNG header read first: the size is held to the kit's limits
+// before wx decodes it, so a huge picture from another program costs nothing.
+int TakePicture(CRasterImage& picture) {
+  wxCustomDataObject png{wxDataFormat(wxDF_BITMAP)};
+  if (!wxTheClipboard->GetData(png) || png.GetSize() == 0) return Refused(kit::kErrCorrupt, "no picture data");
+  kit::SourceHandle source = kit::OpenMemorySource(png.GetData(), png.GetSize());
+  unsigned w = 0, h = 0;
+  int depth = 0, colorType = 0;
+  const bool header = source && kit::GetPngDimensions(source, &w, &h, &depth, &colorType, nullptr);
+  kit::CloseSource(source);
+  if (!header) return Refused(kit::kErrCorrupt, "the picture on the clipboard is damaged");
+  if (!kit::CheckedImageBytes(w, h, 24, nullptr)) return kit::GetLastKitError();
+
+  // The caller says what went wrong; wx's decoder must not add a log window of its own.
+  const wxLogNull quiet;
+  wxBitmapDataObject data;
+  int width = 0, height = 0;
+  if (!data.SetData(png.GetSize(), png.GetData()) || !GetBitmapDimensions(data.GetBitmap(), &width, &height))
+    return Refused(kit::kErrCorrupt, "the picture on the clipboard is damaged");
+  return BitmapToRgb(data.GetBitmap(), picture);
+}
+
 }  // namespace
 
 WxClipboard::WxClipboard(std::function<Clock::time_point()> now) : m_now(std::move(now)) { EnsurePngHandler(); }
@@ -59,13 +90,7 @@ ClipboardPaste WxClipboard::Take(CRasterImage& picture) {
   // A picture is copied out while the clipboard is still open.
   if (wxTheClipboard->IsSupported(wxDF_BITMAP)) {
     result.kind = ClipboardPaste::Kind::Picture;
-    wxBitmapDataObject data;
-    int width = 0, height = 0;
-    if (!wxTheClipboard->GetData(data) || !GetBitmapDimensions(data.GetBitmap(), &width, &height)) {
-      result.status = kit::kErrCorrupt;
-      return result;
-    }
-    result.status = BitmapToRgb(data.GetBitmap(), picture);
+    result.status = TakePicture(picture);
     return result;
   }
 

@@ -1,5 +1,7 @@
 // IClipboard on the system clipboard through wx: pictures travel as PNG (image/png), file
-// lists as text/uri-list or the GNOME file manager's x-special/gnome-copied-files.
+// lists as text/uri-list or the GNOME file manager's x-special/gnome-copied-files. A picture
+// from another program is held to the kit's size limits by its PNG header before anything
+// decodes it.
 #pragma once
 
 #include <chrono>

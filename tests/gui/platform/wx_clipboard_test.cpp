@@ -6,11 +6,14 @@
 #include <wx/dataobj.h>
 #include <wx/image.h>
 
+#include <zlib.h>
+
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "imaging/kit/kit_error.h"
 #include "imaging/raster_image.h"
 #include "platform/wx/WxClipboard.h"
 
@@ -62,6 +65,54 @@ TEST_F(WxClipboardTest, PictureComesBackAsPut) {
   ASSERT_EQ(taken.m_height, 21u);
   EXPECT_EQ(taken.m_bits, 24);
   EXPECT_EQ(Bytes(taken), Bytes(picture));
+}
+
+// A PNG whose header claims a size; its data is a short run of zeros.
+std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
+  auto be32 = [](std::string& s, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+    be32(out, static_cast<std::uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    be32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  };
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string ihdr;
+  be32(ihdr, width);
+  be32(ihdr, height);
+  ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+  chunk(png, "IHDR", ihdr);
+  std::vector<Bytef> zeros(4096, 0), packed(compressBound(zeros.size()));
+  uLongf packedSize = packed.size();
+  compress(packed.data(), &packedSize, zeros.data(), zeros.size());
+  chunk(png, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packedSize));
+  chunk(png, "IEND", "");
+  return png;
+}
+
+TEST_F(WxClipboardTest, HugePictureIsRefusedFromItsHeader) {
+  // Another program offers a 30000 x 30000 picture: refused before anything decodes it.
+  const std::string png = PngClaiming(30000, 30000);
+  auto* data = new wxCustomDataObject(wxDataFormat(wxDF_BITMAP));
+  data->SetData(png.size(), png.data());
+  Put(data);
+  now += 1s;
+  EXPECT_TRUE(clipboard.CanPaste());
+  CRasterImage picture;
+  const ClipboardPaste paste = clipboard.Take(picture);
+  EXPECT_EQ(paste.kind, ClipboardPaste::Kind::Picture);
+  EXPECT_EQ(paste.status, kit::kErrTooLarge);
+  EXPECT_FALSE(picture.IsValid());
+
+  // A damaged picture is no picture either.
+  const std::string cut = PngClaiming(40, 30).substr(0, 40);
+  auto* damaged = new wxCustomDataObject(wxDataFormat(wxDF_BITMAP));
+  damaged->SetData(cut.size(), cut.data());
+  Put(damaged);
+  EXPECT_NE(clipboard.Take(picture).status, 0);
+  EXPECT_FALSE(picture.IsValid());
 }
 
 TEST_F(WxClipboardTest, FailedConversionLeavesTheClipboardAsItWas) {
