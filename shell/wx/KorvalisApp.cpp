@@ -1,5 +1,6 @@
 #include "shell/wx/KorvalisApp.h"
 
+#include <wx/clipbrd.h>
 #include <wx/image.h>
 #include <wx/window.h>
 
@@ -118,6 +119,12 @@ bool CKorvalisApp::OnInit() {
 
 int CKorvalisApp::OnExit() {
   m_frame = nullptr;
+  // A pattern copied for another program stays on the clipboard after Korvalis ends
+  // (where the desktop keeps clipboards).
+  if (wxTheClipboard->IsOpened() || wxTheClipboard->Open()) {
+    wxTheClipboard->Flush();
+    wxTheClipboard->Close();
+  }
   kit::ShutdownKit();
   return wxApp::OnExit();
 }
