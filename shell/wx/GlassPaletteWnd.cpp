@@ -1,11 +1,11 @@
 #include "shell/wx/GlassPaletteWnd.h"
 
-#include <wx/button.h>
 #include <wx/settings.h>
 
 #include "shell/AppContext.h"
 #include "shell/wx/ColorChooserDlg.h"
 #include "shell/wx/SwatchButton.h"
+#include "shell/wx/TextButton.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ constexpr int kSide = 60;
 constexpr int kPitch = 64;
 constexpr int kFirstSwatchTop = 68;
 
-// The Change Color text is set small enough for its two lines to fit the square button:
-// the GUI font at 11 pixels.
-constexpr int kChangeColorFontPixels = 11;
+// The Change Color text: the GUI font, at a size whose two lines sit well in the square
+// button.
+constexpr int kChangeColorFontPixels = 12;
 
 int ScreenHeight() {
   if (g_screenHeightForTesting > 0) return g_screenHeightForTesting;
@@ -37,7 +37,7 @@ CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, shell::AppContext& context)
   SetName("GlassPalette");
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
-  m_changeColor = new wxButton(this, kChangeColorId, "Change\nColor", wxPoint(kMargin, kMargin), wxSize(kSide, kSide));
+  m_changeColor = new TextButton(this, kChangeColorId, "Change\nColor", wxPoint(kMargin, kMargin), wxSize(kSide, kSide));
   wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   font.SetPixelSize(wxSize(0, kChangeColorFontPixels));
   if (font.IsOk()) m_changeColor->SetFont(font);

@@ -13,8 +13,8 @@
 #include "shell/PaletteModel.h"
 #include "view/GlassPalette.h"
 
-class wxButton;
 class SwatchButton;
+class TextButton;
 
 namespace shell {
 struct AppContext;
@@ -41,7 +41,7 @@ public:
   bool Enable(bool enable = true) override;
 
   SwatchButton* GetSwatch(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
-  wxButton* GetChangeColorButton() const { return m_changeColor; }
+  TextButton* GetChangeColorButton() const { return m_changeColor; }
   // The entry Change Color edits.
   int GetLastSelected() const { return m_model.LastSelected(); }
 
@@ -58,7 +58,7 @@ private:
 
   shell::AppContext& m_context;
   shell::PaletteModel m_model;
-  wxButton* m_changeColor = nullptr;
+  TextButton* m_changeColor = nullptr;
   std::array<SwatchButton*, shell::kPaletteEntryCount> m_buttons{};
   bool m_editing = false;  // a Color Chooser is open or about to open
 };
