@@ -56,9 +56,12 @@ void PaletteModel::Load() {
 bool PaletteModel::SetEntry(int index, const CGlass& glass) {
   if (index < 0 || index >= kPaletteEntryCount) return false;
   CGlass& entry = m_entries[index];
-  entry = glass;  // the description; assignment drops the old texture
-  if (!glass.m_texture.IsValid() || entry.m_texture.CopyFrom(glass.m_texture) != 0 ||
-      !entry.m_texture.IsValid()) {
+  // An entry given back to itself (the caller passed GetEntry) keeps its texture.
+  if (&glass != &entry) {
+    entry = glass;  // the description; assignment drops the old texture
+    if (glass.m_texture.IsValid() && entry.m_texture.CopyFrom(glass.m_texture) != 0) entry.m_texture.Free();
+  }
+  if (!entry.m_texture.IsValid()) {
     if (m_notifier) {
       platform::BusyCursor busy(*m_notifier);
       entry.LoadTexture();

@@ -131,10 +131,16 @@ TEST_F(PaletteModelTest, SetEntryWritesAtOnceAndKeepsGivenPixels) {
   // Entry 10 is written even though a short screen hides its button.
   EXPECT_EQ(profile.GetString("Palette", "10", ""), "2,8254A3,FFFFFF,Artique (Spectrum).png");
 
+  // An entry given back to itself keeps its pixels and is written again.
+  ASSERT_TRUE(model.SetEntry(4, model.Entry(4)));
+  EXPECT_EQ(model.Entry(4).m_texture.m_width, 3u);
+  EXPECT_EQ(model.Entry(4).m_texture.GetPixel24(2, 1), 0x00FF00u);
+  EXPECT_EQ(notifier.BusyCalls(), 1);
+
   // Outside 0..9: nothing changes, nothing is written.
   EXPECT_FALSE(model.SetEntry(10, described));
   EXPECT_FALSE(model.SetEntry(-1, described));
-  EXPECT_EQ(profile.WriteCount(), 2);
+  EXPECT_EQ(profile.WriteCount(), 3);
 
   // The next run reads what was written.
   PaletteModel next(&profile, nullptr);
