@@ -7,11 +7,13 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/colordlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/timer.h>
 
 #include "shell/PaletteModel.h"
+#include "shell/wx/WxColorPicker.h"
 #include "tests/gui/shell/palette_test_support.h"
 
 namespace {
@@ -245,6 +247,44 @@ TEST_F(ColorChooserDlgTest, PreviewTilesTheTextureFromTheTopLeftCapped) {
     EXPECT_EQ(PixelAt(shot, 2 * tileWidth + 3 * quarter, y), 0x00FF00u) << y;
   }
   dialog.Hide();
+}
+
+// Answers the toolkit's colour dialog: checks what it was opened with and picks a colour.
+class ColourDialogAnswer : public wxExpectModalBase<wxColourDialog, ColourDialogAnswer> {
+public:
+  explicit ColourDialogAnswer(std::function<int(wxColourDialog&)> act) : m_act(std::move(act)) {}
+
+protected:
+  int OnInvoked(wxColourDialog* dialog) const override { return m_act(*dialog); }
+
+private:
+  std::function<int(wxColourDialog&)> m_act;
+};
+
+TEST(WxColorPicker, OpensFullOnTheColourWithTheCustomColours) {
+  wxFrame* owner = new wxFrame(nullptr, wxID_ANY, "Owner");
+  shell::WxColorPicker picker(owner);
+  shell::CustomColors custom = shell::g_customColors;
+  std::optional<kit::ColorRef> chosen;
+  // (The modal hook stands in for the toolkit's dialog, so nothing can be picked in it: OK
+  // gives back the colour it was opened on.)
+  wxTEST_DIALOG(chosen = picker.PickColor(0x8254A3, custom), ColourDialogAnswer([](wxColourDialog& dialog) {
+                  const wxColourData& data = dialog.GetColourData();
+                  EXPECT_TRUE(data.GetChooseFull());
+                  // 0x8254A3 holds red A3, green 54, blue 82.
+                  EXPECT_EQ(data.GetColour(), wxColour(0xA3, 0x54, 0x82));
+                  EXPECT_EQ(data.GetCustomColour(0), wxColour(0xCD, 0xA3, 0x34));
+                  EXPECT_EQ(data.GetCustomColour(15), wxColour(0x5E, 0xC1, 0x97));
+                  return wxID_OK;
+                }));
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, 0x8254A3u);
+  EXPECT_EQ(custom, shell::g_customColors);
+
+  wxTEST_DIALOG(chosen = picker.PickColor(0x8254A3, custom),
+                ColourDialogAnswer([](wxColourDialog&) { return wxID_CANCEL; }));
+  EXPECT_FALSE(chosen.has_value());
+  owner->Destroy();
 }
 
 // Runs inside a real ShowModal: every few ticks the next step acts on the shown dialog, with
