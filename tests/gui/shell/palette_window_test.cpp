@@ -233,6 +233,22 @@ TEST(GlassPaletteWnd, ChangeColorEditsTheLastSelectedEntry) {
   EXPECT_EQ(opened, 7);
   EXPECT_EQ(PushedSwatches(palette), std::vector<int>{7});
   EXPECT_EQ(palette.GetCurrentIndex(), 7);
+
+  // From the keyboard: Space on the focused button.
+  opened = -1;
+  wxTEST_DIALOG(
+      {
+        palette.GetChangeColorButton()->SetFocus();
+        Pump(50);
+        wxUIActionSimulator().Char(WXK_SPACE);
+        PumpUntil([&] { return opened >= 0; });
+        Pump(50);
+      },
+      ChooserAnswer([&](CColorChooserDlg&) {
+        opened = 7;
+        return wxID_CANCEL;
+      }));
+  EXPECT_EQ(opened, 7);
 }
 
 TEST(GlassPaletteWnd, DisabledPaletteGreysItsSwatchesAndIgnoresClicks) {
