@@ -12,12 +12,16 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 namespace platform {
 
 namespace {
 
 wxWindowID IdOf(const ControlSpec& s) { return s.id < 0 ? wxID_ANY : s.id; }
+
+// Labels at most this high (dialog units) hold one line.
+constexpr int kOneLineDu = 12;
 
 bool IsLabel(ControlKind k) { return k == ControlKind::Label || k == ControlKind::LabelCentred; }
 
@@ -109,6 +113,13 @@ wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes) {
     if (s.kind == ControlKind::CheckBox || s.kind == ControlKind::RadioFirst || s.kind == ControlKind::Radio ||
         s.kind == ControlKind::Choice || s.kind == ControlKind::Notebook)
       r.width = std::max(r.width, best.x);
+    // A one-line label wider in the toolkit's font than in the template's grows rather than
+    // losing its end: to the right, or both ways when centred.
+    const bool oneLine = IsLabel(s.kind) && s.h <= kOneLineDu && std::string_view(s.text ? s.text : "").find('\n') == std::string_view::npos;
+    if (oneLine && best.x > r.width) {
+      if (s.kind == ControlKind::LabelCentred) r.x -= (best.x - r.width) / 2;
+      r.width = best.x;
+    }
     if (const auto it = minSizes.find(s.id); s.id >= 0 && it != minSizes.end()) {
       r.width = std::max(r.width, it->second.x);
       r.height = std::max(r.height, it->second.y);

@@ -76,6 +76,7 @@ public:
     frame = new wxFrame(nullptr, wxID_ANY, "Korvalis", wxPoint(0, 0));
     step = new CStepWnd(frame, context);
     view = new CKorvalisView(frame);
+    view->SetSize(200, 0, 700, 700);
     view->SetDocument(&doc);
     router.SetTarget(platform::CommandRouter::Slot::View, &view->Commands());
     notices.SetStepWindow(step);
