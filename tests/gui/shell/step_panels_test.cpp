@@ -105,7 +105,7 @@ TEST_F(StepPanelsTest, PasteThroughTheBringInPanelWithANestedLoop) {
     timer.StartOnce(150);
     // Idle time in the nested loop: a panel deleted now would be freed under its handler.
     wxTheApp->CallAfter([&] {
-      sawRetiredPanel = wxWindow::FindWindowByName("StepPanel145") == bringIn && !bringIn->IsShown() &&
+      sawRetiredPanel = wxWindow::FindWindowByName("StepPanel145", host.frame) == bringIn && !bringIn->IsShown() &&
                         !bringIn->IsEnabled();
     });
     loop.Run();
@@ -121,7 +121,7 @@ TEST_F(StepPanelsTest, PasteThroughTheBringInPanelWithANestedLoop) {
   EXPECT_EQ(host.Template(), 146);
   EXPECT_EQ(host.doc.m_step, 1);
   EXPECT_EQ(host.step->RetiredCount(), 0u);
-  EXPECT_EQ(wxWindow::FindWindowByName("StepPanel145"), nullptr);
+  EXPECT_EQ(wxWindow::FindWindowByName("StepPanel145", host.frame), nullptr);
 }
 
 // ---- straighten ----
@@ -268,8 +268,8 @@ TEST_F(StepPanelsTest, MeasuringFollowsOnlyOnByPart) {
   auto* length = host.Control<wxTextCtrl>(id::kLength);
   ASSERT_NE(length, nullptr);
   // On All a Ctrl+click moves the points and nothing else.
-  ASSERT_TRUE(host.context.measurePointsMoved);
-  host.context.measurePointsMoved();
+  ASSERT_TRUE(host.context.measureChanged);
+  host.context.measureChanged();
   EXPECT_FLOAT_EQ(d.m_width, 20.0f);
 
   tabs->SetSelection(1);
@@ -285,7 +285,7 @@ TEST_F(StepPanelsTest, MeasuringFollowsOnlyOnByPart) {
   EXPECT_EQ(host.Control<wxTextCtrl>(id::kWidth)->GetValue(), "40.00");
   d.m_measureX2 = 1100;
   d.m_measureY2 = 100;
-  host.context.measurePointsMoved();
+  host.context.measureChanged();
   EXPECT_FLOAT_EQ(d.m_width, 20.0f);
   EXPECT_EQ(host.Control<wxTextCtrl>(id::kHeight)->GetValue(), "10.00");
 

@@ -86,7 +86,7 @@ TEST_F(StepWindowTest, WalkThroughTheStepsWithRealClicks) {
   // The old panel went at idle time, once its handler had returned.
   Pump([&] { return host.step->RetiredCount() == 0; });
   EXPECT_EQ(host.step->RetiredCount(), 0u);
-  EXPECT_EQ(wxWindow::FindWindowByName("StepPanel146"), nullptr);
+  EXPECT_EQ(wxWindow::FindWindowByName("StepPanel146", host.frame), nullptr);
   (void)straighten;
   ExpectControlsApart(host.Panel(), "147");
   host.Screenshot("panel147");
