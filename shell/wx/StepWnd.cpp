@@ -10,11 +10,15 @@
 
 namespace {
 constexpr int kWidthWithoutPanel = 100;
+constexpr int kScrollStep = 10;  // pixels per scroll unit
 }
 
 CStepWnd::CStepWnd(wxWindow* parent, shell::AppContext& context)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(kWidthWithoutPanel, 100)), m_context(context) {
+    : wxScrolled<wxWindow>(parent, wxID_ANY, wxDefaultPosition, wxSize(kWidthWithoutPanel, 100), wxVSCROLL),
+      m_context(context) {
   SetName("StepWindow");
+  SetScrollRate(0, kScrollStep);
+  ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
   // What the panel does not cover has the colour of dialogs.
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   Bind(wxEVT_IDLE, &CStepWnd::OnIdle, this);
@@ -26,7 +30,13 @@ CStepWnd::~CStepWnd() {
   // The panels are child windows and go with this one.
 }
 
-int CStepWnd::GetIdealWidth() const { return m_panel ? m_panel->GetClientSize().x : kWidthWithoutPanel; }
+int CStepWnd::GetIdealWidth() const {
+  if (!m_panel) return kWidthWithoutPanel;
+  const wxSize panel = m_panel->GetClientSize();
+  const int columnHeight = GetParent() ? GetParent()->GetClientSize().y : GetClientSize().y;
+  if (panel.y <= columnHeight) return panel.x;
+  return panel.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+}
 
 void CStepWnd::ShowStep() {
   CKorvalisDoc* doc = m_context.doc;
@@ -39,9 +49,12 @@ void CStepWnd::ShowStep() {
     m_panel = nullptr;
   }
   // The new panel's start-up (its OnInitDialog) sees the document as the entry work left it.
+  // Each panel starts at the top of the column.
+  Scroll(0, 0);
   m_panel = new CStepPanelDlg(this, m_context, shell::TemplateForStep(doc->m_step));
   m_panel->Init();
   m_panel->Show();
+  SetVirtualSize(m_panel->GetSize());
   if (!m_retired.empty()) wxWakeUpIdle();
 
   if (m_context.layoutColumns) m_context.layoutColumns();

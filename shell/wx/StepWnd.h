@@ -6,9 +6,12 @@
 // panel, where a message box may follow in a nested event loop), so the old panel is only
 // hidden, disabled and retired; retired panels are deleted at idle time once no panel
 // handler is running any more.
+//
+// A panel taller than the column (the toolkit's controls are taller than the templates',
+// and screens may be short) scrolls up and down in it, so its last buttons stay reachable.
 #pragma once
 
-#include <wx/window.h>
+#include <wx/scrolwin.h>
 
 #include <vector>
 
@@ -20,13 +23,14 @@ namespace shell {
 struct AppContext;
 }
 
-class CStepWnd : public wxWindow, public platform::IStepWindowNotices {
+class CStepWnd : public wxScrolled<wxWindow>, public platform::IStepWindowNotices {
 public:
   CStepWnd(wxWindow* parent, shell::AppContext& context);
   ~CStepWnd() override;
 
-  // The width the current panel wants; the main window gives the column exactly that.
-  // 100 while there is no panel.
+  // The width the current panel wants, with room for the scroll bar when the panel is
+  // taller than the column (which spans the parent's height); the main window gives the
+  // column exactly that. 100 while there is no panel.
   int GetIdealWidth() const;
   // Prepares the document for its current step, shows that step's panel, lays the main
   // window's columns out again and enables the palette at the first and last steps only.

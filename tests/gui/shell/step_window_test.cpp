@@ -126,4 +126,38 @@ TEST_F(StepWindowTest, WalkThroughTheStepsWithRealClicks) {
   EXPECT_TRUE(host.paletteEnabled);
 }
 
+// On a short screen the size panel is taller than its column: it scrolls, the column makes
+// room for the bar, and New Project at its foot can still be clicked.
+TEST_F(StepWindowTest, APanelTallerThanTheColumnScrolls) {
+  host.frame->SetClientSize(1000, 450);
+  TakeIn();
+  CKorvalisDoc& d = host.doc;
+  for (int next = 147; next <= 149; ++next) {
+    // Next sits low in the taller panels: scrolled into sight first, as a person would.
+    host.step->Scroll(0, host.step->GetVirtualSize().y);
+    Pump({}, 5);
+    host.Click(host.Control(id::kNext), [&] { return host.Template() == next; });
+  }
+  ASSERT_EQ(host.Template(), 149);
+  host.LayoutColumns();
+  Pump();
+  const wxSize panel = host.Panel()->GetSize();
+  ASSERT_GT(panel.y, 450);
+  EXPECT_GT(host.step->GetIdealWidth(), panel.x);
+  EXPECT_EQ(host.step->GetSize().x, host.step->GetIdealWidth());
+  EXPECT_EQ(host.step->GetVirtualSize().y, panel.y);
+  wxWindow* newProject = host.Control(id::kNewProject);
+  EXPECT_GT(newProject->GetScreenRect().GetBottom(), host.frame->GetScreenRect().GetBottom());
+  host.step->Scroll(0, host.step->GetVirtualSize().y);
+  Pump();
+  EXPECT_LE(newProject->GetScreenRect().GetBottom(), host.step->GetScreenRect().GetBottom());
+  host.Screenshot("panel149-short");
+  d.SetModifiedFlag(false);
+  host.Click(newProject, [&] { return host.Template() == 145; });
+  EXPECT_EQ(host.Template(), 145);
+  // The next panel starts at the top again, and one that fits needs no bar.
+  EXPECT_EQ(host.step->GetViewStart().y, 0);
+  EXPECT_EQ(host.step->GetIdealWidth(), host.Panel()->GetSize().x);
+}
+
 }  // namespace
