@@ -11,6 +11,7 @@
 #include <string>
 
 class CKorvalisDoc;
+class CKorvalisView;
 
 namespace platform {
 class AppFolders;
@@ -61,7 +62,14 @@ struct AppContext {
   std::function<void()> layoutColumns;  // the main window lays its columns out again
   std::function<void()> closeMainWindow;  // Exit: asks the main window to close
   // A Ctrl+click moved the measuring line: the size panel recomputes the printed size.
+  // Set by the step window; the size follows the line only while the size panel shows
+  // By Part.
   std::function<void()> measureChanged;
+  std::function<void(bool)> enablePalette;  // the glass palette usable or greyed
+  std::function<CKorvalisView*()> patternView;  // the pattern view (null while there is none)
+  // Paste as the bring-in panel's button does it: the clipboard's picture taken in without
+  // asking the command's enabled state first.
+  std::function<void()> pasteDirect;
 };
 
 }  // namespace shell

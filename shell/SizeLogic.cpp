@@ -208,7 +208,8 @@ double ParseLength(std::string_view text, int units) {
 MeasureResult UpdateSizeFromLength(CKorvalisDoc& doc, std::string_view lengthText) {
   MeasureResult r;
   const double length = ParseLength(Head(lengthText, kBoxChars), doc.m_units);
-  if (!std::isfinite(length) || length < 0.0) {
+  // Beyond float the length cannot even be kept (and converting it would be undefined).
+  if (!std::isfinite(length) || length < 0.0 || length > FLT_MAX) {
     r.refused = true;
     return r;
   }
@@ -322,7 +323,9 @@ unsigned SizeStep::OnSideTyped(std::string_view text, bool isWidth) {
   double height = isWidth ? m_doc.m_height : typed;
   // With the lock, the other side keeps the working image's proportion.
   const CRasterImage& work = m_doc.m_work;
-  const bool follow = lock && static_cast<float>(typed) != 0.0f && work.m_width != 0 && work.m_height != 0;
+  // A typed size that cannot be stored is refused below whatever the other side would be.
+  const bool follow = lock && IsStorablePrintedSize(typed) && static_cast<float>(typed) != 0.0f &&
+                      work.m_width != 0 && work.m_height != 0;
   if (follow) {
     const float w = static_cast<float>(work.m_width), h = static_cast<float>(work.m_height);
     if (isWidth)

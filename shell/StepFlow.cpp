@@ -55,6 +55,8 @@ PanelTemplate TemplateForStep(int step) {
   }
 }
 
+bool EntryFitsZoom(int step) { return step >= kStepCrop && step <= kStepSizeColor; }
+
 bool PaletteEnabledAt(int step) { return step == kStepWelcome || step == kStepSizeColor; }
 
 PrintedSize FirstPrintedSize(unsigned pixelsWide, unsigned pixelsHigh, unsigned dpi) {

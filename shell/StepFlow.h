@@ -35,6 +35,10 @@ struct PrintedSize {
 // sides are equal) and the shorter side in proportion. A side of 0 pixels keeps 10 x 10.
 PrintedSize FirstPrintedSize(unsigned pixelsWide, unsigned pixelsHigh, unsigned dpi);
 
+// Steps whose entry fits the zoom to the picture. The step column takes the new panel's
+// width after the entry work, so the window fits once more when the view's width changed.
+bool EntryFitsZoom(int step);
+
 // Prepares the document for the step m_step has just been set to: keeps the step's starting
 // image in the history (once per step), then the step's own entry work:
 //   1 straighten: angle 0, no kept source;

@@ -6,6 +6,9 @@ namespace shell::texts {
 inline constexpr const char* kNewProjectQuestion = "You haven't saved this.\n\nAre you sure you want to close it?";
 inline constexpr const char* kNewProjectCaption = "New Project";
 
+// A turn that could not get the memory it needs; the picture stays as it was.
+inline constexpr const char* kTurnFailed = "There isn't enough memory to turn this picture.";
+
 // A printed size outside what a pattern can hold, typed, scaled or measured.
 inline constexpr const char* kPrintedSizeRange =
     "Please enter a printed size from 0 to 10000 inches (25400 cm).";

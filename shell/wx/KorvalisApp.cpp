@@ -95,6 +95,8 @@ bool CKorvalisApp::OnInit() {
   m_router.SetTarget(platform::CommandRouter::Slot::App, &m_appTarget);
   m_appCommands = std::make_unique<shell::AppCommands>(m_context);
   m_appCommands->Register(m_appTarget);
+  // The bring-in panel's Paste button pastes without the command's enabled test.
+  m_context.pasteDirect = [this] { m_appCommands->OnEditPaste(); };
 
   m_frame = new CMainFrame(m_context);
   SetTopWindow(m_frame);

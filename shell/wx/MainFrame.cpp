@@ -56,6 +56,10 @@ CMainFrame::CMainFrame(shell::AppContext& context)
   m_context.frameCommands = &m_commands;
   m_context.layoutColumns = [this] { LayoutColumns(); };
   m_context.closeMainWindow = [this] { Close(); };
+  m_context.enablePalette = [this](bool enable) {
+    if (m_palette) m_palette->Enable(enable);
+  };
+  m_context.patternView = [this] { return m_view; };
   BuildPanes();
   BuildBars();
   RegisterFrameCommands();
@@ -75,6 +79,8 @@ CMainFrame::~CMainFrame() {
   // Whatever still holds hooks into this window must not call them any more.
   m_context.layoutColumns = nullptr;
   m_context.closeMainWindow = nullptr;
+  m_context.enablePalette = nullptr;
+  m_context.patternView = nullptr;
   m_context.frameCommands = nullptr;
   m_context.router->SetTarget(platform::CommandRouter::Slot::Frame, nullptr);
   m_context.router->SetTarget(platform::CommandRouter::Slot::View, nullptr);

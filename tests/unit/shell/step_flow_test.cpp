@@ -49,6 +49,7 @@ TEST(StepFlowTables, TemplatesAndPaletteByStep) {
   for (const auto& c : cases) {
     EXPECT_EQ(shell::TemplateForStep(c.step), c.panel) << c.step;
     EXPECT_EQ(shell::PaletteEnabledAt(c.step), c.palette) << c.step;
+    EXPECT_EQ(shell::EntryFitsZoom(c.step), c.step >= 2 && c.step <= 4) << c.step;
   }
 }
 
