@@ -1,0 +1,54 @@
+// A walk through the five steps as a person takes it, with a picture of the screen at each
+// step: run by hand to look at the program (it asserts only that each step was reached).
+//   KORVALIS_TOUR_DIR=/tmp/tour xvfb-run -a bin/gui_tests_shell
+//     --gtest_also_run_disabled_tests --gtest_filter='*Tour*'
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app_test_support.h"
+#include "document/KorvalisDoc.h"
+#include "platform/CommandIds.h"
+#include "shell/wx/MainFrame.h"
+#include "shell/wx/StepWnd.h"
+#include "shell_test_app.h"
+
+namespace {
+
+void Shot(const std::string& name) {
+  const char* dir = std::getenv("KORVALIS_TOUR_DIR");
+  if (!dir) return;
+  PumpUntil([] { return false; }, 400);
+  const std::string command = "xwd -root -silent | convert xwd:- '" + std::string(dir) + "/" + name + ".png'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+void PressNext() {
+  wxWindow* next = wxWindow::FindWindowById(1045, Frame().GetStepWnd());
+  ASSERT_NE(next, nullptr);
+  wxCommandEvent click(wxEVT_BUTTON, next->GetId());
+  click.SetEventObject(next);
+  next->GetEventHandler()->ProcessEvent(click);
+  PumpUntil([] { return false; }, 300);
+}
+
+}  // namespace
+
+TEST(Tour, DISABLED_FiveStepsOfACorpusPicture) {
+  const char* picture = std::getenv("KORVALIS_TOUR_PICTURE");
+  const std::string path = picture ? picture : KORVALIS_SOURCE_DIR "/../shared/corpus/img/png/basn0g08.png";
+  Frame().SetClientSize(1024, 700);
+  Shot("0-welcome");
+  ShellTestApp::Get().dialogs->answers.push_back(path);
+  SendMenuCommand(platform::cmd::kFileOpen);
+  ASSERT_EQ(Doc().m_step, kStepStraighten);
+  Shot("1-straighten");
+  for (int step = kStepCrop; step <= kStepSizeColor; ++step) {
+    PressNext();
+    ASSERT_EQ(Doc().m_step, step);
+    Shot(std::to_string(step) + "-step");
+  }
+}
