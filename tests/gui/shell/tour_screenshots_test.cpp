@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,7 +13,9 @@
 #include "app_test_support.h"
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
+#include "shell/wx/GlassPaletteWnd.h"
 #include "shell/wx/MainFrame.h"
+#include "view/wx/KorvalisView.h"
 #include "shell/wx/StepWnd.h"
 #include "shell_test_app.h"
 
@@ -51,4 +54,19 @@ TEST(Tour, DISABLED_FiveStepsOfACorpusPicture) {
     ASSERT_EQ(Doc().m_step, step);
     Shot(std::to_string(step) + "-step");
   }
+  // Colour a piece in each quarter of the picture with the mouse, a glass each.
+  CKorvalisView* view = Frame().GetPatternView();
+  wxUIActionSimulator mouse;
+  const int w = static_cast<int>(Doc().m_work.m_width), h = static_cast<int>(Doc().m_work.m_height);
+  const kit::KitPoint spots[] = {{w / 5, h / 3}, {4 * w / 5, h / 3}, {w / 5, 2 * h / 3}, {4 * w / 5, 2 * h / 3},
+                                 {w / 2, h / 2}, {w / 2 - w / 8, h / 2 - h / 12}};
+  int entry = 1;
+  for (const kit::KitPoint& at : spots) {
+    Frame().GetPaletteWnd()->SelectEntry(entry++ % 10);
+    const kit::KitPoint c = view->ImageToView(at);
+    mouse.MouseMove(view->ClientToScreen(wxPoint(c.x, c.y)));
+    mouse.MouseClick();
+    PumpUntil([] { return false; }, 200);
+  }
+  Shot("5-coloured");
 }
