@@ -3,9 +3,13 @@
 #include "imaging/kit/kit_resample.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "imaging/kit/kit_error.h"
+#include "imaging/kit/kit_halve.h"
+#include "imaging/kit/kit_kernels.h"
 #include "imaging/kit/kit_resample_internal.h"
+#include "imaging/kit/kit_resample_simd.h"
 
 namespace kit {
 namespace {
@@ -29,6 +33,84 @@ int ClampIndex(std::int64_t i, unsigned size) {
   return static_cast<int>(i < 0 ? 0 : (i >= size ? size - 1 : i));
 }
 
+// Bilinear placement of output coordinate i (of d) on the source (of s): the two source
+// pixels and the second one's weight in 1/256.
+void PlaceLinear(unsigned i, unsigned s, unsigned d, unsigned* i0, unsigned* i1, std::uint32_t* f) {
+  double pos = (i + 0.5) * static_cast<double>(s) / d - 0.5;
+  if (pos < 0) pos = 0;
+  if (pos > s - 1) pos = s - 1;
+  *i0 = static_cast<unsigned>(pos);
+  *i1 = *i0 + 1 < s ? *i0 + 1 : *i0;
+  *f = static_cast<std::uint32_t>((pos - *i0) * 256.0 + 0.5);
+}
+
+// The vector form of the bilinear resize of RGB pictures. The result is one integer
+// expression per channel, (sum over the four pixels of p * wx * wy + 32768) >> 16, so the
+// rows may be blended first and the columns after, whichever does less: shrinking in height
+// blends the two source rows of each output row (contiguous bytes) and then gathers pixels
+// once per output row; otherwise each source row is blended across once and kept for the
+// output rows that need it. Where the second pixel is the first again (the right and bottom
+// edges) its weight is 0, so reading the pixel after it changes nothing.
+bool VectorBilinear(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_t srcRowBytes, std::uint8_t* dst,
+                    unsigned dw, unsigned dh, std::size_t dstRowBytes) {
+  Scratch<std::uint32_t> at;
+  Scratch<std::uint16_t> fx;
+  if (!at.Allocate(dw) || !fx.Allocate(dw)) return false;
+  for (unsigned x = 0; x < dw; ++x) {
+    unsigned a, b;
+    std::uint32_t f;
+    PlaceLinear(x, sw, dw, &a, &b, &f);
+    at[x] = 3 * a;
+    fx[x] = static_cast<std::uint16_t>(f);
+  }
+  const std::size_t n = 3ull * sw, outBytes = 3ull * dw;
+  if (dh < sh) {
+    Scratch<std::uint16_t> blended;
+    Scratch<std::uint8_t> out;
+    if (!blended.Allocate(n + 8) || !out.Allocate(outBytes + 1)) return false;
+    for (int k = 0; k < 8; ++k) blended[n + k] = 0;
+    for (unsigned y = 0; y < dh; ++y) {
+      unsigned ya, yb;
+      std::uint32_t fy;
+      PlaceLinear(y, sh, dh, &ya, &yb, &fy);
+      simd::BlendRowsU8(src + ya * srcRowBytes, src + yb * srcRowBytes, n, fy, blended.Get());
+      simd::BlendPixelsU16(blended.Get(), at.Get(), fx.Get(), dw, out.Get());
+      std::memcpy(dst + y * dstRowBytes, out.Get(), outBytes);
+    }
+    return true;
+  }
+  // Pixels whose 8-byte read stays inside the row take the vector step; at[] only grows.
+  unsigned safe = dw;
+  while (safe > 0 && at[safe - 1] + 8 > n) --safe;
+  Scratch<std::uint16_t> rows;
+  const std::size_t stride = outBytes + 1;
+  if (!rows.Allocate(2 * stride)) return false;
+  std::int64_t slotRow[2] = {-1, -1};
+  auto blendRow = [&](unsigned r) -> const std::uint16_t* {
+    std::uint16_t* out = rows.Get() + (r & 1) * stride;
+    if (slotRow[r & 1] == r) return out;
+    slotRow[r & 1] = r;
+    const std::uint8_t* s = src + r * srcRowBytes;
+    simd::BlendPixelsU8(s, at.Get(), fx.Get(), safe, out);
+    for (unsigned x = safe; x < dw; ++x) {
+      const std::uint32_t f = fx[x];
+      const std::uint8_t* a = s + at[x];
+      const std::uint8_t* b = at[x] + 3 < n ? a + 3 : a;
+      for (int c = 0; c < 3; ++c) out[3ull * x + c] = static_cast<std::uint16_t>(a[c] * (256 - f) + b[c] * f);
+    }
+    return out;
+  };
+  for (unsigned y = 0; y < dh; ++y) {
+    unsigned ya, yb;
+    std::uint32_t fy;
+    PlaceLinear(y, sh, dh, &ya, &yb, &fy);
+    const std::uint16_t* top = blendRow(ya);
+    const std::uint16_t* bottom = blendRow(yb);
+    simd::BlendRowsU16(top, bottom, outBytes, fy, dst + y * dstRowBytes);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ResizeBicubic(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_t srcRowBytes, std::uint8_t* dst,
@@ -39,13 +121,17 @@ bool ResizeBicubic(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_
     return false;
   const int bpp = bytesPerPixel;
   const std::size_t n = static_cast<std::size_t>(dw) * bpp;
+  // The vector form does three channels a pixel in one register, reading and writing one
+  // double past them (the buffers below have room for it).
+  const bool vector = bpp == 3 && VectorKernelsOn();
   // Per output column: the four source byte offsets and their weights.
   Scratch<std::size_t> xOffset;
   Scratch<double> xWeight;
   // Four horizontally filtered source rows; row r lives in slot r % 4, which keeps the
   // four consecutive rows one output row needs apart.
   Scratch<double> rows;
-  if (!xOffset.Allocate(4ull * dw) || !xWeight.Allocate(4ull * dw) || !rows.Allocate(4ull * n)) return false;
+  const std::size_t stride = n + 1;
+  if (!xOffset.Allocate(4ull * dw) || !xWeight.Allocate(4ull * dw) || !rows.Allocate(4ull * stride)) return false;
   const double scaleX = static_cast<double>(sw) / static_cast<double>(dw);
   const double scaleY = static_cast<double>(sh) / static_cast<double>(dh);
   for (unsigned x = 0; x < dw; ++x) {
@@ -56,18 +142,22 @@ bool ResizeBicubic(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_
       xOffset[4ull * x + t] = static_cast<std::size_t>(ClampIndex(f - 1 + t, sw)) * bpp;
   }
   Scratch<double> line;  // one source row as doubles, so each pixel is converted once
-  if (!line.Allocate(static_cast<std::uint64_t>(sw) * bpp)) return false;
+  const std::size_t lineSize = static_cast<std::size_t>(sw) * bpp;
+  if (!line.Allocate(lineSize + 1)) return false;
+  line[lineSize] = 0.0;
   std::int64_t slotRow[4] = {-1, -1, -1, -1};
   auto filterRow = [&](int r) -> const double* {
-    double* out = rows.Get() + static_cast<std::size_t>(r & 3) * n;
+    double* out = rows.Get() + static_cast<std::size_t>(r & 3) * stride;
     if (slotRow[r & 3] == r) return out;
     slotRow[r & 3] = r;
     const std::uint8_t* s = src + static_cast<std::size_t>(r) * srcRowBytes;
     double* l = line.Get();
-    for (std::size_t k = 0; k < static_cast<std::size_t>(sw) * bpp; ++k) l[k] = s[k];
+    for (std::size_t k = 0; k < lineSize; ++k) l[k] = s[k];
     const std::size_t* off = xOffset.Get();
     const double* w = xWeight.Get();
-    if (bpp == 3) {
+    if (vector) {
+      simd::CubicPixels(l, off, w, dw, out);
+    } else if (bpp == 3) {
       for (unsigned x = 0; x < dw; ++x, off += 4, w += 4, out += 3) {
         const double *p0 = l + off[0], *p1 = l + off[1], *p2 = l + off[2], *p3 = l + off[3];
         out[0] = w[0] * p0[0] + w[1] * p1[0] + w[2] * p2[0] + w[3] * p3[0];
@@ -80,7 +170,7 @@ bool ResizeBicubic(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_
         for (int c = 0; c < bpp; ++c) out[c] = w[0] * p0[c] + w[1] * p1[c] + w[2] * p2[c] + w[3] * p3[c];
       }
     }
-    return rows.Get() + static_cast<std::size_t>(r & 3) * n;
+    return rows.Get() + static_cast<std::size_t>(r & 3) * stride;
   };
   for (unsigned y = 0; y < dh; ++y) {
     const double pos = y * scaleY;
@@ -90,6 +180,10 @@ bool ResizeBicubic(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_
     const double* r[4];
     for (int t = 0; t < 4; ++t) r[t] = filterRow(ClampIndex(f - 1 + t, sh));
     std::uint8_t* d = dst + static_cast<std::size_t>(y) * dstRowBytes;
+    if (vector) {
+      simd::CubicRows(r, wy, n, d);
+      continue;
+    }
     // Clamping before the truncation gives the same byte as truncating first, and lets the
     // loop run on vector registers (no branches).
     const double w0 = wy[0], w1 = wy[1], w2 = wy[2], w3 = wy[3];
@@ -111,20 +205,22 @@ bool ResizeBilinear(const std::uint8_t* src, unsigned sw, unsigned sh, std::size
   if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, bytesPerPixel * 8))
     return false;
   const int bpp = bytesPerPixel;
+  if (bpp == 3 && sw == 2ull * dw && sh == 2ull * dh) {
+    // At an exact half every weight is 128/256 on a whole 2 x 2 block, and
+    // (128 * 128 * sum + 32768) >> 16 is (sum + 2) >> 2: the halving rows give it.
+    for (unsigned y = 0; y < dh; ++y) {
+      const std::uint8_t* a = src + 2ull * y * srcRowBytes;
+      HalveRgbRow(a, a + srcRowBytes, dw, dst + y * dstRowBytes);
+    }
+    return true;
+  }
+  if (bpp == 3 && VectorKernelsOn()) return VectorBilinear(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes);
   Scratch<std::size_t> x0, x1;
   Scratch<std::uint32_t> fx;
   if (!x0.Allocate(dw) || !x1.Allocate(dw) || !fx.Allocate(dw)) return false;
-  auto place = [](unsigned i, unsigned s, unsigned d, unsigned* i0, unsigned* i1, std::uint32_t* f) {
-    double pos = (i + 0.5) * static_cast<double>(s) / d - 0.5;
-    if (pos < 0) pos = 0;
-    if (pos > s - 1) pos = s - 1;
-    *i0 = static_cast<unsigned>(pos);
-    *i1 = *i0 + 1 < s ? *i0 + 1 : *i0;
-    *f = static_cast<std::uint32_t>((pos - *i0) * 256.0 + 0.5);
-  };
   for (unsigned x = 0; x < dw; ++x) {
     unsigned a, b;
-    place(x, sw, dw, &a, &b, &fx[x]);
+    PlaceLinear(x, sw, dw, &a, &b, &fx[x]);
     x0[x] = static_cast<std::size_t>(a) * bpp;
     x1[x] = static_cast<std::size_t>(b) * bpp;
   }
@@ -150,7 +246,7 @@ bool ResizeBilinear(const std::uint8_t* src, unsigned sw, unsigned sh, std::size
   for (unsigned y = 0; y < dh; ++y) {
     unsigned ya, yb;
     std::uint32_t fy;
-    place(y, sh, dh, &ya, &yb, &fy);
+    PlaceLinear(y, sh, dh, &ya, &yb, &fy);
     const std::uint16_t* top = filterRow(ya);
     const std::uint16_t* bottom = filterRow(yb);
     std::uint8_t* d = dst + static_cast<std::size_t>(y) * dstRowBytes;
