@@ -3,31 +3,22 @@
 
 #include <algorithm>
 
+#include "imaging/kit/kit_halve.h"
+
 namespace view {
 
 void HalveRows(const RgbRows& src, RgbLevel& out, int rowLo, int rowHi) {
   const int pairs = src.width / 2;  // columns with a right neighbour
-  const std::size_t rowBytes = static_cast<std::size_t>(src.width) * 3;
-  // Sums of two rows, then of neighbouring pixels: both passes run over contiguous
-  // bytes, so the compiler vectorises them; only the final gather walks pixel by pixel.
-  std::vector<std::uint16_t> down(rowBytes + 3);
-  std::vector<std::uint8_t> across(rowBytes + 3);
   for (int y = std::max(rowLo, 0); y < std::min(rowHi, out.height); ++y) {
     const std::uint8_t* r0 = src.bits + static_cast<std::ptrdiff_t>(2 * y) * src.stride;
     const std::uint8_t* r1 = src.bits + static_cast<std::ptrdiff_t>(std::min(2 * y + 1, src.height - 1)) * src.stride;
-    std::uint16_t* d = down.data();
-    for (std::size_t k = 0; k < rowBytes; ++k) d[k] = static_cast<std::uint16_t>(r0[k] + r1[k]);
-    std::uint8_t* a = across.data();
-    const std::size_t span = static_cast<std::size_t>(pairs) * 6;
-    for (std::size_t k = 0; k + 3 < span; ++k) a[k] = static_cast<std::uint8_t>((d[k] + d[k + 3] + 2) >> 2);
     std::uint8_t* o = out.bits.data() + static_cast<std::ptrdiff_t>(y) * out.width * 3;
-    for (int x = 0; x < pairs; ++x, o += 3) {
-      o[0] = a[6 * x];
-      o[1] = a[6 * x + 1];
-      o[2] = a[6 * x + 2];
-    }
+    // Whole 2 x 2 blocks: the kit's halving row (a last odd row pairs with itself).
+    kit::HalveRgbRow(r0, r1, static_cast<std::size_t>(pairs), o);
     if (src.width % 2) {
-      for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>((d[6 * pairs + c] + 1) >> 1);
+      o += 3 * static_cast<std::ptrdiff_t>(pairs);
+      const std::ptrdiff_t k = 6 * static_cast<std::ptrdiff_t>(pairs);
+      for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>((r0[k + c] + r1[k + c] + 1) >> 1);
     }
   }
 }

@@ -65,4 +65,18 @@ std::vector<std::uint8_t> SmoothResize(const std::uint8_t* src, int sw, int sh, 
   return out;
 }
 
+std::vector<std::uint8_t> HalfSize(const std::uint8_t* src, int w, int h, std::ptrdiff_t stride) {
+  const int ow = (w + 1) / 2, oh = (h + 1) / 2;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(ow) * oh * 3);
+  for (int y = 0; y < oh; ++y)
+    for (int x = 0; x < ow; ++x)
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int j = 0; j < 2; ++j)
+          for (int i = 0; i < 2; ++i) sum += src[std::min(2 * y + j, h - 1) * stride + std::min(2 * x + i, w - 1) * 3 + c];
+        out[(static_cast<std::size_t>(y) * ow + x) * 3 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+      }
+  return out;
+}
+
 }  // namespace testref

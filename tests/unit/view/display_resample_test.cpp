@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "imaging/kit/kit_kernels.h"
 #include "imaging/raster_image.h"
 #include "support/reference_resample.h"
 #include "view/display_pyramid.h"
@@ -195,6 +196,25 @@ TEST(DisplayPyramid, HalvesOddSizesAveragingEdgesWithThemselves) {
   EXPECT_EQ(half.bits[6], 15);   // (10 + 20 + 1) / 2
   EXPECT_EQ(half.bits[9], 30);
   EXPECT_EQ(half.bits[2], 255);
+}
+
+TEST(DisplayPyramid, HalvedCopyMatchesTheLiteralAverageInEveryKernelForm) {
+  // Widths around the vector block of the halving row, odd sizes, single rows and columns,
+  // and rows longer than the picture (a part of a wider buffer).
+  const int sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {3, 3}, {1, 17}, {17, 1}, {18, 4}, {19, 5}, {20, 2},
+                          {21, 3}, {35, 6}, {36, 7}, {37, 8}, {203, 9}, {64, 64}};
+  for (kit::KitKernels form : {kit::KitKernels::Portable, kit::KitKernels::Vector}) {
+    kit::UseKitKernels(form);
+    for (const auto& [w, h] : sizes) {
+      SCOPED_TRACE(testing::Message() << (form == kit::KitKernels::Vector ? "vector " : "portable ") << w << "x" << h);
+      const Picture wide = MakePicture(w + 5, h);
+      const RgbRows rows{wide.bits.data(), static_cast<std::ptrdiff_t>(w + 5) * 3, w, h};
+      RgbLevel half;
+      HalveRgb(rows, half);
+      EXPECT_EQ(half.bits, testref::HalfSize(rows.bits, w, h, rows.stride));
+    }
+  }
+  kit::UseKitKernels(kit::KitKernels::Vector);
 }
 
 TEST(DisplayPyramid, ReducedCopiesAreKeptUntilThePictureChanges) {
