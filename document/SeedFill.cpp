@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "document/map_pixels.h"
+
 namespace {
 
 struct Segment {
@@ -250,13 +252,15 @@ kit::KitPoint PieceLabelPoint(const std::uint8_t* map, std::size_t mapRowBytes, 
 
 void BuildMapRows(const std::uint8_t* colored, std::size_t coloredRowBytes, std::uint8_t* map,
                   std::size_t mapRowBytes, int width, int height) {
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* c = colored + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(coloredRowBytes);
-    std::uint8_t* m = map + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(mapRowBytes);
-    for (int x = 0; x < width; ++x) {
-      m[3 * x] = static_cast<std::uint8_t>((c[3 * x] + c[3 * x + 1] + c[3 * x + 2]) / 3);
-      m[3 * x + 1] = 0;
-      m[3 * x + 2] = 0;
-    }
+  if (width <= 0 || height <= 0) return;
+  // Unpadded rows are one stretch of pixels. A map beyond the caches (60 MB for a scan) is
+  // written around them, which saves reading it in first: 4 ms against 6 in pieces_bench.
+  const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+  const bool stream = 3 * w * h > (32u << 20);
+  if (coloredRowBytes == 3 * w && mapRowBytes == 3 * w) {
+    MapPixelsFromColour(colored, w * h, map, stream);
+    return;
   }
+  for (std::size_t y = 0; y < h; ++y)
+    MapPixelsFromColour(colored + y * coloredRowBytes, w, map + y * mapRowBytes, stream);
 }

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "document/SeedFill.h"
+#include "document/map_pixels.h"
+#include "imaging/kit/kit_kernels.h"
 #include "support/reference_seed_fill.h"
 
 namespace {
@@ -346,6 +349,63 @@ TEST(BuildMapRows, GreyInRedIdsZero) {
   EXPECT_EQ(s.map.GetPixel24(1, 0), 1u);
   EXPECT_EQ(s.map.GetPixel24(2, 1), 20u);
   EXPECT_EQ(s.map.GetPixel24(0, 1), 255u);
+}
+
+// Map bytes of a coloured buffer the literal way.
+std::vector<std::uint8_t> LiteralMap(const std::uint8_t* rgb, std::size_t n) {
+  std::vector<std::uint8_t> map(3 * n, 0);
+  for (std::size_t k = 0; k < n; ++k) map[3 * k] = static_cast<std::uint8_t>((rgb[3 * k] + rgb[3 * k + 1] + rgb[3 * k + 2]) / 3);
+  return map;
+}
+
+TEST(BuildMapRows, EveryFormGivesTheLiteralMapOnTightAndPaddedRows) {
+  // Widths around the vector round (32 pixels, finished when its loads stay inside), single
+  // columns and rows, rows padded (a part of a wider buffer, not one stretch) or not.
+  const int sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {31, 2}, {32, 3}, {33, 2}, {34, 4}, {65, 3}, {200, 9}};
+  for (kit::KitKernels form : {kit::KitKernels::Portable, kit::KitKernels::Vector}) {
+    kit::UseKitKernels(form);
+    for (const auto& [w, h] : sizes) {
+      for (std::size_t pad : {std::size_t{0}, std::size_t{7}}) {
+        SCOPED_TRACE(testing::Message() << (form == kit::KitKernels::Vector ? "vector " : "portable ") << w << "x" << h
+                                        << " pad " << pad);
+        const std::size_t rowBytes = 3 * static_cast<std::size_t>(w) + pad;
+        std::vector<std::uint8_t> colored(rowBytes * static_cast<std::size_t>(h));
+        for (std::size_t i = 0; i < colored.size(); ++i) colored[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+        std::vector<std::uint8_t> map(rowBytes * static_cast<std::size_t>(h), 0xA5);
+        BuildMapRows(colored.data(), rowBytes, map.data(), rowBytes, w, h);
+        for (int y = 0; y < h; ++y) {
+          const std::uint8_t* m = map.data() + static_cast<std::size_t>(y) * rowBytes;
+          const std::vector<std::uint8_t> want = LiteralMap(colored.data() + static_cast<std::size_t>(y) * rowBytes, static_cast<std::size_t>(w));
+          ASSERT_TRUE(std::equal(want.begin(), want.end(), m)) << "row " << y;
+          for (std::size_t k = want.size(); k < rowBytes; ++k) ASSERT_EQ(m[k], 0xA5) << "padding of row " << y;
+        }
+      }
+    }
+  }
+  kit::UseKitKernels(kit::KitKernels::Vector);
+}
+
+TEST(BuildMapRows, StreamedMapPixelsMatchTheLiteralFromAnyAlignment) {
+  // The streaming form starts at the first 32-byte boundary of the map; every start offset
+  // and lengths around the vector round.
+  std::vector<std::uint8_t> rgb(3 * 300);
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 37 + (i >> 3));
+  alignas(32) std::uint8_t map[3 * 300 + 64];
+  for (bool stream : {false, true}) {
+    for (std::size_t offset = 0; offset < 32; ++offset) {
+      for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{40}, std::size_t{65}, std::size_t{66}, std::size_t{280}}) {
+        SCOPED_TRACE(testing::Message() << "stream " << stream << " offset " << offset << " n " << n);
+        std::fill(std::begin(map), std::end(map), 0xA5);
+        MapPixelsFromColour(rgb.data(), n, map + offset, stream);
+        const std::vector<std::uint8_t> want = LiteralMap(rgb.data(), n);
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), map + offset));
+        ASSERT_EQ(map[offset + 3 * n], 0xA5);
+        if (offset > 0) {
+          ASSERT_EQ(map[offset - 1], 0xA5);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
