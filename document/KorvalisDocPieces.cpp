@@ -63,7 +63,8 @@ bool CKorvalisDoc::FillPiece(kit::KitPoint seed, CGlass& glass, int tolerance) {
 
   PieceRecord record;
   record.glass = glass;
-  const FillResult filled = SeedFillRegion(images, seed.x, seed.y, id, tolerance);
+  std::vector<FillRun> runs;
+  const FillResult filled = SeedFillRegion(images, seed.x, seed.y, id, tolerance, &runs);
   FloatRect box = filled.box;
   if (box.IsEmpty()) box.Extend(static_cast<float>(seed.x), static_cast<float>(seed.y), 0.0f);
   record.left = static_cast<int>(box.left);
@@ -73,7 +74,13 @@ bool CKorvalisDoc::FillPiece(kit::KitPoint seed, CGlass& glass, int tolerance) {
   record.pixelCount = filled.pixelCount;
 
   if (filled.pixelCount > kSpeckPixels) {
-    const kit::KitPoint point = ComputeLabelPoint(id, record.left, record.top, record.right, record.bottom);
+    // The id was just handed out, so the fill's runs are the pixels that carry it: the label
+    // point comes from them without reading the piece's whole box, which for the paper round
+    // a pattern is the whole picture (47 ms against 5 for the fill, pieces_bench). A piece of
+    // more runs than the fill keeps is read from the map.
+    const kit::KitPoint point =
+        runs.empty() ? ComputeLabelPoint(id, record.left, record.top, record.right, record.bottom)
+                     : PieceLabelPointOfRuns(runs, record.left, record.top, record.right, record.bottom);
     record.labelX = point.x;
     record.labelY = point.y;
     record.number = -1;

@@ -21,13 +21,15 @@ struct Segment {
 template <bool Assigned>
 class ScanLineFill {
 public:
-  ScanLineFill(const FillImages& images, std::uint32_t seedValue, int id, int tolerance)
+  ScanLineFill(const FillImages& images, std::uint32_t seedValue, int id, int tolerance,
+               std::vector<FillRun>* runs)
       : m_img(images),
         m_seedValue(static_cast<std::int64_t>(seedValue)),
         m_label(static_cast<int>(seedValue >> 8)),
         m_tolerance(tolerance),
         m_idLow(static_cast<std::uint8_t>(id)),
-        m_idHigh(static_cast<std::uint8_t>(id >> 8)) {
+        m_idHigh(static_cast<std::uint8_t>(id >> 8)),
+        m_runs(runs) {
     m_stack.reserve(1024);
   }
 
@@ -41,6 +43,7 @@ public:
       m_stack.pop_back();
       Scan(seg.y + seg.dy, seg.xl, seg.xr, seg.dy);
     }
+    if (m_runs && m_runs->size() > kMaxFillRuns) m_runs->clear();
     FillResult result;
     result.pixelCount = m_count;
     if (m_count > 0) {
@@ -70,8 +73,9 @@ private:
 
   // Sets the map ids of [xa, xb] on row y (already known to be inside) and paints the
   // texture there, tiled from the origin.
-  void Paint(std::uint8_t* mapRow, std::uint8_t* colorRow, const std::uint8_t* texRow, int xa,
+  void Paint(std::uint8_t* mapRow, std::uint8_t* colorRow, const std::uint8_t* texRow, int y, int xa,
              int xb) {
+    if (m_runs && m_runs->size() <= kMaxFillRuns) m_runs->push_back({y, xa, xb});
     for (int x = xa; x <= xb; ++x) {
       mapRow[3 * x + 1] = m_idLow;
       mapRow[3 * x + 2] = m_idHigh;
@@ -107,7 +111,7 @@ private:
     int l;
     if (x < x1) {
       anySet = true;
-      Paint(mapRow, colorRow, texRow, x + 1, x1);
+      Paint(mapRow, colorRow, texRow, y, x + 1, x1);
       l = x + 1;
       if (l < x1) Push(y, l, x1 - 1, -dy);
       x = x1 + 1;
@@ -120,7 +124,7 @@ private:
         while (x <= lastX && Inside(mapRow + 3 * x)) ++x;
         if (x > start) {
           anySet = true;
-          Paint(mapRow, colorRow, texRow, start, x - 1);
+          Paint(mapRow, colorRow, texRow, y, start, x - 1);
         }
       }
       Push(y, l, x - 1, dy);
@@ -142,6 +146,7 @@ private:
   const std::int64_t m_tolerance;
   const std::uint8_t m_idLow;
   const std::uint8_t m_idHigh;
+  std::vector<FillRun>* m_runs;
   std::vector<Segment> m_stack;
   int m_count = 0;
   int m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0;
@@ -176,15 +181,17 @@ bool MakeFillImages(CRasterImage& map, CRasterImage& colored, const CRasterImage
   return out.width > 0 && out.height > 0 && out.textureWidth > 0 && out.textureHeight > 0;
 }
 
-FillResult SeedFillRegion(const FillImages& images, int seedX, int seedY, int id, int tolerance) {
+FillResult SeedFillRegion(const FillImages& images, int seedX, int seedY, int id, int tolerance,
+                          std::vector<FillRun>* runs) {
+  if (runs) runs->clear();
   const std::uint32_t s = PieceMapValue(MapRow(images, seedY) + 3 * static_cast<std::ptrdiff_t>(seedX));
   // Refilling a region with its own id would never end: set pixels would stay inside.
   if (static_cast<int>(s >> 8) == id) return {};
   if ((s >> 8) != 0) {
-    ScanLineFill<true> fill(images, s, id, tolerance);
+    ScanLineFill<true> fill(images, s, id, tolerance, runs);
     return fill.Run(seedX, seedY);
   }
-  ScanLineFill<false> fill(images, s, id, tolerance);
+  ScanLineFill<false> fill(images, s, id, tolerance, runs);
   return fill.Run(seedX, seedY);
 }
 
@@ -235,6 +242,59 @@ kit::KitPoint PieceLabelPoint(const std::uint8_t* map, std::size_t mapRowBytes, 
   auto dropRow = [&](int y, int x0, int x1) {
     const std::uint8_t* p = row(y);
     for (int x = x0; x <= x1; ++x) columnCount[static_cast<std::size_t>(x - l0)] -= PieceIdAt(p + 3 * x) == id;
+  };
+  while (r - l > 1 && b - t > 1) {
+    const int nl = columnCount[static_cast<std::size_t>(l - l0)];
+    const int nr = columnCount[static_cast<std::size_t>(r - l0)];
+    const int nt = countRow(t, l, r);
+    const int nb = countRow(b, l, r);
+    const int least = std::min({nl, nr, nt, nb});
+    if (nl == least) ++l;
+    if (nr == least) --r;
+    if (nt == least) dropRow(t++, l, r);
+    if (nb == least) dropRow(b--, l, r);
+  }
+  return {(l + r) / 2, (t + b) / 2};
+}
+
+kit::KitPoint PieceLabelPointOfRuns(const std::vector<FillRun>& runs, int l, int t, int r, int b) {
+  if (r - l <= 1 || b - t <= 1) return {(l + r) / 2, (t + b) / 2};
+  // The runs of each row, in one array ordered by row (a counting sort over t..b).
+  const int t0 = t;
+  const std::size_t rows = static_cast<std::size_t>(b - t + 1);
+  std::vector<std::uint32_t> rowStart(rows + 1, 0);
+  for (const FillRun& run : runs) ++rowStart[static_cast<std::size_t>(run.y - t0) + 1];
+  for (std::size_t i = 0; i < rows; ++i) rowStart[i + 1] += rowStart[i];
+  std::vector<FillRun> byRow(runs.size());
+  {
+    std::vector<std::uint32_t> next(rowStart.begin(), rowStart.end() - 1);
+    for (const FillRun& run : runs) byRow[next[static_cast<std::size_t>(run.y - t0)]++] = run;
+  }
+  // Each column's count over rows t..b, from a difference array; lowered as rows peel away,
+  // as the map-reading form does.
+  const int l0 = l;
+  std::vector<int> columnCount(static_cast<std::size_t>(r - l + 2), 0);
+  for (const FillRun& run : runs) {
+    ++columnCount[static_cast<std::size_t>(run.left - l0)];
+    --columnCount[static_cast<std::size_t>(run.right - l0) + 1];
+  }
+  for (std::size_t i = 1; i < columnCount.size(); ++i) columnCount[i] += columnCount[i - 1];
+  auto eachRun = [&](int y, int x0, int x1, auto&& take) {
+    const std::size_t i = static_cast<std::size_t>(y - t0);
+    for (std::uint32_t k = rowStart[i]; k < rowStart[i + 1]; ++k) {
+      const int from = std::max(byRow[k].left, x0), to = std::min(byRow[k].right, x1);
+      if (from <= to) take(from, to);
+    }
+  };
+  auto countRow = [&](int y, int x0, int x1) {
+    int n = 0;
+    eachRun(y, x0, x1, [&](int from, int to) { n += to - from + 1; });
+    return n;
+  };
+  auto dropRow = [&](int y, int x0, int x1) {
+    eachRun(y, x0, x1, [&](int from, int to) {
+      for (int x = from; x <= to; ++x) --columnCount[static_cast<std::size_t>(x - l0)];
+    });
   };
   while (r - l > 1 && b - t > 1) {
     const int nl = columnCount[static_cast<std::size_t>(l - l0)];

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "document/PieceMap.h"
 #include "imaging/kit/kit_types.h"
@@ -39,13 +40,24 @@ struct FillResult {
   FloatRect box;  // of the pixels set (empty when none was)
 };
 
+// A run of pixels a fill set: row y, columns left..right (inclusive).
+struct FillRun {
+  std::int32_t y;
+  std::int32_t left;
+  std::int32_t right;
+};
+
 // Fills the 4-connected region around the seed with the piece id `id`: each pixel set gets
 // the texture's pixel in the coloured image and the id in the map's G and B bytes (R kept).
 // Which pixels belong: with s the map value at the seed and label = s >> 8, a pixel of value
 // m is inside when m >> 8 == label and, for label 0 only, |m - s| <= tolerance.
 // Assumes: the seed lies inside the images and 1 <= id <= 65535. A seed whose region already
 // carries `id` fills nothing.
-FillResult SeedFillRegion(const FillImages& images, int seedX, int seedY, int id, int tolerance);
+// `runs` (optional) receives the runs set, every pixel in exactly one; it is left empty when
+// they would pass kMaxFillRuns (a piece of that many runs is better read from the map).
+constexpr std::size_t kMaxFillRuns = std::size_t{1} << 20;
+FillResult SeedFillRegion(const FillImages& images, int seedX, int seedY, int id, int tolerance,
+                          std::vector<FillRun>* runs = nullptr);
 
 // Turns every map pixel with the id inside the inclusive bounds into a line pixel (0, 0, 0)
 // and the coloured image's pixel there black. Bounds are clipped to the images.
@@ -56,6 +68,13 @@ void EraseRegion(const FillImages& images, int id, int left, int top, int right,
 // most two pixels wide or high; the point is the box's centre.
 kit::KitPoint PieceLabelPoint(const std::uint8_t* map, std::size_t mapRowBytes, int width,
                               int height, int id, int left, int top, int right, int bottom);
+
+// The same label point for a piece given as the runs of its pixels (as a fill reports them),
+// with its bounds: equal to PieceLabelPoint on a map where those pixels, and no others, carry
+// the id. It reads only the runs, so a large piece with a large box (the paper round a
+// pattern) costs little beyond its fill.
+kit::KitPoint PieceLabelPointOfRuns(const std::vector<FillRun>& runs, int left, int top, int right,
+                                    int bottom);
 
 // Map pixel (grey, 0, 0) for each pixel of a 24-bit image of the same size.
 void BuildMapRows(const std::uint8_t* colored, std::size_t coloredRowBytes, std::uint8_t* map,

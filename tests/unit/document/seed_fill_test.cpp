@@ -320,15 +320,77 @@ TEST(PieceLabelPoint, MatchesTheLiteralPeelingOnRandomPieces) {
     s.BuildMap();
     const int x = static_cast<int>(rng() % static_cast<unsigned>(w)), y = static_cast<int>(rng() % static_cast<unsigned>(h));
     if (s.IdAt(x, y) != 0 || (s.map.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)) & 0xFF) < 32) continue;
-    const FillResult f = s.Fill(x, y, 5);
+    FillImages images;
+    ASSERT_TRUE(MakeFillImages(s.map, s.colored, s.texture, images));
+    std::vector<FillRun> runs;
+    const FillResult f = SeedFillRegion(images, x, y, 5, 32, &runs);
     const int l = static_cast<int>(f.box.left), t = static_cast<int>(f.box.top);
     const int r = static_cast<int>(f.box.right), b = static_cast<int>(f.box.bottom);
     SCOPED_TRACE(testing::Message() << "trial " << trial << " box " << l << "," << t << "-" << r << "," << b);
     const kit::KitPoint want = LiteralLabelPoint(s.map, 5, l, t, r, b);
     EXPECT_EQ(PieceLabelPoint(s.map.GetBits(), s.map.GetRowBytes(), w, h, 5, l, t, r, b), want);
+    EXPECT_EQ(PieceLabelPointOfRuns(runs, l, t, r, b), want);
     ++checked;
   }
   EXPECT_GT(checked, 100);
+}
+
+TEST(PieceLabelPoint, FromRunsOfAPaperMarginRingAsFromTheMap) {
+  // The paper round a pattern: a ring whose box is the whole picture, of unequal widths so
+  // the peeling moves the edges at different times.
+  Scene s(90, 70);
+  s.Rect(9, 5, 80, 61);
+  for (int y = 6; y < 61; y += 6) s.HLine(10, 79, y);
+  s.BuildMap();
+  FillImages images;
+  ASSERT_TRUE(MakeFillImages(s.map, s.colored, s.texture, images));
+  std::vector<FillRun> runs;
+  const FillResult f = SeedFillRegion(images, 0, 0, 7, 32, &runs);
+  ASSERT_EQ(f.box.right, 89.0f);
+  ASSERT_EQ(f.box.bottom, 69.0f);
+  EXPECT_EQ(PieceLabelPointOfRuns(runs, 0, 0, 89, 69), LiteralLabelPoint(s.map, 7, 0, 0, 89, 69));
+}
+
+TEST(SeedFill, RunsCoverEveryPixelSetOnce) {
+  std::mt19937 rng(7);
+  for (int trial = 0; trial < 40; ++trial) {
+    const int w = 5 + static_cast<int>(rng() % 50), h = 5 + static_cast<int>(rng() % 50);
+    Scene s(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (rng() % 100 < 30) s.Put(x, y, kBlack);
+    s.Put(0, 0, kWhite);
+    s.BuildMap();
+    FillImages images;
+    ASSERT_TRUE(MakeFillImages(s.map, s.colored, s.texture, images));
+    std::vector<FillRun> runs;
+    const FillResult f = SeedFillRegion(images, 0, 0, 9, 32, &runs);
+    std::vector<int> hits(static_cast<std::size_t>(w * h), 0);
+    for (const FillRun& run : runs)
+      for (int x = run.left; x <= run.right; ++x) ++hits[static_cast<std::size_t>(run.y * w + x)];
+    int count = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int hit = hits[static_cast<std::size_t>(y * w + x)];
+        ASSERT_EQ(hit, s.IdAt(x, y) == 9 ? 1 : 0) << trial << ": " << x << "," << y;
+        count += hit;
+      }
+    EXPECT_EQ(count, f.pixelCount);
+  }
+}
+
+TEST(SeedFill, RunsAreDroppedPastTheirLimitAndTheFillStillCompletes) {
+  // A comb: one run per tooth per row, more runs than the fill keeps.
+  const int teeth = 1100, rows = 1000;
+  Scene s(2 * teeth, rows + 1);
+  for (int x = 1; x < 2 * teeth; x += 2) s.VLine(x, 1, rows);
+  s.BuildMap();
+  FillImages images;
+  ASSERT_TRUE(MakeFillImages(s.map, s.colored, s.texture, images));
+  std::vector<FillRun> runs;
+  const FillResult f = SeedFillRegion(images, 0, 0, 4, 32, &runs);
+  EXPECT_EQ(f.pixelCount, teeth * (rows + 1) + (teeth - 1) * 1 + 1);
+  EXPECT_TRUE(runs.empty());
 }
 
 TEST(PieceLabelPoint, BoundsOutsideTheMapAreClipped) {
