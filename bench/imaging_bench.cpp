@@ -145,8 +145,9 @@ BENCHMARK_CAPTURE(BM_Resample, area, AreaAverage)->Arg(50)->Arg(45)->Arg(25)->Un
 BENCHMARK_CAPTURE(BM_Resample, bilinear, kit::ResizeBilinear)->Arg(50)->Arg(45)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Resample, bicubic, kit::ResizeBicubic)->Arg(50)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A smooth turn of 1.5 degrees onto a canvas kept between runs: the background fill and the
-// 16-tap bicubic turn, as CRasterImage::Rotate does them, without the canvas allocation.
+// A smooth turn of 1.5 degrees onto a canvas kept between runs: the background round the
+// picture and the 16-tap bicubic turn, as CRasterImage::Rotate does them, without the canvas
+// allocation.
 constexpr double kTurn = 1.5 * 3.14159265358979323846 / 180.0;
 
 struct TurnCanvas {
@@ -164,8 +165,8 @@ void BM_RotateSmooth(benchmark::State& state) {
   TurnCanvas canvas;
   const unsigned cw = static_cast<unsigned>(canvas.size.cx), ch = static_cast<unsigned>(canvas.size.cy);
   for (auto _ : state) {
-    kit::FillImageRect(canvas.bits.data(), cw, ch, 3, 3ull * cw, {0, 0, canvas.size.cx, canvas.size.cy}, 0xFFFFFF, 0);
-    if (!kit::RotateImage(src.GetBits(), kWidth, kHeight, 3, src.GetRowBytes(), canvas.bits.data(), 3ull * cw, cw, ch,
+    if (!kit::FillRotatedBackground(canvas.bits.data(), 3ull * cw, cw, ch, 3, kWidth, kHeight, kTurn, 0xFFFFFF) ||
+        !kit::RotateImage(src.GetBits(), kWidth, kHeight, 3, src.GetRowBytes(), canvas.bits.data(), 3ull * cw, cw, ch,
                           nullptr, 0, kTurn, kit::kRotateBicubic))
       state.SkipWithError("turn failed");
   }

@@ -129,7 +129,15 @@ int CRasterImage::Rotate(double angle, kit::ColorRef background, bool fast) {
   const int rc = canvas.Create(size, m_bits);
   if (rc != kStatusOk) return rc;
   canvas.CopyPalette(*this);
-  canvas.Fill(background);
+  // The turn writes every canvas pixel that shows the picture: a colour canvas gets the
+  // background only around it.
+  if (m_bits == 24) {
+    if (!kit::FillRotatedBackground(canvas.GetBits(), canvas.GetRowBytes(), canvas.m_width, canvas.m_height, 3, m_width,
+                                    m_height, angle, background))
+      return kit::GetLastKitError();
+  } else {
+    canvas.Fill(background);
+  }
   bool ok = false;
   const unsigned cw = canvas.m_width, ch = canvas.m_height;
   switch (m_bits) {

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_error.h"
+#include "imaging/kit/kit_geometry_simd.h"
+#include "imaging/kit/kit_kernels.h"
 #include "imaging/kit/kit_quantize.h"
 #include "imaging/kit/kit_scratch.h"
 
@@ -102,6 +105,83 @@ struct Sampler {
   }
 };
 
+// The turn's mapping for canvas pixel (x, y), written as RotateImage computes it (x' cos a
+// and x' sin a once per column, y' sin a and y' cos a once per row), so that every helper
+// below finds exactly the values the turn itself uses.
+struct TurnMapping {
+  double c, s, offX, offY;
+  unsigned w, h, cw;
+
+  double ColumnCos(unsigned x) const { return (x + offX) * c; }
+  double ColumnSin(unsigned x) const { return (x + offX) * s; }
+  double SourceX(unsigned x, double ys) const { return ColumnCos(x) + ys; }
+  double SourceY(unsigned x, double yc) const { return yc - ColumnSin(x); }
+};
+
+// Columns [from, to) of 0..n where ok(x) holds, for an ok that changes at most once along the
+// row (false then true, or true then false), found by bisection.
+template <typename Ok>
+void OneSided(unsigned n, Ok ok, unsigned* from, unsigned* to) {
+  const bool first = ok(0u);
+  if (first == ok(n - 1)) {
+    *from = 0;
+    *to = first ? n : 0;
+    return;
+  }
+  unsigned lo = 0, hi = n - 1;  // ok(lo) == first, ok(hi) != first
+  while (hi - lo > 1) {
+    const unsigned mid = lo + (hi - lo) / 2;
+    (ok(mid) == first ? lo : hi) = mid;
+  }
+  *from = first ? 0 : hi;
+  *to = first ? hi : n;
+}
+
+// Along a canvas row both source coordinates move monotonically with x (a rounded product or
+// sum never reverses the order of its operands), so every test below on one of them holds on
+// one interval of the row, and several tests together on the intersection.
+struct RowSpans {
+  unsigned from = 0, to = 0;            // the pixels the turn takes from the picture
+  unsigned innerFrom = 0, innerTo = 0;  // of those, the ones whose 4 x 4 taps need no clamping
+
+  void Narrow(unsigned a, unsigned b, unsigned* lo, unsigned* hi) const {
+    if (a > *lo) *lo = a;
+    if (b < *hi) *hi = b;
+  }
+};
+
+RowSpans SpansOfRow(const TurnMapping& m, double ys, double yc, bool inner) {
+  RowSpans r;
+  unsigned lo = 0, hi = m.cw, a, b;
+  // SourceIndex(v, size) >= 0 exactly when v > -1e-13 and v < size.
+  OneSided(m.cw, [&](unsigned x) { return m.SourceX(x, ys) > -1e-13; }, &a, &b);
+  r.Narrow(a, b, &lo, &hi);
+  OneSided(m.cw, [&](unsigned x) { return m.SourceX(x, ys) < static_cast<double>(m.w); }, &a, &b);
+  r.Narrow(a, b, &lo, &hi);
+  OneSided(m.cw, [&](unsigned x) { return m.SourceY(x, yc) > -1e-13; }, &a, &b);
+  r.Narrow(a, b, &lo, &hi);
+  OneSided(m.cw, [&](unsigned x) { return m.SourceY(x, yc) < static_cast<double>(m.h); }, &a, &b);
+  r.Narrow(a, b, &lo, &hi);
+  r.from = lo < hi ? lo : 0;
+  r.to = lo < hi ? hi : 0;
+  if (!inner || r.from == r.to) return r;
+  // Taps floor(v - 0.5) - 1 .. + 2 inside, and a 4-byte read of the last one inside its row.
+  const double xHigh = static_cast<double>(m.w) - 4.0, yHigh = static_cast<double>(m.h) - 3.0;
+  lo = r.from;
+  hi = r.to;
+  OneSided(m.cw, [&](unsigned x) { return std::floor(m.SourceX(x, ys) - 0.5) >= 1.0; }, &a, &b);
+  r.Narrow(a, b, &lo, &hi);
+  OneSided(m.cw, [&](unsigned x) { return std::floor(m.SourceX(x, ys) - 0.5) <= xHigh; }, &a, &b);
+  r.Narrow(a, b, &lo, &hi);
+  OneSided(m.cw, [&](unsigned x) { return std::floor(m.SourceY(x, yc) - 0.5) >= 1.0; }, &a, &b);
+  r.Narrow(a, b, &lo, &hi);
+  OneSided(m.cw, [&](unsigned x) { return std::floor(m.SourceY(x, yc) - 0.5) <= yHigh; }, &a, &b);
+  r.Narrow(a, b, &lo, &hi);
+  r.innerFrom = lo < hi ? lo : r.from;
+  r.innerTo = lo < hi ? hi : r.from;
+  return r;
+}
+
 }  // namespace
 
 bool RotateImage(const std::uint8_t* src, unsigned width, unsigned height, int bytesPerPixel,
@@ -148,6 +228,22 @@ bool RotateImage(const std::uint8_t* src, unsigned width, unsigned height, int b
     xsn[x] = xp * s;
   }
   const Sampler sampler{src, width, height, srcRowBytes, bpp, rgb};
+  if (mode == kRotateBicubic && bpp == 3 && VectorKernelsOn()) {
+    // Each row: the pixels whose taps all lie in the picture in one vector run, the few at
+    // the picture's edges through the sampler; the pixels outside are not visited at all.
+    const TurnMapping mapping{c, s, offX, offY, width, height, canvasWidth};
+    for (unsigned y = 0; y < canvasHeight; ++y) {
+      const double yp = y + offY;
+      const double ys = yp * s, yc = yp * c;
+      std::uint8_t* d = canvas + static_cast<std::size_t>(y) * canvasRowBytes;
+      const RowSpans r = SpansOfRow(mapping, ys, yc, true);
+      for (unsigned x = r.from; x < r.innerFrom; ++x) sampler.Bicubic(xc[x] + ys, yc - xsn[x], d + 3ull * x);
+      simd::TurnBicubicSpan(src, srcRowBytes, xc.Get(), xsn.Get(), ys, yc, r.innerFrom, r.innerTo, d);
+      for (unsigned x = r.innerTo; x < r.to; ++x) sampler.Bicubic(xc[x] + ys, yc - xsn[x], d + 3ull * x);
+    }
+    ClearKitError();
+    return true;
+  }
   for (unsigned y = 0; y < canvasHeight; ++y) {
     const double yp = y + offY;
     const double ys = yp * s, yc = yp * c;
@@ -185,6 +281,45 @@ bool RotateImage(const std::uint8_t* src, unsigned width, unsigned height, int b
   }
   DestroyColorMatcher(matcher);
   ClearKitError();
+  return true;
+}
+
+bool FillRotatedBackground(std::uint8_t* canvas, std::size_t canvasRowBytes, unsigned canvasWidth,
+                           unsigned canvasHeight, int bytesPerPixel, unsigned width, unsigned height, double angle,
+                           std::uint32_t value) {
+  ClearKitError();
+  if (!canvas || width == 0 || height == 0 || canvasWidth == 0 || canvasHeight == 0)
+    return Fail(kErrNoPixels, "no pixels");
+  if (bytesPerPixel != 1 && bytesPerPixel != 3) return Fail(kErrUnsupported, "unsupported pixel size");
+  const int bpp = bytesPerPixel;
+  if (canvasRowBytes < static_cast<std::size_t>(canvasWidth) * bpp) return Fail(kErrBadArgument, "row length shorter than the width");
+  KitSize size;
+  double minX = 0, minY = 0;
+  if (!GetRotatedSize(width, height, angle, &size, &minX, &minY)) return false;
+  if (static_cast<unsigned>(size.cx) != canvasWidth || static_cast<unsigned>(size.cy) != canvasHeight)
+    return Fail(kErrBadArgument, "canvas size does not match the turned picture");
+  const double c = std::cos(angle), s = std::sin(angle);
+  const TurnMapping mapping{c, s, std::trunc(minX), std::trunc(minY), width, height, canvasWidth};
+  const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                               static_cast<std::uint8_t>(value >> 16)};
+  auto fill = [&](std::uint8_t* row, unsigned from, unsigned to) {
+    if (bpp == 1 || (rgb[0] == rgb[1] && rgb[1] == rgb[2])) {
+      std::memset(row + static_cast<std::size_t>(from) * bpp, rgb[0], static_cast<std::size_t>(to - from) * bpp);
+      return;
+    }
+    for (unsigned x = from; x < to; ++x) std::memcpy(row + 3ull * x, rgb, 3);
+  };
+  for (unsigned y = 0; y < canvasHeight; ++y) {
+    const double yp = y + mapping.offY;
+    const RowSpans r = SpansOfRow(mapping, yp * s, yp * c, false);
+    std::uint8_t* row = canvas + static_cast<std::size_t>(y) * canvasRowBytes;
+    if (r.from == r.to) {
+      fill(row, 0, canvasWidth);
+      continue;
+    }
+    fill(row, 0, r.from);
+    fill(row, r.to, canvasWidth);
+  }
   return true;
 }
 

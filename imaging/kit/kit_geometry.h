@@ -34,6 +34,14 @@ bool RotateImage(const std::uint8_t* src, unsigned width, unsigned height, int b
                  std::size_t srcRowBytes, std::uint8_t* canvas, std::size_t canvasRowBytes, unsigned canvasWidth,
                  unsigned canvasHeight, const PaletteEntry* palette, int paletteCount, double angle, int mode);
 
+// Fills with `value` (a colour for 3 bytes per pixel, a palette index for 1) exactly the
+// canvas pixels RotateImage leaves as they are for this turn: those whose source position
+// lies outside the picture. Filling only these before turning spares writing the picture's
+// pixels twice. Fails as RotateImage does for a canvas of the wrong size.
+bool FillRotatedBackground(std::uint8_t* canvas, std::size_t canvasRowBytes, unsigned canvasWidth,
+                           unsigned canvasHeight, int bytesPerPixel, unsigned width, unsigned height, double angle,
+                           std::uint32_t value);
+
 // The same mapping for 1-bit pictures, nearest sampling. Smoothing has no meaning for two
 // colours here and is accepted but not applied.
 bool Rotate1Bit(const std::uint8_t* src, unsigned width, unsigned height, std::size_t srcRowBytes,

@@ -9,6 +9,7 @@
 #include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_error.h"
 #include "imaging/kit/kit_geometry.h"
+#include "imaging/kit/kit_kernels.h"
 #include "imaging/raster_image.h"
 #include "support/reference_image_ops.h"
 
@@ -205,6 +206,67 @@ TEST(Rotate, SmoothModesKeepFlatAreasFlat) {
   fixtures::SetEntry(pal, 1, 255, 255, 255);
   ASSERT_EQ(pal.Rotate(0.3, kWhite, false), 0);
   for (unsigned i = 0; i < pal.ImageBytes(); ++i) ASSERT_LT(pal.GetBits()[i], 2);
+}
+
+TEST(Rotate, SmoothTurnMatchesTheLiteral16TapFormInEveryKernelForm) {
+  // Byte for byte, in both kernel forms: pictures too small for any pixel to skip clamping,
+  // and larger ones where most pixels take the vector run and the rest the edge sampler.
+  const double angles[] = {0.3, -0.7, kPi, 1.5 * kPi / 180, -1.5 * kPi / 180, kPi / 2, 2.5, 1e-9, -3.0};
+  const unsigned sizes[][2] = {{1, 1}, {2, 5}, {5, 4}, {17, 9}, {64, 33}, {121, 80}};
+  for (kit::KitKernels form : {kit::KitKernels::Portable, kit::KitKernels::Vector}) {
+    kit::UseKitKernels(form);
+    for (double a : angles) {
+      for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << (form == kit::KitKernels::Vector ? "vector " : "portable ") << size[0] << "x"
+                                        << size[1] << " at " << a);
+        CRasterImage img;
+        fixtures::NoiseRgb(img, size[0], size[1]);
+        const std::vector<std::uint8_t> src = Bytes(img);
+        ASSERT_EQ(img.Rotate(a, 0x3C7A11, false), 0);
+        unsigned w = 0, h = 0;
+        const std::vector<std::uint8_t> want = reference::RotateBicubic(src, size[0], size[1], a, 0x3C7A11, &w, &h);
+        ASSERT_EQ(img.m_width, w);
+        ASSERT_EQ(img.m_height, h);
+        ASSERT_EQ(Bytes(img), want);
+      }
+    }
+  }
+  kit::UseKitKernels(kit::KitKernels::Vector);
+}
+
+TEST(FillRotatedBackground, FillsExactlyThePixelsTheTurnLeaves) {
+  // A uniform picture turned literally shows which canvas pixels are picture; the fill must
+  // set all the others and none of those.
+  const double angles[] = {0.1, -0.1, kPi / 2, kPi, 2.5, 1e-9, -kPi / 4, 1.5 * kPi / 180};
+  const unsigned sizes[][2] = {{1, 1}, {3, 7}, {40, 25}, {101, 64}};
+  constexpr kit::ColorRef kBackground = 0x090909, kFill = 0x804020;
+  for (double a : angles) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << " at " << a);
+      std::vector<std::uint8_t> uniform(3ull * size[0] * size[1]);
+      for (std::size_t i = 0; i < uniform.size(); i += 3) {
+        uniform[i] = 1;
+        uniform[i + 1] = 2;
+        uniform[i + 2] = 3;
+      }
+      unsigned w = 0, h = 0;
+      const std::vector<std::uint8_t> shown = reference::RotateNearest(uniform, size[0], size[1], a, kBackground, &w, &h);
+      for (int bpp : {3, 1}) {
+        std::vector<std::uint8_t> canvas(static_cast<std::size_t>(bpp) * w * h, 0xA5);
+        ASSERT_TRUE(kit::FillRotatedBackground(canvas.data(), static_cast<std::size_t>(bpp) * w, w, h, bpp, size[0], size[1], a, kFill));
+        for (std::size_t k = 0; k < static_cast<std::size_t>(w) * h; ++k) {
+          const bool background = shown[3 * k] == 9;
+          for (int c = 0; c < bpp; ++c) {
+            const std::uint8_t want = background ? static_cast<std::uint8_t>(kFill >> (8 * c)) : 0xA5;
+            ASSERT_EQ(canvas[bpp * k + c], want) << "pixel " << k << " bytes " << bpp;
+          }
+        }
+      }
+    }
+  }
+  std::vector<std::uint8_t> canvas(3 * 10 * 10);
+  EXPECT_FALSE(kit::FillRotatedBackground(canvas.data(), 30, 10, 10, 3, 10, 10, 0.3, 0));
+  EXPECT_EQ(kit::GetLastKitError(), kit::kErrBadArgument);
 }
 
 TEST(Rotate, FailureLeavesThePictureAsItWas) {
