@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "document/map_pixels.h"
@@ -75,7 +76,7 @@ private:
   // texture there, tiled from the origin.
   void Paint(std::uint8_t* mapRow, std::uint8_t* colorRow, const std::uint8_t* texRow, int y, int xa,
              int xb) {
-    if (m_runs && m_runs->size() <= kMaxFillRuns) m_runs->push_back({y, xa, xb});
+    if (m_runs && m_runs->size() <= kMaxFillRuns) Record({y, xa, xb});
     for (int x = xa; x <= xb; ++x) {
       mapRow[3 * x + 1] = m_idLow;
       mapRow[3 * x + 2] = m_idHigh;
@@ -93,6 +94,18 @@ private:
     m_count += xb - xa + 1;
     m_minX = std::min(m_minX, xa);
     m_maxX = std::max(m_maxX, xb);
+  }
+
+  // The runs only spare the label point a pass over the map: without memory for them the
+  // fill goes on and reports none.
+  void Record(FillRun run) {
+    try {
+      m_runs->push_back(run);
+    } catch (const std::bad_alloc&) {
+      m_runs->clear();
+      m_runs->shrink_to_fit();
+      m_runs = nullptr;
+    }
   }
 
   // One popped segment: the walks of the published fill, with each run painted at once.
