@@ -14,6 +14,7 @@
 
 #include "imaging/kit/kit_cropfill.h"
 #include "imaging/kit/kit_geometry.h"
+#include "imaging/kit/kit_kernels.h"
 #include "imaging/kit/kit_resample.h"
 #include "imaging/raster_image.h"
 #include "platform/memory_tuning.h"
@@ -132,7 +133,19 @@ bool AreaAverage(const std::uint8_t* s, unsigned sw, unsigned sh, std::size_t sr
 
 unsigned Scaled(unsigned size, std::int64_t percent) { return static_cast<unsigned>(size * percent / 100); }
 
+// The kernel form for one case: the second argument 0 runs the portable loops (the slow
+// reference each vector form is timed beside), 1 the vector forms.
+struct KernelForm {
+  explicit KernelForm(benchmark::State& state, int arg) {
+    const bool vector = state.range(arg) != 0;
+    kit::UseKitKernels(vector ? kit::KitKernels::Vector : kit::KitKernels::Portable);
+    state.SetLabel(vector ? "vector" : "portable");
+  }
+  ~KernelForm() { kit::UseKitKernels(kit::KitKernels::Vector); }
+};
+
 void BM_Resample(benchmark::State& state, Resampler fn) {
+  const KernelForm form(state, 1);
   const CRasterImage& src = Picture();
   const unsigned w = Scaled(kWidth, state.range(0)), h = Scaled(kHeight, state.range(0));
   std::vector<std::uint8_t> out(3ull * w * h + 3);
@@ -141,9 +154,9 @@ void BM_Resample(benchmark::State& state, Resampler fn) {
       state.SkipWithError("resample failed");
   SetBytes(state, 3ull * w * h);
 }
-BENCHMARK_CAPTURE(BM_Resample, area, AreaAverage)->Arg(50)->Arg(45)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Resample, bilinear, kit::ResizeBilinear)->Arg(50)->Arg(45)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Resample, bicubic, kit::ResizeBicubic)->Arg(50)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Resample, area, AreaAverage)->ArgsProduct({{50, 45, 25}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Resample, bilinear, kit::ResizeBilinear)->ArgsProduct({{50, 45, 200}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Resample, bicubic, kit::ResizeBicubic)->ArgsProduct({{50, 150, 200}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A smooth turn of 1.5 degrees onto a canvas kept between runs: the background round the
 // picture and the 16-tap bicubic turn, as CRasterImage::Rotate does them, without the canvas
@@ -161,6 +174,7 @@ struct TurnCanvas {
 };
 
 void BM_RotateSmooth(benchmark::State& state) {
+  const KernelForm form(state, 0);
   const CRasterImage& src = Picture();
   TurnCanvas canvas;
   const unsigned cw = static_cast<unsigned>(canvas.size.cx), ch = static_cast<unsigned>(canvas.size.cy);
@@ -172,7 +186,7 @@ void BM_RotateSmooth(benchmark::State& state) {
   }
   SetBytes(state, canvas.bits.size());
 }
-BENCHMARK(BM_RotateSmooth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RotateSmooth)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if KORVALIS_BENCH_OPENCV
 void BM_ResampleAnchor(benchmark::State& state, int interpolation) {

@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "document/KorvalisDoc.h"
 #include "document/PatternDetails.h"
 #include "document/PatternFile.h"
 #include "document/SeedFill.h"
+#include "imaging/kit/kit_kernels.h"
 #include "opencv_anchor.h"
 
 namespace {
@@ -99,7 +101,11 @@ void BM_BuildPieceMap(benchmark::State& state) {
 BENCHMARK(BM_BuildPieceMap)->Unit(benchmark::kMillisecond);
 
 // The map's pixel pass alone, into a map made once: the part the anchor below compares with.
+// Argument: 1 the vector pass, 0 the portable loop.
 void BM_BuildMapRows(benchmark::State& state) {
+  const bool vector = state.range(0) != 0;
+  kit::UseKitKernels(vector ? kit::KitKernels::Vector : kit::KitKernels::Portable);
+  state.SetLabel(vector ? "vector" : "portable");
   PatternDoc p(88, false);
   const CRasterImage& c = p.doc.m_colored;
   CRasterImage map;
@@ -109,8 +115,9 @@ void BM_BuildMapRows(benchmark::State& state) {
     benchmark::DoNotOptimize(map.GetBits());
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  kit::UseKitKernels(kit::KitKernels::Vector);
 }
-BENCHMARK(BM_BuildMapRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildMapRows)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 #if KORVALIS_BENCH_OPENCV
 // Two anchors: a bare per-pixel pass over the same bytes in and out (bitwise not, bound by
@@ -189,6 +196,26 @@ void ScanLineFill(benchmark::State& state, bool openQuadrant, kit::KitPoint seed
   }
   state.SetItemsProcessed(pixels);
 }
+
+// The label point of the paper margin: from the fill's runs (as a click takes it) and, as
+// the slow reference, from the map over the piece's box (the whole picture).
+void BM_LabelPointMargin(benchmark::State& state) {
+  PatternDoc p(88, false, 112);
+  CGlass g = TexturedGlass(1);
+  FillImages images;
+  MakeFillImages(p.doc.m_pieceMap, p.doc.m_colored, g.m_texture, images);
+  std::vector<FillRun> runs;
+  const FillResult f = SeedFillRegion(images, 10, 10, 1, 32, &runs);
+  const int l = static_cast<int>(f.box.left), t = static_cast<int>(f.box.top);
+  const int r = static_cast<int>(f.box.right), b = static_cast<int>(f.box.bottom);
+  const bool fromRuns = state.range(0) != 0;
+  state.SetLabel(fromRuns ? "runs" : "map");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fromRuns ? PieceLabelPointOfRuns(runs, l, t, r, b)
+                                      : PieceLabelPoint(images.map, images.mapRowBytes, kWidth, kHeight, 1, l, t, r, b));
+  }
+}
+BENCHMARK(BM_LabelPointMargin)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ScanLineFillLarge(benchmark::State& state) { ScanLineFill(state, true, {500, 500}, 0); }
 BENCHMARK(BM_ScanLineFillLarge)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "imaging/kit/kit_kernels.h"
 #include "imaging/raster_image.h"
 #include "view/ViewRenderer.h"
 #include "view/display_pyramid.h"
@@ -94,6 +95,10 @@ const CRasterImage& PictureOfSize(int w, int h) {
 }
 
 void BM_HalvePicture(benchmark::State& state) {
+  // Third argument: 1 the vector halving row, 0 its portable loop.
+  const bool vector = state.range(2) != 0;
+  kit::UseKitKernels(vector ? kit::KitKernels::Vector : kit::KitKernels::Portable);
+  state.SetLabel(vector ? "vector" : "portable");
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   const CRasterImage& picture = PictureOfSize(w, h);
   const view::RgbRows rows{picture.GetBits(), static_cast<std::ptrdiff_t>(picture.GetRowBytes()), w, h};
@@ -102,8 +107,9 @@ void BM_HalvePicture(benchmark::State& state) {
     view::HalveRgb(rows, half);
     benchmark::DoNotOptimize(half.bits.data());
   }
+  kit::UseKitKernels(kit::KitKernels::Vector);
 }
-BENCHMARK(BM_HalvePicture)->Args({4000, 5000})->Args({kImageW, kImageH})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalvePicture)->Args({4000, 5000, 1})->Args({4000, 5000, 0})->Args({kImageW, kImageH, 1})->Unit(benchmark::kMillisecond);
 
 #if KORVALIS_BENCH_OPENCV
 void BM_HalvePictureAnchor(benchmark::State& state) {
