@@ -76,8 +76,9 @@ bool CKorvalisDoc::FillPiece(kit::KitPoint seed, CGlass& glass, int tolerance) {
   if (filled.pixelCount > kSpeckPixels) {
     // The id was just handed out, so the fill's runs are the pixels that carry it: the label
     // point comes from them without reading the piece's whole box, which for the paper round
-    // a pattern is the whole picture (47 ms against 5 for the fill, pieces_bench). A piece of
-    // more runs than the fill keeps is read from the map.
+    // a pattern is the whole picture (0.5 ms against 38, and 2.9 ms for the fill itself:
+    // pieces_bench BM_LabelPointMargin). A piece of more runs than the fill keeps is read
+    // from the map.
     const kit::KitPoint point =
         runs.empty() ? ComputeLabelPoint(id, record.left, record.top, record.right, record.bottom)
                      : PieceLabelPointOfRuns(runs, record.left, record.top, record.right, record.bottom);

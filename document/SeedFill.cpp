@@ -327,7 +327,8 @@ void BuildMapRows(const std::uint8_t* colored, std::size_t coloredRowBytes, std:
                   std::size_t mapRowBytes, int width, int height) {
   if (width <= 0 || height <= 0) return;
   // Unpadded rows are one stretch of pixels. A map beyond the caches (60 MB for a scan) is
-  // written around them, which saves reading it in first: 4 ms against 6 in pieces_bench.
+  // written around them, which saves reading it in first: 5.4 ms against 6.2 for the scan
+  // (pieces_bench BM_BuildMapRows).
   const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
   const bool stream = 3 * w * h > (32u << 20);
   if (coloredRowBytes == 3 * w && mapRowBytes == 3 * w) {
