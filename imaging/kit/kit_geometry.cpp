@@ -143,25 +143,25 @@ void OneSided(unsigned n, Ok ok, unsigned* from, unsigned* to) {
 struct RowSpans {
   unsigned from = 0, to = 0;            // the pixels the turn takes from the picture
   unsigned innerFrom = 0, innerTo = 0;  // of those, the ones whose 4 x 4 taps need no clamping
-
-  void Narrow(unsigned a, unsigned b, unsigned* lo, unsigned* hi) const {
-    if (a > *lo) *lo = a;
-    if (b < *hi) *hi = b;
-  }
 };
+
+void Narrow(unsigned a, unsigned b, unsigned* lo, unsigned* hi) {
+  if (a > *lo) *lo = a;
+  if (b < *hi) *hi = b;
+}
 
 RowSpans SpansOfRow(const TurnMapping& m, double ys, double yc, bool inner) {
   RowSpans r;
   unsigned lo = 0, hi = m.cw, a, b;
   // SourceIndex(v, size) >= 0 exactly when v > -1e-13 and v < size.
   OneSided(m.cw, [&](unsigned x) { return m.SourceX(x, ys) > -1e-13; }, &a, &b);
-  r.Narrow(a, b, &lo, &hi);
+  Narrow(a, b, &lo, &hi);
   OneSided(m.cw, [&](unsigned x) { return m.SourceX(x, ys) < static_cast<double>(m.w); }, &a, &b);
-  r.Narrow(a, b, &lo, &hi);
+  Narrow(a, b, &lo, &hi);
   OneSided(m.cw, [&](unsigned x) { return m.SourceY(x, yc) > -1e-13; }, &a, &b);
-  r.Narrow(a, b, &lo, &hi);
+  Narrow(a, b, &lo, &hi);
   OneSided(m.cw, [&](unsigned x) { return m.SourceY(x, yc) < static_cast<double>(m.h); }, &a, &b);
-  r.Narrow(a, b, &lo, &hi);
+  Narrow(a, b, &lo, &hi);
   r.from = lo < hi ? lo : 0;
   r.to = lo < hi ? hi : 0;
   if (!inner || r.from == r.to) return r;
@@ -170,13 +170,13 @@ RowSpans SpansOfRow(const TurnMapping& m, double ys, double yc, bool inner) {
   lo = r.from;
   hi = r.to;
   OneSided(m.cw, [&](unsigned x) { return std::floor(m.SourceX(x, ys) - 0.5) >= 1.0; }, &a, &b);
-  r.Narrow(a, b, &lo, &hi);
+  Narrow(a, b, &lo, &hi);
   OneSided(m.cw, [&](unsigned x) { return std::floor(m.SourceX(x, ys) - 0.5) <= xHigh; }, &a, &b);
-  r.Narrow(a, b, &lo, &hi);
+  Narrow(a, b, &lo, &hi);
   OneSided(m.cw, [&](unsigned x) { return std::floor(m.SourceY(x, yc) - 0.5) >= 1.0; }, &a, &b);
-  r.Narrow(a, b, &lo, &hi);
+  Narrow(a, b, &lo, &hi);
   OneSided(m.cw, [&](unsigned x) { return std::floor(m.SourceY(x, yc) - 0.5) <= yHigh; }, &a, &b);
-  r.Narrow(a, b, &lo, &hi);
+  Narrow(a, b, &lo, &hi);
   r.innerFrom = lo < hi ? lo : r.from;
   r.innerTo = lo < hi ? hi : r.from;
   return r;

@@ -38,9 +38,9 @@ bool RotateImage(const std::uint8_t* src, unsigned width, unsigned height, int b
 // canvas pixels RotateImage leaves as they are for this turn: those whose source position
 // lies outside the picture. Filling only these before turning spares writing the picture's
 // pixels twice. Fails as RotateImage does for a canvas of the wrong size.
-bool FillRotatedBackground(std::uint8_t* canvas, std::size_t canvasRowBytes, unsigned canvasWidth,
-                           unsigned canvasHeight, int bytesPerPixel, unsigned width, unsigned height, double angle,
-                           std::uint32_t value);
+[[nodiscard]] bool FillRotatedBackground(std::uint8_t* canvas, std::size_t canvasRowBytes, unsigned canvasWidth,
+                                         unsigned canvasHeight, int bytesPerPixel, unsigned width, unsigned height,
+                                         double angle, std::uint32_t value);
 
 // The same mapping for 1-bit pictures, nearest sampling. Smoothing has no meaning for two
 // colours here and is accepted but not applied.

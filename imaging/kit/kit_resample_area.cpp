@@ -108,7 +108,7 @@ namespace {
 // below 2^53 (checked by the caller), so none of that arithmetic rounds.
 class VectorAreaShrink {
 public:
-  bool Init(unsigned sw, unsigned sh, unsigned dw, unsigned dh);
+  [[nodiscard]] bool Init(unsigned sw, unsigned sh, unsigned dw, unsigned dh);
   void Run(const std::uint8_t* src, std::size_t srcRowBytes, std::uint8_t* dst, std::size_t dstRowBytes);
 
 private:
