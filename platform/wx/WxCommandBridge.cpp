@@ -30,7 +30,7 @@ constexpr IdRange kRanges[] = {
 // program's command (clicking it leaves the focus where it was).
 bool RunInTextField(int id, const wxCommandEvent& event) {
   if (id != cmd::kEditCopy && id != cmd::kEditPaste && id != cmd::kEditUndo && id != cmd::kEditRedo) return false;
-  if (wxDynamicCast(event.GetEventObject(), wxToolBar)) return false;
+  if (dynamic_cast<wxToolBar*>(event.GetEventObject())) return false;
   wxWindow* focus = wxWindow::FindFocus();
   auto* text = focus ? dynamic_cast<wxTextEntry*>(focus) : nullptr;
   if (!text) return false;

@@ -30,7 +30,8 @@ platform::NullNotifier g_nullNotifier;
 constexpr int kOpenEndedPages = 9999;
 
 bool IsPrinterDc(const wxDC& dc) {
-  return wxDynamicCast(&dc, wxPrinterDC) != nullptr || wxDynamicCast(&dc, wxPostScriptDC) != nullptr;
+  // dynamic_cast: wx's own cast reads through a const object as a mutable one.
+  return dynamic_cast<const wxPrinterDC*>(&dc) != nullptr || dynamic_cast<const wxPostScriptDC*>(&dc) != nullptr;
 }
 
 PaperSpec ToPaperSpec(const platform::PaperMm& p) {
