@@ -30,7 +30,7 @@ platform::NullNotifier g_nullNotifier;
 constexpr int kOpenEndedPages = 9999;
 
 bool IsPrinterDc(const wxDC& dc) {
-  // dynamic_cast: wx's own cast reads through a const object as a mutable one.
+  // Plain dynamic_cast: wx's cast macro trips the sanitizer's type checks.
   return dynamic_cast<const wxPrinterDC*>(&dc) != nullptr || dynamic_cast<const wxPostScriptDC*>(&dc) != nullptr;
 }
 
