@@ -63,6 +63,7 @@ HttpResult CurlHttpClient::Get(const HttpRequest& request) {
   HttpResult result;
   if (request.url.rfind("http://", 0) != 0 && request.url.rfind("https://", 0) != 0) {
     result.error = "Only web addresses can be downloaded.";
+    result.failure = HttpFailure::NotWebAddress;
     return result;
   }
   InitCurlOnce();
@@ -73,6 +74,7 @@ HttpResult CurlHttpClient::Get(const HttpRequest& request) {
   t.fd = ::open(request.destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (t.fd < 0) {
     result.error = std::string("Cannot write the download: ") + std::strerror(errno);
+    result.failure = HttpFailure::CreateFailed;
     return result;
   }
 
@@ -111,15 +113,21 @@ HttpResult CurlHttpClient::Get(const HttpRequest& request) {
   if (result.transferred && !closed) {
     result.transferred = false;
     result.error = "Cannot write the download.";
+    result.failure = HttpFailure::WriteFailed;
   } else if (!result.transferred) {
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
       result.error = "The download is larger than allowed.";
+      result.failure = HttpFailure::TooLarge;
     } else if (t.cancelled) {
       result.error = "The download was cancelled.";
+      result.failure = HttpFailure::Cancelled;
     } else if (t.writeFailed) {
       result.error = "Cannot write the download.";
+      result.failure = HttpFailure::WriteFailed;
     } else {
       result.error = curl_easy_strerror(code);
+      // A redirect to a scheme other than http or https ends here too.
+      result.failure = code == CURLE_UNSUPPORTED_PROTOCOL ? HttpFailure::NotWebAddress : HttpFailure::Connect;
     }
   }
   if (!result.transferred || result.status < 200 || result.status > 299) {

@@ -19,11 +19,23 @@ struct HttpRequest {
   std::function<bool()> keepGoing;   // called now and then; false cancels
 };
 
+// Why no complete response arrived, for callers that answer each case differently.
+enum class HttpFailure {
+  None,           // a complete response arrived
+  NotWebAddress,  // the address, or a redirect it led to, is not http or https
+  Connect,        // no connection, a timeout, or the connection broke off
+  TooLarge,       // the body passed maxBytes
+  Cancelled,      // keepGoing said no
+  CreateFailed,   // the destination file could not be made
+  WriteFailed,    // writing the destination file failed
+};
+
 struct HttpResult {
   bool transferred = false;  // a complete response arrived (any status)
   long status = 0;           // HTTP status, when transferred
   std::uint64_t bytes = 0;   // body bytes written
   std::string error;         // why not, when !transferred
+  HttpFailure failure = HttpFailure::None;
 };
 
 // The destination file is kept only for a complete 2xx response; otherwise it is removed.

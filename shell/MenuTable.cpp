@@ -161,13 +161,13 @@ constexpr std::array kPrompts = {
     CommandPrompt{cmd::kPrintLinesRed,
                   "When you print your pattern (without the colors of pieces showing), lines will be red "
                   "instead of black"},
-    CommandPrompt{cmd::kDesignPatterns, "Learn how to design your own patterns"},
+    CommandPrompt{cmd::kDesignPatterns, "Software to help you design your own patterns"},
     CommandPrompt{cmd::kScanLargePatterns, "Learn how to scan patterns larger than your scanner"},
     CommandPrompt{cmd::kFindFreePatterns, "Find free patterns on the web"},
     CommandPrompt{cmd::kVideos, "Watch videos about using Korvalis"},
     CommandPrompt{cmd::kHelpFinder, "Read the instructions\nInstructions"},
-    CommandPrompt{cmd::kContact, "Write to us"},
-    CommandPrompt{cmd::kCheckForNewerVersion, "See whether a newer Korvalis is available"},
+    CommandPrompt{cmd::kContact, "Contact tech-support"},
+    CommandPrompt{cmd::kCheckForNewerVersion, "See if there's a newer version of this software"},
     CommandPrompt{cmd::kAppAbout, "Show the program's version"},
 };
 

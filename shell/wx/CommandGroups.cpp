@@ -2,9 +2,10 @@
 
 #include "shell/AppContext.h"
 #include "shell/wx/MainFrame.h"
+#include "shell/wx/OpenWebDlg.h"
 #include "shell/wx/TipDlg.h"
 
 void RegisterCommandGroups(CMainFrame& frame, shell::AppContext& context) {
-  (void)frame;
   RegisterTipCommands(context);
+  shell::RegisterWebCommands(frame, context);
 }

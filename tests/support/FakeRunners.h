@@ -51,6 +51,7 @@ struct FakeHttpAnswer {
   long status = 200;
   std::string body;
   std::string error;
+  platform::HttpFailure failure = platform::HttpFailure::Connect;  // when !transferred
 };
 
 class FakeHttpClient final : public platform::IHttpClient {
@@ -65,15 +66,23 @@ public:
       answers.pop_front();
     }
     platform::HttpResult r;
+    // The caller's Cancel is asked once, as the real client asks now and then.
+    if (request.keepGoing && !request.keepGoing()) {
+      r.error = "The download was cancelled.";
+      r.failure = platform::HttpFailure::Cancelled;
+      return r;
+    }
     r.transferred = a.transferred;
     r.status = a.transferred ? a.status : 0;
     r.error = a.error;
+    if (!a.transferred) r.failure = a.failure;
     // As the real client: the file exists afterwards only for a complete 2xx answer.
     if (a.transferred && a.status >= 200 && a.status <= 299) {
       if (a.body.size() > request.maxBytes) {
         r.transferred = false;
         r.status = 0;
         r.error = "The download is larger than allowed.";
+        r.failure = platform::HttpFailure::TooLarge;
       } else {
         std::ofstream(request.destination, std::ios::binary) << a.body;
         r.bytes = a.body.size();

@@ -1,103 +1,34 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/HttpClient.h"
+#include "support/LocalHttpServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A one-connection-at-a-time HTTP server on 127.0.0.1 with a few fixed answers.
-class TinyServer {
+// The answers the tests below ask for.
+class TinyServer : public fakes::LocalHttpServer {
 public:
   TinyServer() {
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(m_listen, 8);
-    socklen_t len = sizeof addr;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
-    m_thread = std::thread([this] { Serve(); });
+    On("/getpattern.php?123", Raw("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nBM1234"));
+    On("/big", Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'x')));
+    On("/big-declared",
+       Raw("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" + std::string(5000, 'x')));
+    On("/to-ftp", Redirect("ftp://127.0.0.1/x"));
+    On("/to-file", Redirect("file:///etc/passwd"));
+    On("/to-ok", Redirect("/getpattern.php?123"));
+    On("/stall", Stall(4000ms));
   }
-  ~TinyServer() {
-    m_stop = true;
-    ::shutdown(m_listen, SHUT_RDWR);
-    ::close(m_listen);
-    m_thread.join();
-  }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
-  std::string LastRequest() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lastRequest;
-  }
-
-private:
-  void Serve() {
-    while (!m_stop) {
-      const int c = ::accept(m_listen, nullptr, nullptr);
-      if (c < 0) return;
-      std::string request;
-      char buf[1024];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        request.append(buf, static_cast<std::size_t>(n));
-      }
-      {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lastRequest = request;
-      }
-      const std::string path = request.substr(4, request.find(' ', 4) - 4);
-      Answer(c, path);
-      ::close(c);
-    }
-  }
-  static void Send(int c, const std::string& s) { ::send(c, s.data(), s.size(), MSG_NOSIGNAL); }
-  void Answer(int c, const std::string& path) {
-    if (path == "/getpattern.php?123") {
-      Send(c, "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nBM1234");
-    } else if (path == "/big") {
-      Send(c, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'x'));
-    } else if (path == "/big-declared") {
-      Send(c, "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" + std::string(5000, 'x'));
-    } else if (path == "/to-ftp") {
-      Send(c, "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    } else if (path == "/to-ok") {
-      Send(c, "HTTP/1.1 302 Found\r\nLocation: /getpattern.php?123\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    } else if (path == "/stall") {
-      Send(c, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nab");
-      for (int i = 0; i < 40 && !m_stop; ++i) std::this_thread::sleep_for(100ms);
-    } else {
-      Send(c, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
-    }
-  }
-
-  int m_listen = -1;
-  int m_port = 0;
-  std::atomic<bool> m_stop{false};
-  std::mutex m_mutex;
-  std::string m_lastRequest;
-  std::thread m_thread;
 };
 
 struct Download {
@@ -129,6 +60,7 @@ TEST(HttpClient, BodyOfASuccessfulAnswerLandsInTheFile) {
   ASSERT_TRUE(r.transferred) << r.error;
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.bytes, 6u);
+  EXPECT_EQ(r.failure, platform::HttpFailure::None);
   EXPECT_EQ(d.Body(), "BM1234");
   const std::string req = server.LastRequest();
   EXPECT_NE(req.find("GET /getpattern.php?123 HTTP/1.1\r\n"), std::string::npos) << req;
@@ -156,6 +88,11 @@ TEST(HttpClient, RedirectsAreFollowedOnlyToWebAddresses) {
   r = http.Get(Request(server.Url("/to-ftp"), d.file));
   EXPECT_FALSE(r.transferred);
   EXPECT_FALSE(fs::exists(d.file));
+  EXPECT_EQ(r.failure, platform::HttpFailure::NotWebAddress);
+  r = http.Get(Request(server.Url("/to-file"), d.file));
+  EXPECT_FALSE(r.transferred);
+  EXPECT_FALSE(fs::exists(d.file));
+  EXPECT_EQ(r.failure, platform::HttpFailure::NotWebAddress);
 }
 
 TEST(HttpClient, BodiesOverTheCapAreCutOffAndRemoved) {
@@ -168,6 +105,7 @@ TEST(HttpClient, BodiesOverTheCapAreCutOffAndRemoved) {
     const auto r = http.Get(req);
     EXPECT_FALSE(r.transferred) << path;
     EXPECT_EQ(r.error, "The download is larger than allowed.") << path;
+    EXPECT_EQ(r.failure, platform::HttpFailure::TooLarge) << path;
     EXPECT_FALSE(fs::exists(d.file)) << path;
   }
 }
@@ -181,6 +119,7 @@ TEST(HttpClient, StalledServerTimesOut) {
   const auto start = std::chrono::steady_clock::now();
   const auto r = http.Get(req);
   EXPECT_FALSE(r.transferred);
+  EXPECT_EQ(r.failure, platform::HttpFailure::Connect);
   EXPECT_FALSE(fs::exists(d.file));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3500ms);
 }
@@ -194,6 +133,7 @@ TEST(HttpClient, CallerCanCancel) {
   const auto r = http.Get(req);
   EXPECT_FALSE(r.transferred);
   EXPECT_EQ(r.error, "The download was cancelled.");
+  EXPECT_EQ(r.failure, platform::HttpFailure::Cancelled);
 }
 
 TEST(HttpClient, NoServerAndNoWebAddressAreFailures) {
@@ -202,9 +142,11 @@ TEST(HttpClient, NoServerAndNoWebAddressAreFailures) {
   auto r = http.Get(Request("http://127.0.0.1:1/getpattern.php?1", d.file));
   EXPECT_FALSE(r.transferred);
   EXPECT_FALSE(r.error.empty());
+  EXPECT_EQ(r.failure, platform::HttpFailure::Connect);
   r = http.Get(Request("file:///etc/passwd", d.file));
   EXPECT_FALSE(r.transferred);
   EXPECT_FALSE(fs::exists(d.file));
+  EXPECT_EQ(r.failure, platform::HttpFailure::NotWebAddress);
 }
 
 TEST(HttpClient, APlantedLinkIsNotWrittenThrough) {
@@ -216,6 +158,7 @@ TEST(HttpClient, APlantedLinkIsNotWrittenThrough) {
   platform::CurlHttpClient http;
   const auto r = http.Get(Request(server.Url("/getpattern.php?123"), d.file));
   EXPECT_FALSE(r.transferred);
+  EXPECT_EQ(r.failure, platform::HttpFailure::CreateFailed);
   std::ifstream in(victim);
   std::string text;
   in >> text;
