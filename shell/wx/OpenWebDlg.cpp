@@ -59,7 +59,11 @@ COpenWebDlg::COpenWebDlg(wxWindow* parent, const std::string& host)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8(texts::kDialogCaption + host), wxDefaultPosition,
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "OpenWebDlg") {
   CreateControls();
-  m_edit->SetFocus();
+  // The field has the focus when the dialog shows (GTK would give it to the default button).
+  Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+    event.Skip();
+    m_edit->SetFocus();
+  });
   Centre();
 }
 
