@@ -155,6 +155,15 @@ std::vector<WindowScript::Step> TypeAndOpen(std::string id) {
   };
 }
 
+// The same, ended with the Enter key, which presses the default button.
+std::vector<WindowScript::Step> TypeAndPressEnter(std::string id) {
+  return {
+      [](wxWindow& w) { FocusField(Child<wxTextCtrl>(w, COpenWebDlg::kIdPatternId)); },
+      [id](wxWindow&) { Type(id); },
+      [](wxWindow&) { wxUIActionSimulator().Char(WXK_RETURN); },
+  };
+}
+
 // Open from Web through the menu path, with the dialog answered by `steps`.
 void OpenFromWeb(std::vector<WindowScript::Step> steps) {
   WindowScript script("OpenWebDlg", std::move(steps));
@@ -296,7 +305,7 @@ TEST(OpenFromWebWindow, UnknownIdAndDeadServerSayWhyAndKeepThePattern) {
 
   LocalHttpServer server;
   PointPatternSiteAt(server.Host());
-  OpenFromWeb(TypeAndOpen("999"));
+  OpenFromWeb(TypeAndPressEnter("999"));
   EXPECT_EQ(server.LastTarget(), "/getpattern.php?999");
   EXPECT_EQ(Boxes(), std::vector<std::string>{t::kNoSuchPattern});
   EXPECT_EQ(WorkBytes(), before);
