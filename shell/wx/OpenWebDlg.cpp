@@ -1,6 +1,5 @@
 #include "shell/wx/OpenWebDlg.h"
 
-#include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
@@ -11,6 +10,7 @@
 #include "platform/CommandIds.h"
 #include "platform/Profile.h"
 #include "platform/Sites.h"
+#include "platform/wx/DialogUnits.h"
 #include "shell/AppContext.h"
 #include "shell/Texts.h"
 #include "shell/WebTexts.h"
@@ -19,39 +19,20 @@
 namespace {
 
 namespace texts = shell::webtexts;
+using platform::ControlKind;
+using platform::ControlSpec;
 
-// The dialog's template, in dialog units of its own font: 186 x 46, controls in tab order.
+// Template 140 (186 x 46 dialog units), controls in tab order.
 constexpr int kDialogWidthDu = 186;
 constexpr int kDialogHeightDu = 46;
 
-enum class Kind { Label, Edit, DefaultButton, Button, Note };
-
-struct ControlSpec {
-  int id;
-  Kind kind;
-  const char* text;
-  int x, y, w, h;
-};
-
 constexpr ControlSpec kTemplate[] = {
-    {wxID_STATIC, Kind::Label, texts::kPatternIdLabel, 7, 7, 36, 13},
-    {COpenWebDlg::kIdPatternId, Kind::Edit, "", 46, 7, 75, 13},
-    {wxID_OK, Kind::DefaultButton, texts::kOpenButton, 129, 7, 50, 14},
-    {wxID_CANCEL, Kind::Button, texts::kCancelButton, 129, 25, 50, 14},
-    {wxID_STATIC, Kind::Note, texts::kWaitNote, 7, 23, 114, 16},
+    {wxID_STATIC, ControlKind::Label, texts::kPatternIdLabel, 7, 7, 36, 13},
+    {COpenWebDlg::kIdPatternId, ControlKind::Edit, "", 46, 7, 75, 13},
+    {wxID_OK, ControlKind::Button, texts::kOpenButton, 129, 7, 50, 14, platform::kDefault},
+    {wxID_CANCEL, ControlKind::Button, texts::kCancelButton, 129, 25, 50, 14},
+    {wxID_STATIC, ControlKind::Label, texts::kWaitNote, 7, 23, 114, 16},
 };
-
-wxRect DuRect(const wxWindow& w, const ControlSpec& c) {
-  return wxRect(w.ConvertDialogToPixels(wxPoint(c.x, c.y)), w.ConvertDialogToPixels(wxSize(c.w, c.h)));
-}
-
-// GTK's entries and buttons are taller than the template's boxes: keep the template's place
-// and width, give the control at least its own height, centred on the box. This also centres
-// the label vertically on the field beside it.
-void PlaceInBox(wxWindow* control, const wxRect& box) {
-  const int h = std::max(box.height, control->GetBestSize().y);
-  control->SetSize(box.x, box.y + (box.height - h) / 2, box.width, h);
-}
 
 }  // namespace
 
@@ -67,37 +48,25 @@ COpenWebDlg::COpenWebDlg(wxWindow* parent, const std::string& host)
   Centre();
 }
 
+COpenWebDlg::~COpenWebDlg() = default;
+
 void COpenWebDlg::CreateControls() {
-  SetClientSize(ConvertDialogToPixels(wxSize(kDialogWidthDu, kDialogHeightDu)));
-  for (const ControlSpec& c : kTemplate) {
-    const wxRect box = DuRect(*this, c);
-    const wxString text = wxString::FromUTF8(c.text);
-    switch (c.kind) {
-      case Kind::Label: {
-        auto* label = new wxStaticText(this, c.id, text, box.GetPosition(), box.GetSize(), wxST_NO_AUTORESIZE);
-        PlaceInBox(label, box);
-        break;
-      }
-      case Kind::Edit:
-        // Single-line (it scrolls sideways), so Enter presses the default button.
-        m_edit = new wxTextCtrl(this, c.id, wxEmptyString, box.GetPosition(), box.GetSize());
-        m_edit->SetMaxLength(shell::kMaxPatternIdLength);
-        PlaceInBox(m_edit, box);
-        break;
-      case Kind::DefaultButton:
-      case Kind::Button: {
-        auto* button = new wxButton(this, c.id, text);
-        PlaceInBox(button, box);
-        if (c.kind == Kind::DefaultButton) button->SetDefault();
-        break;
-      }
-      case Kind::Note: {
-        auto* note = new wxStaticText(this, c.id, text, box.GetPosition(), box.GetSize(), wxST_NO_AUTORESIZE);
-        note->Wrap(box.width);
-        break;
-      }
-    }
-  }
+  m_controls = std::make_unique<platform::ControlTable>(this, kTemplate);
+  // Single-line (it scrolls sideways), so Enter presses the default button.
+  m_edit = m_controls->Get<wxTextCtrl>(kIdPatternId);
+  m_edit->SetMaxLength(shell::kMaxPatternIdLength);
+  const wxSize extent = m_controls->Layout();
+  // The label is one line, centred on the field's row (the field is taller here than in the
+  // template); the table would wrap it, as its box is a little over a line high.
+  auto* label = static_cast<wxStaticText*>(m_controls->Windows().front());
+  label->SetLabel(wxString::FromUTF8(texts::kPatternIdLabel));
+  const wxSize best = label->GetBestSize();
+  const wxRect field = m_edit->GetRect();
+  label->SetSize(label->GetPosition().x, field.y + (field.height - best.y) / 2,
+                 std::max(label->GetSize().x, best.x), best.y);
+  const wxSize templ = ConvertDialogToPixels(wxSize(kDialogWidthDu, kDialogHeightDu));
+  const int margin = ConvertDialogToPixels(wxSize(0, 7)).y;
+  SetClientSize(wxSize(std::max(templ.x, extent.x), std::max(templ.y, extent.y + margin)));
 }
 
 bool COpenWebDlg::TransferDataFromWindow() {

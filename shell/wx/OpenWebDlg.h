@@ -19,6 +19,10 @@ class CMainFrame;
 class wxProgressDialog;
 class wxTextCtrl;
 
+namespace platform {
+class ControlTable;
+}
+
 namespace shell {
 struct AppContext;
 }
@@ -28,6 +32,7 @@ public:
   enum ControlId { kIdPatternId = 1008 };
 
   COpenWebDlg(wxWindow* parent, const std::string& host);
+  ~COpenWebDlg() override;
 
   // The ID as typed, once the dialog ended with Open.
   const std::string& PatternId() const { return m_patternId; }
@@ -38,6 +43,7 @@ public:
 private:
   void CreateControls();
 
+  std::unique_ptr<platform::ControlTable> m_controls;
   std::string m_patternId;
   wxTextCtrl* m_edit = nullptr;
 };

@@ -235,7 +235,11 @@ TEST(OpenFromWebWindow, DialogFollowsItsTemplateAndCapsTheId) {
         auto& dlg = dynamic_cast<COpenWebDlg&>(w);
         EXPECT_EQ(dlg.GetTitle(), "Open from " + server.Host());
         EXPECT_EQ(dlg.GetParent(), &Frame());
-        EXPECT_EQ(dlg.GetClientSize(), dlg.ConvertDialogToPixels(wxSize(186, 46)));
+        // 186 x 46 units, taller only by what GTK's taller controls need.
+        const wxSize templ = dlg.ConvertDialogToPixels(wxSize(186, 46));
+        EXPECT_EQ(dlg.GetClientSize().x, templ.x);
+        EXPECT_GE(dlg.GetClientSize().y, templ.y);
+        EXPECT_LE(dlg.GetClientSize().y, templ.y + dlg.ConvertDialogToPixels(wxSize(0, 4)).y);
         auto* field = Child<wxTextCtrl>(dlg, COpenWebDlg::kIdPatternId);
         auto* open = Child<wxButton>(dlg, wxID_OK);
         auto* cancel = Child<wxButton>(dlg, wxID_CANCEL);
@@ -265,6 +269,8 @@ TEST(OpenFromWebWindow, DialogFollowsItsTemplateAndCapsTheId) {
         // The label stands on the field's row, the note below it.
         const wxRect label = dlg.FindWindow(wxID_STATIC)->GetRect();
         EXPECT_NEAR(label.y + label.height / 2.0, field->GetRect().y + field->GetRect().height / 2.0, 1.0);
+        EXPECT_LT(label.GetRight(), field->GetRect().x);
+        EXPECT_EQ(dynamic_cast<wxStaticText*>(dlg.FindWindow(wxID_STATIC))->GetLabel().Find('\n'), wxNOT_FOUND);
       },
       [&](wxWindow& w) { Shot("openwebdlg.png", &w); },
       // The 65th character is refused.
