@@ -60,7 +60,13 @@ public:
   // Sets the title and the main window's caption "Korvalis - <title>".
   virtual void SetTitle(const std::string& title);
   bool IsModified() const { return m_modified; }
-  virtual void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+  virtual void SetModifiedFlag(bool modified = true) {
+    m_modified = modified;
+    if (modified) ++m_changeCount;
+  }
+  // Goes up each time the document is marked modified, so a caller can tell whether the
+  // pattern changed while it waited (a scan arriving later, for one).
+  unsigned ChangeCount() const { return m_changeCount; }
 
   // ---- hooks the framework calls ----
   virtual void DeleteContents() {}
@@ -100,6 +106,7 @@ private:
   std::string m_pathName;
   std::string m_title;
   bool m_modified = false;
+  unsigned m_changeCount = 0;
 
   INotifier* m_notifier = nullptr;
   IDocNotices* m_notices = nullptr;

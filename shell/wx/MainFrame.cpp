@@ -70,6 +70,10 @@ CMainFrame::CMainFrame(shell::AppContext& context)
 }
 
 CMainFrame::~CMainFrame() {
+  // Deleted without a close (the application ending with the window still open): the
+  // closing work still comes first, while the children exist.
+  RunClosingHooks();
+  m_parts.clear();
   if (platform::WindowNotices* notices = m_context.notices) {
     notices->SetStepWindow(nullptr);
     notices->SetView(nullptr);
@@ -215,9 +219,14 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     return;
   }
   m_closing = true;
-  // Before any child window goes: the scanner session and anything else holding on to them.
-  for (auto& hook : m_closingHooks) hook();
-  m_closingHooks.clear();
+  RunClosingHooks();
   m_bridge.reset();
   Destroy();
+}
+
+void CMainFrame::RunClosingHooks() {
+  // Before any child window goes: the scanner session and anything else holding on to them.
+  std::vector<std::function<void()>> hooks;
+  hooks.swap(m_closingHooks);
+  for (auto& hook : hooks) hook();
 }

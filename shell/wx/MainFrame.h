@@ -46,8 +46,12 @@ public:
   platform::WxCommandBridge* Bridge() const { return m_bridge.get(); }
 
   // Work to do when the window closes for good, before any of its children go (the scanner
-  // session is dropped there while its windows still exist).
+  // session is dropped there while its windows still exist). A window destroyed without
+  // being closed runs them in its destructor.
   void AddClosingHook(std::function<void()> hook) { m_closingHooks.push_back(std::move(hook)); }
+  // A part that lives exactly as long as the window (a command group's window-side state);
+  // released when the window is destroyed, after the closing hooks, before its children.
+  void KeepPart(std::shared_ptr<void> part) { m_parts.push_back(std::move(part)); }
 
   // view::IPreviewNotices: the palette column is hidden while a print preview is shown.
   void ShowPalettePane(bool show) override;
@@ -58,6 +62,7 @@ private:
   void RegisterFrameCommands();
   void SyncRecentFiles();
   void MoveFocus(int step);
+  void RunClosingHooks();
 
   void OnSize(wxSizeEvent& event);
   void OnClose(wxCloseEvent& event);
@@ -74,6 +79,7 @@ private:
   std::unique_ptr<platform::WxFrameNotices> m_frameNotices;
   std::unique_ptr<platform::WxCommandBridge> m_bridge;
   std::vector<std::function<void()>> m_closingHooks;
+  std::vector<std::shared_ptr<void>> m_parts;
   unsigned m_recentShown = ~0u;  // the recent-file list's version the menu shows
   int m_keyStates = -1;          // the Caps, Num and Scroll Lock bits the status bar shows
 };

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "imaging/raster_image.h"
-#include "platform/wx/ScannerDialogs.h"
-#include "platform/wx/ScannerUi.h"
-#include "platform/wx/WxTwainHost.h"
+#include "scanning/wx/ScannerDialogs.h"
+#include "scanning/wx/ScannerUi.h"
+#include "scanning/wx/WxTwainHost.h"
 #include "scanning/DibImage.h"
 #include "scanning/TwainSession.h"
 #include "unit/scanning/sane_env.h"

@@ -1,4 +1,4 @@
-#include "platform/wx/WxTwainHost.h"
+#include "scanning/wx/WxTwainHost.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

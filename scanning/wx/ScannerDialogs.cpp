@@ -1,4 +1,4 @@
-#include "platform/wx/ScannerDialogs.h"
+#include "scanning/wx/ScannerDialogs.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

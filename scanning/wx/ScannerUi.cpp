@@ -1,4 +1,4 @@
-#include "platform/wx/ScannerUi.h"
+#include "scanning/wx/ScannerUi.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -9,7 +9,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-#include "platform/wx/ScannerDialogs.h"
+#include "scanning/wx/ScannerDialogs.h"
 
 wxDEFINE_EVENT(EVT_SCANNER_WAKE, wxThreadEvent);
 

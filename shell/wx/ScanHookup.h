@@ -1,0 +1,76 @@
+// The scanning commands on the main window: the TWAIN session with its wx host and the
+// scanner's windows, the progress box of the helper program's wait, and Scan and Select
+// Scanner on the window's command table. Made once the window exists; the window keeps it
+// for its lifetime and brings the session down to state 1 before its children go.
+#pragma once
+
+#include <wx/progdlg.h>
+
+#include <memory>
+
+#include "scanning/DsmLoader.h"
+#include "scanning/wx/ScannerUi.h"
+#include "scanning/wx/WxTwainHost.h"
+#include "shell/ScanCommands.h"
+#include "shell/ScanSession.h"
+
+class CMainFrame;
+class wxThreadEvent;
+
+namespace shell {
+
+struct AppContext;
+
+// The helper's wait on wx: an application-modal progress box ("Scanning...", pulsing, with
+// Cancel). Input to every other window is refused while it is up; events keep flowing.
+class WxScanWait final : public IScanWait {
+public:
+  explicit WxScanWait(wxWindow* parent) : m_parent(parent) {}
+  ~WxScanWait() override;
+  void Begin() override;
+  bool KeepWaiting() override;
+  void End() override;
+  wxProgressDialog* Dialog() const { return m_dialog.get(); }
+
+private:
+  wxWindow* m_parent;
+  std::unique_ptr<wxProgressDialog> m_dialog;
+};
+
+class ScanHookup {
+public:
+  ScanHookup(CMainFrame& frame, AppContext& context);
+  ~ScanHookup();
+  ScanHookup(const ScanHookup&) = delete;
+  ScanHookup& operator=(const ScanHookup&) = delete;
+
+  // The main window's scanning, while the window exists.
+  static ScanHookup* Of(const CMainFrame& frame);
+
+  ScanCommands& Commands() { return m_commands; }
+  ScanSession& Session() { return m_session; }
+  ScannerUi& Ui() { return m_ui; }
+  WxScanWait& Wait() { return m_wait; }
+
+private:
+  // The source manager's wake: the frame's message filter.
+  void OnWake(wxThreadEvent& event);
+  // The source dialog shows sizes in the program's unit.
+  void SyncUnit();
+  void Shutdown();
+
+  CMainFrame& m_frame;
+  AppContext& m_ctx;
+  DlopenDsmLoader m_loader;
+  TwainProcess m_process;
+  WxTwainHost m_host;
+  ScannerUi m_ui;
+  ScanSession m_session;
+  WxScanWait m_wait;
+  ScanCommands m_commands;
+};
+
+// Makes the main window's scanning and registers its commands.
+void HookUpScanning(CMainFrame& frame, AppContext& context);
+
+}  // namespace shell
