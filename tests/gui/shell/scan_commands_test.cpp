@@ -10,6 +10,7 @@
 
 #include <wx/button.h>
 #include <wx/listbox.h>
+#include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/testing.h>
 #include <wx/timer.h>
@@ -305,6 +306,37 @@ TEST_F(ScanCommands, CancelInTheProgressBoxEndsTheHelper) {
   EXPECT_EQ(HelperChildren(), 0);
   EXPECT_FALSE(fs::exists(ScanFile()));
   EXPECT_TRUE(Frame().IsEnabled());
+}
+
+TEST_F(ScanCommands, ScannerProblemsDuringAnAutomaticScanAreShownAndChangeNothing) {
+  UseTestScanner({{"read-status-code", "\"SANE_STATUS_JAMMED\""}});
+  Boxes().Script({Answer::Ok});
+  SendMenuCommand(cmd::kScan);
+  ASSERT_EQ(Scanning().Session().GetState(), 5);
+  // The scanner's own message, then its source is closed.
+  auto pump = [] { PumpUntil([] { return Scanning().Session().GetState() < 5; }, 30000); };
+  wxTEST_DIALOG(pump(), wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the jammed scanner's message"));
+  EXPECT_EQ(Scanning().Session().GetState(), 3);
+  EXPECT_EQ(Doc().m_step, kStepWelcome);
+  EXPECT_FALSE(Scanning().Ui().ProgressShown());
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::g_scanInstructionsText});
+}
+
+TEST_F(ScanCommands, CancelInTheScannersProgressWindowClosesTheSource) {
+  UseTestScanner(kSlowScanner);
+  Boxes().Script({Answer::Ok});
+  SendMenuCommand(cmd::kScan);
+  ASSERT_TRUE(PumpUntil([] { return Scanning().Ui().ProgressShown(); }, 5000));
+  wxWindow* progress = nullptr;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (w != &Frame() && w->IsShown()) progress = w;
+  ASSERT_NE(progress, nullptr);
+  Click(progress->FindWindow(wxID_CANCEL));
+  ASSERT_TRUE(PumpUntil([] { return Scanning().Session().GetState() < 5; }, 15000));
+  EXPECT_EQ(Scanning().Session().GetState(), 3);
+  EXPECT_FALSE(Scanning().Ui().ProgressShown());
+  EXPECT_EQ(Doc().m_step, kStepWelcome);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::g_scanInstructionsText});
 }
 
 TEST_F(ScanCommands, EditsDuringAnAutomaticScanAreAskedAboutBeforeThePictureReplacesThem) {

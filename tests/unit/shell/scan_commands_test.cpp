@@ -534,6 +534,7 @@ TEST(ScanHelperRoute, OnlyAFileFinishedWithExitZeroIsRead) {
       {"scanner error, a file anyway", exited(3), Leaves::Picture, -1, {notStarted}, false},
       {"no scanner", exited(2), Leaves::Nothing, -1, {notStarted}, false},
       {"could not write", exited(5), Leaves::Nothing, -1, {notStarted}, false},
+      {"too large a scan", exited(6), Leaves::Nothing, -1, {notStarted}, false},
       {"asked to stop", exited(4), Leaves::Nothing, -1, {}, false},
       {"killed by a signal, half a file", ended(State::Signalled), Leaves::Picture, -1, {notStarted}, false},
       {"still running at the limit", ended(State::TimedOut), Leaves::Picture, -1, {notStarted}, false},
