@@ -40,9 +40,8 @@ inline constexpr const char* kScanHelperName = "KVOScan";
 inline constexpr const char* kScanFileName = "tns-scan.png";
 // The longest the helper is waited for.
 inline constexpr std::chrono::milliseconds kScanHelperTimeout{300000};
-// The helper's exit codes the commands tell apart: 0 the file was written, 4 it was
-// cancelled (it was asked to stop); any other code is a failure.
-inline constexpr int kScanHelperWritten = 0;
+// The helper's exit code when it was asked to stop (the user is not told); 0 means the file
+// was written, and any other code is a failure.
 inline constexpr int kScanHelperCancelled = 4;
 
 // Every scanned picture is taken as this many pixels per inch, whatever the scanner used.
