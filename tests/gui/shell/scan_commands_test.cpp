@@ -133,7 +133,7 @@ private:
 };
 
 // Every test starts on a new, unchanged pattern with the first-start scan settings (TWAIN,
-// automatic), and looks only at the message boxes shown since.
+// automatic) and the source manager closed, and looks only at the message boxes shown since.
 class ScanCommands : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -142,6 +142,8 @@ protected:
     if (!settings.ScanAutomatically()) SendMenuCommand(cmd::kScanAutomatically);
     Doc().SetModifiedFlag(false);
     SendMenuCommand(cmd::kFileNew);
+    // The manager closed, so the next scan reads the test scanner's settings afresh.
+    Scanning().Session().DropToState(1);
     m_base = Boxes().Boxes().size();
   }
   std::vector<platform::MessageBox> Shown() const {
