@@ -49,6 +49,8 @@ int CRasterImage::Create(unsigned width, unsigned height, int bits) {
   if (!kit::CheckedImageBytes(width, height, bits, &bytes))
     return kit::GetLastKitError() == kit::kErrTooLarge ? kStatusNoMemory : kStatusNoPixels;
   Free();
+  // The test hook fails here as a real shortage would: after the old pixels are gone.
+  if (!kit::KitAllocationAllowed()) return kStatusNoMemory;
   auto* buffer = new (std::nothrow) std::uint8_t[bytes + 3];
   if (!buffer) return kStatusNoMemory;
   kit::AdviseLargeBlock(buffer, bytes + 3);

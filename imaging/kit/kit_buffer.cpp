@@ -11,7 +11,10 @@
 namespace kit {
 namespace {
 KitLimits g_limits;
-}
+// -1: no failure injected. Otherwise the number of buffers still granted.
+thread_local long t_allocationBudget = -1;
+thread_local long t_refused = 0;
+}  // namespace
 
 KitLimits GetKitLimits() { return g_limits; }
 void SetKitLimits(const KitLimits& limits) { g_limits = limits; }
@@ -37,11 +40,35 @@ bool CheckedImageBytes(std::uint64_t width, std::uint64_t height, int bits, std:
   return true;
 }
 
+bool KitAllocationAllowed() {
+  if (t_allocationBudget < 0) return true;
+  if (t_allocationBudget == 0) {
+    ++t_refused;
+    return Fail(kErrNoMemory, "out of memory (refused by the test hook)");
+  }
+  --t_allocationBudget;
+  return true;
+}
+
+ScopedKitAllocationFailure::ScopedKitAllocationFailure(long succeed)
+    : m_savedBudget(t_allocationBudget), m_savedRefused(t_refused) {
+  t_allocationBudget = succeed < 0 ? 0 : succeed;
+  t_refused = 0;
+}
+
+ScopedKitAllocationFailure::~ScopedKitAllocationFailure() {
+  t_allocationBudget = m_savedBudget;
+  t_refused = m_savedRefused;
+}
+
+long ScopedKitAllocationFailure::Refused() const { return t_refused; }
+
 std::uint8_t* KitAlloc(std::size_t bytes) {
   if (bytes > g_limits.maxBytes) {
     Fail(kErrTooLarge, "buffer beyond the size limit");
     return nullptr;
   }
+  if (!KitAllocationAllowed()) return nullptr;
   auto* p = static_cast<std::uint8_t*>(std::malloc(bytes + 3));
   if (!p) {
     Fail(kErrNoMemory, "out of memory");

@@ -28,17 +28,40 @@ private:
   KitLimits m_saved;
 };
 
+// Test hook for the failure paths that a size limit cannot reach (the second of two
+// buffers of one size): within the scope the next `succeed` buffers (KitAlloc, and so every
+// Scratch, and CRasterImage::Create) are granted and every later one is refused as out of
+// memory. Per thread; scopes nest by restoring what they replaced.
+class ScopedKitAllocationFailure {
+public:
+  explicit ScopedKitAllocationFailure(long succeed);
+  ~ScopedKitAllocationFailure();
+  ScopedKitAllocationFailure(const ScopedKitAllocationFailure&) = delete;
+  ScopedKitAllocationFailure& operator=(const ScopedKitAllocationFailure&) = delete;
+
+  // Buffers refused so far within this scope.
+  long Refused() const;
+
+private:
+  long m_savedBudget;
+  long m_savedRefused;
+};
+
+// False, with kErrNoMemory set, when the test hook above refuses the next buffer; true
+// otherwise (always, outside a test).
+[[nodiscard]] bool KitAllocationAllowed();
+
 // Bytes of an unpadded picture (rows of (w+7)/8, w or 3w bytes). Returns false with
 // kErrTooLarge when a side or the total is beyond the limits, kErrBadArgument for a
 // zero side or a depth other than 1, 8, 24.
-bool CheckedImageBytes(std::uint64_t width, std::uint64_t height, int bits, std::size_t* bytes);
+[[nodiscard]] bool CheckedImageBytes(std::uint64_t width, std::uint64_t height, int bits, std::size_t* bytes);
 
 // Row length of an unpadded picture of this depth; 0 for unknown depths.
 std::size_t RowBytesFor(std::uint64_t width, int bits);
 
 // A kit buffer: `bytes` plus 3 spare bytes (so a 24-bit pixel may be read as one 32-bit
 // word), released only with KitFree. Null with kErrNoMemory / kErrTooLarge on failure.
-std::uint8_t* KitAlloc(std::size_t bytes);
+[[nodiscard]] std::uint8_t* KitAlloc(std::size_t bytes);
 void KitFree(std::uint8_t* buffer);
 
 // Asks the system to back a large, freshly allocated block with huge pages. Whole-picture

@@ -77,6 +77,23 @@ TEST(RasterImage, CreateRefusesHostileSizesAndLeavesImageAsItWas) {
   EXPECT_EQ(img.GetBits(), before);
 }
 
+// The test hook refuses the n-th buffer as a real shortage would (after the old pixels are
+// gone), counts what it refused, and lets everything through again once its scope ends.
+TEST(RasterImage, AllocationTestHookRefusesTheNthBuffer) {
+  CRasterImage a, b;
+  ASSERT_EQ(a.Create(4, 4, 24), 0);
+  {
+    kit::ScopedKitAllocationFailure gate(1);
+    EXPECT_EQ(b.Create(8, 8, 8), 0);
+    EXPECT_EQ(a.Create(4, 4, 24), 1);
+    EXPECT_FALSE(a.IsValid());
+    EXPECT_EQ(kit::KitAlloc(16), nullptr);
+    EXPECT_EQ(kit::GetLastKitError(), kit::kErrNoMemory);
+    EXPECT_EQ(gate.Refused(), 2);
+  }
+  EXPECT_EQ(a.Create(4, 4, 24), 0);
+}
+
 TEST(RasterImage, TakeOverMovesBufferAndOwnership) {
   CRasterImage src;
   MakeKitImage(src, 5, 4, 8);
