@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_status.h"
 #include "imaging/kit/kit_cropfill.h"
 #include "imaging/kit/kit_geometry.h"
 #include "imaging/kit/kit_kernels.h"
@@ -29,7 +30,7 @@ constexpr unsigned kHeight = 5000;
 const CRasterImage& Picture() {
   static CRasterImage p;
   static const bool made = [] {
-    p.Create(kWidth, kHeight, 24);
+    MustSucceed(p.Create(kWidth, kHeight, 24), "Create");
     std::uint32_t seed = 12345;
     for (unsigned y = 0; y < kHeight; ++y) {
       std::uint8_t* row = p.GetBits() + static_cast<std::size_t>(y) * p.GetRowBytes();
@@ -50,7 +51,7 @@ const CRasterImage& Picture() {
 const CRasterImage& IndexedPicture() {
   static CRasterImage p;
   static const bool made = [] {
-    p.Create(kWidth, kHeight, 8);
+    MustSucceed(p.Create(kWidth, kHeight, 8), "Create");
     p.m_paletteCount = 256;
     for (int i = 0; i < 256; ++i) p.m_palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7), 0};
     for (unsigned y = 0; y < kHeight; ++y)
@@ -100,7 +101,7 @@ void BM_RotateFast(benchmark::State& state) {
   CRasterImage work;
   for (auto _ : state) {
     state.PauseTiming();
-    work.CopyFrom(Picture());
+    MustSucceed(work.CopyFrom(Picture()), "CopyFrom");
     state.ResumeTiming();
     benchmark::DoNotOptimize(work.Rotate(0.1, 0xFFFFFF, true));
   }
@@ -112,7 +113,7 @@ void BM_Crop(benchmark::State& state) {
   CRasterImage work;
   for (auto _ : state) {
     state.PauseTiming();
-    work.CopyFrom(Picture());
+    MustSucceed(work.CopyFrom(Picture()), "CopyFrom");
     state.ResumeTiming();
     benchmark::DoNotOptimize(work.Crop({100, 100, static_cast<int>(kWidth) - 101, static_cast<int>(kHeight) - 101}));
   }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_status.h"
 #include "imaging/raster_image.h"
 
 namespace {
@@ -64,7 +65,7 @@ void ScanLikePage(CRasterImage& img, int w, int h) {
   // A few large filled areas: the thinning peels them one layer per iteration.
   const int areas = 5;
   for (int k = 0; k < areas; ++k) Disc(ink, w, h, (0.15 + 0.7 * rng.Next()) * w, (0.15 + 0.7 * rng.Next()) * h, 0.04 * (w + h) * (0.6 + rng.Next()));
-  img.Create(static_cast<unsigned>(w), static_cast<unsigned>(h), 24);
+  MustSucceed(img.Create(static_cast<unsigned>(w), static_cast<unsigned>(h), 24), "Create");
   std::uint8_t* p = img.GetBits();
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x, p += 3) {
@@ -88,10 +89,10 @@ Pages& PagesFor(int w, int h) {
     p.w = w;
     p.h = h;
     ScanLikePage(p.scan, w, h);
-    p.bw.CopyFrom(p.scan);
+    MustSucceed(p.bw.CopyFrom(p.scan), "CopyFrom");
     p.bw.Threshold(128);
-    p.thin.CopyFrom(p.bw);
-    p.thin.ThinLines();
+    MustSucceed(p.thin.CopyFrom(p.bw), "CopyFrom");
+    MustSucceed(p.thin.ThinLines(), "ThinLines");
   }
   return p;
 }
@@ -106,7 +107,7 @@ void BM_ThinLines(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   Pages& pages = PagesFor(w, h);
   CRasterImage work;
-  work.CopyFrom(pages.bw);
+  MustSucceed(work.CopyFrom(pages.bw), "CopyFrom");
   for (auto _ : state) {
     state.PauseTiming();
     Restore(work, pages.bw);
@@ -120,7 +121,7 @@ void BM_ThresholdFixed(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   Pages& pages = PagesFor(w, h);
   CRasterImage work;
-  work.CopyFrom(pages.scan);
+  MustSucceed(work.CopyFrom(pages.scan), "CopyFrom");
   for (auto _ : state) {
     state.PauseTiming();
     Restore(work, pages.scan);
@@ -135,7 +136,7 @@ void BM_ThresholdAdaptive(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   Pages& pages = PagesFor(w, h);
   CRasterImage work;
-  work.CopyFrom(pages.scan);
+  MustSucceed(work.CopyFrom(pages.scan), "CopyFrom");
   for (auto _ : state) {
     state.PauseTiming();
     Restore(work, pages.scan);
@@ -157,7 +158,7 @@ void BM_Outline(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   Pages& pages = PagesFor(w, h);
   CRasterImage work;
-  work.CopyFrom(pages.bw);
+  MustSucceed(work.CopyFrom(pages.bw), "CopyFrom");
   for (auto _ : state) {
     work.Outline(pages.bw);
     benchmark::ClobberMemory();
@@ -169,7 +170,7 @@ void BM_ThickenLines(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   Pages& pages = PagesFor(w, h);
   CRasterImage work;
-  work.CopyFrom(pages.thin);
+  MustSucceed(work.CopyFrom(pages.thin), "CopyFrom");
   for (auto _ : state) {
     state.PauseTiming();
     Restore(work, pages.thin);

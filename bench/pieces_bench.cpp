@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_status.h"
 #include "document/KorvalisDoc.h"
 #include "document/PatternDetails.h"
 #include "document/PatternFile.h"
@@ -31,7 +32,7 @@ constexpr int kHeight = 5000;
 // whole picture.
 void DrawPattern(CRasterImage& img, int spacing, bool openQuadrant, int margin = 0) {
   img.Free();
-  img.Create(kWidth, kHeight, 24);
+  MustSucceed(img.Create(kWidth, kHeight, 24), "Create");
   std::memset(img.GetBits(), 0xFF, img.ImageBytes());
   auto black = [&](int x, int y) {
     if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) std::memset(img.GetBits() + static_cast<std::size_t>(y) * img.GetRowBytes() + 3 * static_cast<std::size_t>(x), 0, 3);
@@ -75,7 +76,7 @@ CGlass TexturedGlass(int variant) {
   CGlass g;
   g.m_type = 0;
   g.m_color = static_cast<kit::ColorRef>(0x203040 + variant);
-  g.m_texture.Create(64, 64, 24);
+  MustSucceed(g.m_texture.Create(64, 64, 24), "Create");
   for (unsigned y = 0; y < 64; ++y)
     for (unsigned x = 0; x < 64; ++x) g.m_texture.SetPixel(kit::MakeColorRef(static_cast<int>(x * 4), static_cast<int>(y * 4), variant), x, y);
   return g;
@@ -241,7 +242,7 @@ BENCHMARK(BM_NumberPieces)->Unit(benchmark::kMillisecond);
 // printed 24 x 30 inches.
 struct ColouredPattern : PatternDoc {
   ColouredPattern() : PatternDoc(88, false) {
-    doc.m_work.CopyFrom(doc.m_colored);
+    MustSucceed(doc.m_work.CopyFrom(doc.m_colored), "CopyFrom");
     CGlass glasses[3] = {TexturedGlass(1), TexturedGlass(2), TexturedGlass(3)};
     int k = 0;
     for (int y = 44; y < kHeight; y += 88)

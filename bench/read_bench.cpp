@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "bench/bench_status.h"
 #include "imaging/image_file_type.h"
 #include "imaging/kit/kit_jpeg.h"
 #include "imaging/kit/kit_png.h"
@@ -28,7 +29,7 @@ constexpr unsigned kHeight = 5000;
 const CRasterImage& Source() {
   static CRasterImage* img = [] {
     auto* p = new CRasterImage;
-    p->Create(kWidth, kHeight, 24);
+    MustSucceed(p->Create(kWidth, kHeight, 24), "Create");
     std::uint8_t* px = p->GetBits();
     std::uint32_t seed = 12345;
     for (unsigned y = 0; y < kHeight; ++y)
@@ -49,7 +50,7 @@ std::vector<std::uint8_t> Encode(int type) {
   CRasterImage& img = const_cast<CRasterImage&>(Source());
   img.m_saveOptions.jpegQuality = 90;
   kit::DestinationHandle dest = kit::OpenMemoryDestination();
-  img.WriteByType(dest, type);
+  MustSucceed(img.WriteByType(dest, type), "WriteByType");
   std::vector<std::uint8_t> bytes = kit::GetMemoryDestinationBytes(dest);
   kit::CloseDestination(dest);
   return bytes;

@@ -112,7 +112,7 @@ void MakeSwatch(CRasterImage& image, kit::ColorRef colour) {
       row[3 * x + 2] = b;
     }
   }
-  image.TakeOver(swatch);
+  (void)image.TakeOver(swatch);  // just made: the move cannot fail
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ void CGlass::LoadTexture() {
       } else if (kind == kGlassKindTinted) {
         TintImage(loaded, m_color, kTintHalfWhite);
       }
-      m_texture.TakeOver(loaded);
+      (void)m_texture.TakeOver(loaded);  // checked below with the swatch fallback
     }
   }
   if (!m_texture.IsValid()) MakeSwatch(m_texture, m_color);

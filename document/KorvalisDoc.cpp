@@ -97,7 +97,12 @@ bool CKorvalisDoc::OnNewDocument() {
                                  kit::kDtWordBreak);
     (void)kit::GetLastKitError();
   }
-  m_work.CopyFrom(m_colored);
+  // The welcome page is a courtesy: without the memory for it (or for its working copy) the
+  // document starts empty at step 0, as before anything is taken in, never half made.
+  if (!m_colored.IsValid() || m_work.CopyFrom(m_colored) != kStatusOk) {
+    m_colored.Free();
+    m_work.Free();
+  }
   BuildPieceMap();
 
   m_width = kWelcomePrintedSide;

@@ -53,6 +53,10 @@ constexpr double kIntakePixelCap = 9256500.0;
 constexpr unsigned kLowDetailSide = 400;
 // Path name (file name part) of a pattern that was never saved.
 inline constexpr const char* kUnsavedPatternName = "New";
+// Shown when a command cannot have the memory it needs; the command has then changed nothing.
+inline constexpr const char* kNoMemoryText =
+    "There isn't enough memory to do that. Nothing has been changed; closing other programs or "
+    "using a smaller picture may help.";
 
 class CKorvalisDoc : public platform::DocumentBase {
 public:

@@ -49,8 +49,13 @@ bool CKorvalisDoc::OnSaveDocument(const std::string& path) {
   // image, so the file never lacks one: every later field would be read from the wrong place.
   const bool mapFits = m_pieceMap.IsValid() && m_pieceMap.m_width == m_work.m_width &&
                        m_pieceMap.m_height == m_work.m_height;
+  // A map that still cannot be had leaves the pattern unwritable: the writer refuses a missing
+  // picture, and the old file stays.
   if (!mapFits) {
-    if (!m_colored.IsValid()) m_colored.CopyFrom(m_work);
+    if (!m_colored.IsValid() && m_colored.CopyFrom(m_work) == kStatusNoMemory) {
+      Notifier().Message(kNoMemoryText);
+      return false;
+    }
     BuildPieceMap();
   }
 
@@ -96,20 +101,31 @@ bool CKorvalisDoc::OnOpenDocument(const std::string& path) {
     return false;
   }
 
+  // The coloured image is made before the open pattern is touched too: without the memory
+  // for it the pattern would open with nothing to colour into. No usable map: the pattern's
+  // lines come back uncoloured and a fresh map is built below, so its pieces can be coloured
+  // again.
+  CRasterImage colored;
+  const bool mapRead = contents.pieceMap.IsValid();
+  const int built = mapRead ? RebuildColoredImage(contents.work, contents.pieceMap, contents.pieces, colored)
+                            : colored.CopyFrom(contents.work);
+  if (built != kStatusOk) {
+    Notifier().Message(built == kStatusNoMemory ? kNoMemoryText : kNotAPatternFile);
+    return false;
+  }
+
   DeleteContents();
   m_units = contents.units;
   m_width = contents.width;
   m_height = contents.height;
-  m_work.TakeOver(contents.work);
+  // Both have pixels (the reader accepted the file, the coloured image was just made).
+  (void)m_work.TakeOver(contents.work);
+  (void)m_colored.TakeOver(colored);
   m_pieces = std::move(contents.pieces);
   g_nextPieceId = contents.nextPieceId;
-  if (contents.pieceMap.IsValid()) {
-    m_pieceMap.TakeOver(contents.pieceMap);
-    RebuildColoredImage(m_work, m_pieceMap, m_pieces, m_colored);
+  if (mapRead) {
+    (void)m_pieceMap.TakeOver(contents.pieceMap);
   } else {
-    // No usable map: the pattern's lines come back uncoloured and a fresh map is built, so
-    // its pieces can be coloured again.
-    m_colored.CopyFrom(m_work);
     BuildPieceMap();
   }
   m_step = kStepSizeColor;

@@ -50,7 +50,7 @@ bool CKorvalisDoc::SetNewImage(CRasterImage& given) {
   CRasterImage& picture = isOwn ? own : given;
   // A refusal leaves the document as it was: an image of its own gets its pixels back.
   auto refuse = [&] {
-    if (isOwn) given.TakeOver(own);
+    if (isOwn) (void)given.TakeOver(own);  // own holds given's pixels: the move cannot fail
     return false;
   };
   if (picture.m_bits != 24 && picture.MakeRgb() != kStatusOk) return refuse();

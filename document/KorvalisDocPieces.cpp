@@ -20,17 +20,17 @@ constexpr int kSpeckPixels = 10;
 }  // namespace
 
 void CKorvalisDoc::BuildPieceMap() {
+  // Without a coloured picture, or the memory for the map, the map stays without pixels and
+  // later fills refuse.
   CRasterImage map;
-  if (m_colored.IsValid() && m_colored.m_bits == 24) {
-    map.Create(m_colored.m_width, m_colored.m_height, 24);
-  }
-  if (!map.IsValid()) {
+  if (!m_colored.IsValid() || m_colored.m_bits != 24 ||
+      map.Create(m_colored.m_width, m_colored.m_height, 24) != kStatusOk) {
     m_pieceMap.Free();
     return;
   }
   BuildMapRows(m_colored.GetBits(), m_colored.GetRowBytes(), map.GetBits(), map.GetRowBytes(),
                static_cast<int>(map.m_width), static_cast<int>(map.m_height));
-  m_pieceMap.TakeOver(map);
+  (void)m_pieceMap.TakeOver(map);  // just made: the move cannot fail
 }
 
 bool CKorvalisDoc::FillPiece(kit::KitPoint seed, CGlass& glass, int tolerance) {

@@ -12,8 +12,13 @@ constexpr int kRefillTolerance = 32;
 void CKorvalisDoc::EnterStepHistory() {
   if (m_step >= kStepStraighten && m_step <= kStepSizeColor &&
       m_history.size() == static_cast<std::size_t>(m_step - 1)) {
+    // Made off to the side: a copy that cannot be had (memory) keeps nothing, where an empty
+    // image in the history would later be restored by undo as the picture. Undo then steps
+    // back from the working image itself.
+    CRasterImage copy;
+    if (copy.CopyFrom(m_work) != kStatusOk) return;
     m_history.emplace_back();
-    m_history.back().CopyFrom(m_work);
+    (void)m_history.back().TakeOver(copy);  // a fresh copy has pixels: the move cannot fail
   }
 }
 
@@ -90,11 +95,17 @@ void CKorvalisDoc::OnEditUndo() {
     }
   } else {
     if (m_history.size() <= 1) return;
+    // What redo brings forward is the working image as this step began; when that copy could
+    // not be kept (EnterStepHistory), the history stops at the step before and the working
+    // image itself goes to the redo history.
+    const bool stepKept = m_history.size() >= static_cast<std::size_t>(m_step);
+    CRasterImage& forward = stepKept ? m_history.back() : m_work;
     m_redoHistory.emplace_back();
-    m_redoHistory.back().TakeOver(m_history.back());
-    m_history.pop_back();
+    if (m_redoHistory.back().TakeOver(forward) != kStatusOk) m_redoHistory.pop_back();
+    if (stepKept) m_history.pop_back();
     m_step = static_cast<int>(m_history.size());
-    m_work.TakeOver(m_history.back());
+    // The history holds only images with pixels (EnterStepHistory), so the move cannot fail.
+    (void)m_work.TakeOver(m_history.back());
     m_colored.Free();
     m_history.pop_back();
     EnterStepHistory();
@@ -109,11 +120,19 @@ void CKorvalisDoc::OnEditRedo() {
   // An image comes forward only onto the step it was taken back from: never past the last
   // step, whatever the panels did in between.
   if (!m_redoHistory.empty() && m_history.size() < static_cast<std::size_t>(kStepSizeColor)) {
+    // The working image is a full copy of the image brought forward. It is made before
+    // anything moves: when it cannot be had (memory), both histories and the working image
+    // stay as they were and the user is told.
+    CRasterImage work;
+    if (work.CopyFrom(m_redoHistory.back()) != kStatusOk) {
+      Notifier().Message(kNoMemoryText);
+      return;
+    }
     m_history.emplace_back();
-    m_history.back().TakeOver(m_redoHistory.back());
+    (void)m_history.back().TakeOver(m_redoHistory.back());  // it has pixels: it was just copied
     m_redoHistory.pop_back();
     m_step = static_cast<int>(m_history.size());
-    m_work.CopyFrom(m_history.back());
+    (void)m_work.TakeOver(work);
     m_colored.Free();
     Notices().ShowStep();
     Notices().SetZoom(0.0f);

@@ -235,7 +235,10 @@ int RebuildColoredImage(const CRasterImage& work, const CRasterImage& pieceMap, 
         it = distinct.end() - 1;
       }
       const CRasterImage& tex = it->m_texture;
-      if (!tex.IsValid() || tex.m_bits != 24) continue;
+      // A glass always has a texture (its file, or else a swatch of its colour); only a
+      // shortage of memory leaves it without one, and the picture would silently lose a colour.
+      if (!tex.IsValid()) return kStatusNoMemory;
+      if (tex.m_bits != 24) continue;
       const int top = std::max(record.top, 0), bottom = std::min(record.bottom, h - 1);
       const int left = std::max(record.left, 0), right = std::min(record.right, w - 1);
       for (int y = top; y <= bottom; ++y) {

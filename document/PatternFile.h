@@ -35,8 +35,8 @@ struct PatternFileContents {
 
 // Writes the whole pattern at the destination's position. False at the first failed write
 // or an image that could not be encoded; the kit's last error says which.
-bool WritePatternStream(kit::DestinationHandle dest, int units, float width, float height,
-                        CRasterImage& pieceMap, const PieceMap& pieces, CRasterImage& work);
+[[nodiscard]] bool WritePatternStream(kit::DestinationHandle dest, int units, float width, float height,
+                                      CRasterImage& pieceMap, const PieceMap& pieces, CRasterImage& work);
 
 enum class PatternReadStatus {
   kOk,
@@ -54,6 +54,6 @@ void ParsePieceRecord(const std::string& text, PieceRecord& record);
 
 // The coloured image of a read pattern: the working image with each record's glass
 // texture laid into the pixels that carry its id, tiled from the image's origin. Each
-// distinct glass is loaded once.
-int RebuildColoredImage(const CRasterImage& work, const CRasterImage& pieceMap, const PieceMap& pieces,
-                        CRasterImage& colored);
+// distinct glass is loaded once. Status 0, or 1 (memory) with `colored` unchanged.
+[[nodiscard]] int RebuildColoredImage(const CRasterImage& work, const CRasterImage& pieceMap, const PieceMap& pieces,
+                                      CRasterImage& colored);

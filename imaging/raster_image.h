@@ -67,14 +67,20 @@ public:
   // Total bytes of this image's pixels, in 64 bits.
   std::size_t ImageBytes() const;
 
-  int Create(unsigned width, unsigned height, int bits);
-  int Create(kit::KitSize size, int bits) {
+  [[nodiscard]] int Create(unsigned width, unsigned height, int bits);
+  [[nodiscard]] int Create(kit::KitSize size, int bits) {
     return Create(static_cast<unsigned>(size.cx < 0 ? 0 : size.cx), static_cast<unsigned>(size.cy < 0 ? 0 : size.cy), bits);
   }
-  int TakeOver(CRasterImage& src);
+  // Moves src's pixels and description into this image, leaving src empty. 5 when src has
+  // no pixels: this image is then empty too.
+  [[nodiscard]] int TakeOver(CRasterImage& src);
+  // The description only (palette and depth; resolution, path, page, type): cannot fail,
+  // always 0.
   int CopyPalette(const CRasterImage& src);
   int CopyInfo(const CRasterImage& src);
-  int CopyFrom(const CRasterImage& src);
+  // Deep copy. On failure (1 no memory, 5 an empty source) this image ends empty: a caller
+  // that must keep its pixels copies into a temporary and takes that over.
+  [[nodiscard]] int CopyFrom(const CRasterImage& src);
 
   // Unchecked 24-bit pixel access; the caller keeps x and y inside the image.
   std::uint32_t GetPixel24(unsigned x, unsigned y) const {
@@ -92,30 +98,30 @@ public:
   void AdoptKitBuffer(std::uint8_t* pixels, unsigned width, unsigned height, int bits);
 
   // ---- reading picture files ----
-  int LoadFile(const std::string& path, int type = kFileTypeNone, int page = 0);
-  int ReadByType(kit::SourceHandle source, int type, int page);
+  [[nodiscard]] int LoadFile(const std::string& path, int type = kFileTypeNone, int page = 0);
+  [[nodiscard]] int ReadByType(kit::SourceHandle source, int type, int page);
   void ReadResolution(kit::SourceHandle source, int type);
 
   // ---- writing picture files ----
-  int SaveFile(const std::string& path, int type);
-  int WriteByType(kit::DestinationHandle dest, int type);
+  [[nodiscard]] int SaveFile(const std::string& path, int type);
+  [[nodiscard]] int WriteByType(kit::DestinationHandle dest, int type);
   void GetExportResolution(int type, kit::ResolutionRecord& record) const;
 
   // ---- depth conversion and geometry ----
-  int MakeRgb();
-  int ConvertToRgb(CRasterImage& target) const;
-  int ConvertTo8Bit(CRasterImage& target) const;
-  int MakeGray();
-  int ConvertToGray(CRasterImage& target) const;
-  int Resize(kit::KitSize size, int mode);
-  int ResizeFrom(const CRasterImage& src, unsigned width, unsigned height, int mode);
-  int ResizeFrom(const CRasterImage& src, kit::KitSize size, int mode) {
+  [[nodiscard]] int MakeRgb();
+  [[nodiscard]] int ConvertToRgb(CRasterImage& target) const;
+  [[nodiscard]] int ConvertTo8Bit(CRasterImage& target) const;
+  [[nodiscard]] int MakeGray();
+  [[nodiscard]] int ConvertToGray(CRasterImage& target) const;
+  [[nodiscard]] int Resize(kit::KitSize size, int mode);
+  [[nodiscard]] int ResizeFrom(const CRasterImage& src, unsigned width, unsigned height, int mode);
+  [[nodiscard]] int ResizeFrom(const CRasterImage& src, kit::KitSize size, int mode) {
     return ResizeFrom(src, static_cast<unsigned>(size.cx < 0 ? 0 : size.cx), static_cast<unsigned>(size.cy < 0 ? 0 : size.cy), mode);
   }
-  int Fill(kit::ColorRef colour);
-  int Rotate(double angle, kit::ColorRef background, bool fast);
+  [[nodiscard]] int Fill(kit::ColorRef colour);
+  [[nodiscard]] int Rotate(double angle, kit::ColorRef background, bool fast);
   // The rectangle is inclusive of its right column and bottom row.
-  int Crop(kit::KitRect rect);
+  [[nodiscard]] int Crop(kit::KitRect rect);
 
   // ---- black-and-white and line algorithms (24-bit images only) ----
   void Threshold(int t);
@@ -123,7 +129,7 @@ public:
   void Outline(const CRasterImage& src);
   void FindEdges(const CRasterImage& src);
   // Status: 0 done, 1 when working memory could not be had (the image is then unchanged).
-  int ThinLines();
+  [[nodiscard]] int ThinLines();
   void ThickenLines(int n, int t);
   void MakeLinesRed();
   bool IsAllWhite() const;

@@ -15,7 +15,7 @@ int CopyInto(CRasterImage& target, const CRasterImage& from) {
   CRasterImage copy;
   const int rc = copy.CopyFrom(from);
   if (rc != kStatusOk) return rc;
-  target.TakeOver(copy);
+  if (const int moved = target.TakeOver(copy); moved != kStatusOk) return moved;
   target.m_path = from.m_path;
   target.m_page = from.m_page;
   return kStatusOk;
@@ -24,7 +24,7 @@ int CopyInto(CRasterImage& target, const CRasterImage& from) {
 // Moves a finished conversion into `target` with the description of `from`.
 int Deliver(CRasterImage& target, CRasterImage& result, const CRasterImage& from) {
   result.CopyInfo(from);
-  target.TakeOver(result);
+  if (const int rc = target.TakeOver(result); rc != kStatusOk) return rc;
   if (&target != &from) {
     target.m_path = from.m_path;
     target.m_page = from.m_page;
@@ -38,8 +38,7 @@ int CRasterImage::MakeRgb() {
   CRasterImage result;
   const int rc = ConvertToRgb(result);
   if (rc != kStatusOk) return rc;
-  TakeOver(result);
-  return kStatusOk;
+  return TakeOver(result);
 }
 
 int CRasterImage::ConvertToRgb(CRasterImage& target) const {
@@ -93,8 +92,7 @@ int CRasterImage::MakeGray() {
   CRasterImage result;
   const int rc = ConvertToGray(result);
   if (rc != kStatusOk) return rc;
-  TakeOver(result);
-  return kStatusOk;
+  return TakeOver(result);
 }
 
 int CRasterImage::ConvertToGray(CRasterImage& target) const {

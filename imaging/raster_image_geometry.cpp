@@ -61,8 +61,7 @@ int CRasterImage::Resize(kit::KitSize size, int mode) {
   CRasterImage result;
   const int rc = result.ResizeFrom(*this, size, mode);
   if (rc != kStatusOk) return rc;
-  TakeOver(result);
-  return kStatusOk;
+  return TakeOver(result);
 }
 
 int CRasterImage::ResizeFrom(const CRasterImage& src, unsigned width, unsigned height, int mode) {
@@ -93,9 +92,10 @@ int CRasterImage::ResizeFrom(const CRasterImage& src, unsigned width, unsigned h
 int CRasterImage::Fill(kit::ColorRef colour) {
   if (!IsValid()) return kStatusNoPixels;
   const kit::KitRect all{0, 0, static_cast<int>(m_width), static_cast<int>(m_height)};
+  bool ok = true;
   switch (m_bits) {
     case 24:
-      kit::FillImageRect(GetBits(), m_width, m_height, 3, GetRowBytes(), all, colour, 0);
+      ok = kit::FillImageRect(GetBits(), m_width, m_height, 3, GetRowBytes(), all, colour, 0);
       break;
     case 8: {
       // Without a palette there is nothing to match: entry 0 it is.
@@ -104,16 +104,16 @@ int CRasterImage::Fill(kit::ColorRef colour) {
         index = kit::FindNearestPaletteIndex(matcher, kit::RedOf(colour), kit::GreenOf(colour), kit::BlueOf(colour));
         kit::DestroyColorMatcher(matcher);
       }
-      kit::FillImageRect(GetBits(), m_width, m_height, 1, GetRowBytes(), all, static_cast<std::uint32_t>(index), 0);
+      ok = kit::FillImageRect(GetBits(), m_width, m_height, 1, GetRowBytes(), all, static_cast<std::uint32_t>(index), 0);
       break;
     }
     case 1:
-      kit::FillImageRect1Bit(GetBits(), m_width, m_height, GetRowBytes(), all, colour);
+      ok = kit::FillImageRect1Bit(GetBits(), m_width, m_height, GetRowBytes(), all, colour);
       break;
     default:
       break;
   }
-  return kStatusOk;
+  return ok ? kStatusOk : kit::GetLastKitError();
 }
 
 int CRasterImage::Rotate(double angle, kit::ColorRef background, bool fast) {
@@ -135,8 +135,8 @@ int CRasterImage::Rotate(double angle, kit::ColorRef background, bool fast) {
     if (!kit::FillRotatedBackground(canvas.GetBits(), canvas.GetRowBytes(), canvas.m_width, canvas.m_height, 3, m_width,
                                     m_height, angle, background))
       return kit::GetLastKitError();
-  } else {
-    canvas.Fill(background);
+  } else if (const int filled = canvas.Fill(background); filled != kStatusOk) {
+    return filled;
   }
   bool ok = false;
   const unsigned cw = canvas.m_width, ch = canvas.m_height;
@@ -156,8 +156,7 @@ int CRasterImage::Rotate(double angle, kit::ColorRef background, bool fast) {
   }
   // A canvas holding only background is no turned picture: keep the image instead.
   if (!ok) return kit::GetLastKitError();
-  TakeOver(canvas);
-  return kStatusOk;
+  return TakeOver(canvas);
 }
 
 int CRasterImage::Crop(kit::KitRect rect) {
@@ -176,8 +175,9 @@ int CRasterImage::Crop(kit::KitRect rect) {
   const kit::KitRect cut{static_cast<int>(left < right ? left : 0), static_cast<int>(top < bottom ? top : 0),
                          static_cast<int>(left < right ? right : 0), static_cast<int>(top < bottom ? bottom : 0)};
   if (cut.left >= cut.right || cut.top >= cut.bottom) {
-    // Nothing of the picture is inside: the kit refuses the rectangle with its own code.
-    kit::CropImage(GetBits(), m_width, m_height, GetRowBytes(), GetBits(), GetRowBytes(), cut, 1);
+    // Nothing of the picture is inside: the kit refuses the rectangle, and its code is the
+    // status.
+    (void)kit::CropImage(GetBits(), m_width, m_height, GetRowBytes(), GetBits(), GetRowBytes(), cut, 1);
     return kit::GetLastKitError();
   }
   CRasterImage result;
@@ -190,6 +190,5 @@ int CRasterImage::Crop(kit::KitRect rect) {
                       : kit::CropImage(GetBits(), m_width, m_height, GetRowBytes(), result.GetBits(), result.GetRowBytes(),
                                        cut, m_bits / 8);
   if (!ok) return kit::GetLastKitError();
-  TakeOver(result);
-  return kStatusOk;
+  return TakeOver(result);
 }

@@ -134,7 +134,7 @@ void CRasterImage::Outline(const CRasterImage& src) {
     mask[w - 1] = 255;
     pixelrows::OrMask(in + y * stride, mask.data(), w, row);
   }
-  if (!inPlace) TakeOver(result);
+  if (!inPlace && TakeOver(result) != kStatusOk) return;
   CopyPalette(src);  // the description of a copy of src: depth, palette, resolution, path
 }
 
@@ -149,8 +149,8 @@ void CRasterImage::FindEdges(const CRasterImage& src) {
   double kernel[25];
   for (double& k : kernel) k = -1.0;
   kernel[12] = 24.0;
-  kit::ConvolveImage(src.GetBits(), src.m_width, src.m_height, 3, RowStride(src), result.GetBits(), RowStride(result),
-                     kernel, 5, 5, 1.0, kit::kConvolveRed | kit::kConvolveGreen | kit::kConvolveBlue | kit::kConvolveStore);
+  (void)kit::ConvolveImage(src.GetBits(), src.m_width, src.m_height, 3, RowStride(src), result.GetBits(), RowStride(result),
+                           kernel, 5, 5, 1.0, kit::kConvolveRed | kit::kConvolveGreen | kit::kConvolveBlue | kit::kConvolveStore);
   std::uint8_t* p = result.GetBits();
   const std::size_t pixels = static_cast<std::size_t>(result.m_width) * result.m_height;
   for (std::size_t k = 0; k < pixels; ++k, p += 3) {
@@ -159,7 +159,7 @@ void CRasterImage::FindEdges(const CRasterImage& src) {
     p[1] = v;
     p[2] = v;
   }
-  TakeOver(result);
+  if (TakeOver(result) != kStatusOk) return;
   CopyPalette(src);
 }
 

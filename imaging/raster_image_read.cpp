@@ -331,8 +331,7 @@ int CRasterImage::ReadByType(kit::SourceHandle source, int type, int page) {
               kit::CheckedImageBytes(m_width, static_cast<std::uint64_t>(newHeight), m_bits, nullptr)) {
             CRasterImage squared;
             if (squared.ResizeFrom(*this, m_width, static_cast<unsigned>(newHeight), kResizeFast) == kStatusOk &&
-                squared.IsValid()) {
-              TakeOver(squared);
+                squared.IsValid() && TakeOver(squared) == kStatusOk) {
               m_fileType = type;
             }
           }

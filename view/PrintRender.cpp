@@ -130,7 +130,7 @@ ShareResult PrintJobRenderer::RenderShare(const PageShare& share, CRasterImage& 
     if (k > 0) t.ThickenLines(ThickenWidth(k, share.temporary, share.paper, m_geometry), 64);
   }
   if (m_settings.redLines && !m_settings.colored) t.MakeLinesRed();
-  temporary.TakeOver(t);
+  if (temporary.TakeOver(t) != kStatusOk) return ShareResult::Failed;
   return ShareResult::Ready;
 }
 

@@ -30,9 +30,9 @@ enum ContentBoundsFlags : int {
 //
 // Code 5 with `rect` untouched when pixels or rect are missing or the depth is neither 24
 // nor 8 with a palette.
-bool FindContentBounds(const std::uint8_t* pixels, unsigned width, unsigned height, std::size_t rowBytes,
-                       int bitsPerPixel, const PaletteEntry* palette, int paletteCount, int tolerance,
-                       ColorRef background, int flags, KitRect* rect);
+[[nodiscard]] bool FindContentBounds(const std::uint8_t* pixels, unsigned width, unsigned height, std::size_t rowBytes,
+                                     int bitsPerPixel, const PaletteEntry* palette, int paletteCount, int tolerance,
+                                     ColorRef background, int flags, KitRect* rect);
 
 enum ConvolveFlags : unsigned {
   kConvolveRed = 0x1,
@@ -45,8 +45,8 @@ enum ConvolveFlags : unsigned {
 // centred; positions outside the picture take the nearest edge pixel) times scale,
 // truncated toward zero and clamped to 0..255. Channels not selected keep dst's value.
 // Kernel sides must be odd.
-bool ConvolveImage(const std::uint8_t* src, unsigned width, unsigned height, int bytesPerPixel,
-                   std::size_t srcRowBytes, std::uint8_t* dst, std::size_t dstRowBytes, const double* kernel,
-                   int kernelWidth, int kernelHeight, double scale, unsigned flags);
+[[nodiscard]] bool ConvolveImage(const std::uint8_t* src, unsigned width, unsigned height, int bytesPerPixel,
+                                 std::size_t srcRowBytes, std::uint8_t* dst, std::size_t dstRowBytes, const double* kernel,
+                                 int kernelWidth, int kernelHeight, double scale, unsigned flags);
 
 }  // namespace kit

@@ -39,13 +39,13 @@ struct DibHeader {
 // table). `tableLimit`, when not 0, is the offset (from `p`) where the pixels start: the
 // colour table is cut there. False with the error set for a header that is short, of an
 // unknown size, or that describes something this decoder cannot read.
-bool ParseDibHeader(const std::uint8_t* p, std::size_t size, std::size_t tableLimit, DibHeader* header);
+[[nodiscard]] bool ParseDibHeader(const std::uint8_t* p, std::size_t size, std::size_t tableLimit, DibHeader* header);
 
 // Decodes the pixel bits (`bitsSize` bytes) into `out`, an unpadded picture of
 // width x height at `outBits`: 24 (R,G,B, any stored depth), 8 (indices, stored depth at
 // most 8) or 1 (packed, stored depth 1, uncompressed). Rows come out top first.
 // False with the error set when the bits are short or corrupt.
-bool DecodeDibPixels(const DibHeader& header, const std::uint8_t* bits, std::size_t bitsSize, int outBits,
-                     std::uint8_t* out);
+[[nodiscard]] bool DecodeDibPixels(const DibHeader& header, const std::uint8_t* bits, std::size_t bitsSize, int outBits,
+                                   std::uint8_t* out);
 
 }  // namespace kit

@@ -165,14 +165,14 @@ private:
 
 // Decodes a DIB (header at `bmi`, bits at `bits`) for a record; false when it is corrupt,
 // beyond the kit limits or wider or taller than a drawing surface may be.
-bool DecodeRecordDib(const std::uint8_t* bmi, std::size_t bmiBytes, const std::uint8_t* bits, std::size_t bitsBytes,
-                     std::vector<std::uint8_t>* rgb, int* width, int* height);
+[[nodiscard]] bool DecodeRecordDib(const std::uint8_t* bmi, std::size_t bmiBytes, const std::uint8_t* bits, std::size_t bitsBytes,
+                                   std::vector<std::uint8_t>* rgb, int* width, int* height);
 
 // Plays an enhanced metafile's records (after its header) on the player's surface.
 // `bytes` holds the whole file. Records are bounds-checked; unknown ones are skipped.
-bool PlayEmfRecords(const std::uint8_t* bytes, std::size_t size, GdiPlayer* player);
+[[nodiscard]] bool PlayEmfRecords(const std::uint8_t* bytes, std::size_t size, GdiPlayer* player);
 
 // Plays a Windows metafile's records; `start` is the offset of its standard header.
-bool PlayWmfRecords(const std::uint8_t* bytes, std::size_t size, std::size_t start, GdiPlayer* player);
+[[nodiscard]] bool PlayWmfRecords(const std::uint8_t* bytes, std::size_t size, std::size_t start, GdiPlayer* player);
 
 }  // namespace kit

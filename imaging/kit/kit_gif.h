@@ -9,7 +9,7 @@
 namespace kit {
 
 // The logical screen's size.
-bool GetGifDimensions(SourceHandle source, unsigned* width, unsigned* height);
+[[nodiscard]] bool GetGifDimensions(SourceHandle source, unsigned* width, unsigned* height);
 
 // Decodes the first image as 8-bit indices on the logical screen (de-interlaced; screen
 // pixels the image does not cover take the background index, or the transparent one when
@@ -17,7 +17,7 @@ bool GetGifDimensions(SourceHandle source, unsigned* width, unsigned* height);
 // transparent index or -1. The palette receives the local or global colour map with the
 // transparent entry set to white (a transparent GIF shows the paper) and the entries
 // beyond the map zeroed. Returns a KitAlloc buffer, or null with the error set.
-std::uint8_t* ReadGif(SourceHandle source, unsigned* width, unsigned* height, int* transparentIndex,
-                      PaletteEntry* palette);
+[[nodiscard]] std::uint8_t* ReadGif(SourceHandle source, unsigned* width, unsigned* height, int* transparentIndex,
+                                    PaletteEntry* palette);
 
 }  // namespace kit

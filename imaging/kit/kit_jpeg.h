@@ -13,14 +13,14 @@ namespace kit {
 // Header only: size, bits per pixel (components x 8) and the JFIF density. Without a JFIF
 // marker the library's defaults are reported (1 x 1, unit 0). The unit is JFIF's own:
 // 0 none, 1 per inch, 2 per centimetre.
-bool GetJpegDimensions(SourceHandle source, unsigned* width, unsigned* height, int* bitsPerPixel,
-                       ResolutionRecord* resolution);
+[[nodiscard]] bool GetJpegDimensions(SourceHandle source, unsigned* width, unsigned* height, int* bitsPerPixel,
+                                     ResolutionRecord* resolution);
 
 // Decodes the picture at 24 bits (R, G, B; grey, YCbCr, CMYK and YCCK converted) or at
 // 8 bits (grey levels, for which the caller supplies a ramp palette). Returns a KitAlloc
 // buffer of unpadded rows, or null with the error set. The source is left just after the
 // JPEG's end-of-image marker.
-std::uint8_t* ReadJpeg(SourceHandle source, unsigned* width, unsigned* height, int bits);
+[[nodiscard]] std::uint8_t* ReadJpeg(SourceHandle source, unsigned* width, unsigned* height, int bits);
 
 // No extra markers are kept between writes, so there is nothing to clear; kept for callers
 // that expect to reset the list before writing.
@@ -34,7 +34,7 @@ enum JpegWriteFlags : int {
 // Writes 24-bit RGB rows (row length 3 x width) as a JFIF file at the destination's current
 // position: libjpeg defaults, quality scaled with baseline tables forced, density and unit
 // (JFIF numbering) from the record, progressive only with kJpegProgressive.
-bool WriteJpeg(DestinationHandle dest, const std::uint8_t* pixels, unsigned width, unsigned height, int quality,
-               int bits, const ResolutionRecord& resolution, int flags);
+[[nodiscard]] bool WriteJpeg(DestinationHandle dest, const std::uint8_t* pixels, unsigned width, unsigned height, int quality,
+                             int bits, const ResolutionRecord& resolution, int flags);
 
 }  // namespace kit

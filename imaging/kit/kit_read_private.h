@@ -26,7 +26,7 @@ struct SourceBytes {
 // Reads the rest of the source (at most `cap` bytes, when given). False with the error
 // set for a null source, an unreadable source or a source longer than what any picture
 // within the size limits needs.
-bool ReadRestOfSource(SourceHandle source, SourceBytes* out, std::size_t cap = SIZE_MAX);
+[[nodiscard]] bool ReadRestOfSource(SourceHandle source, SourceBytes* out, std::size_t cap = SIZE_MAX);
 
 // Leaves the source positioned just after the first `consumed` bytes of `bytes`.
 void PositionSourceAfter(SourceHandle source, const SourceBytes& bytes, std::size_t consumed);

@@ -17,9 +17,9 @@ using DestinationHandle = Destination*;
 
 // Opens a regular file for reading (FIFOs and devices are refused so a read cannot hang).
 // Null with the error set on failure.
-SourceHandle OpenFileSource(const std::string& path);
+[[nodiscard]] SourceHandle OpenFileSource(const std::string& path);
 // A source over a copy of the given bytes.
-SourceHandle OpenMemorySource(const void* bytes, std::size_t count);
+[[nodiscard]] SourceHandle OpenMemorySource(const void* bytes, std::size_t count);
 void CloseSource(SourceHandle source);  // null is ignored
 
 // Reads up to `count` bytes; returns how many were read (short at the end of the data).
@@ -37,10 +37,10 @@ enum DestinationFlags : int {
   kDestAtomicReplace = 2,  // write a sibling temporary file, rename over the path on close
 };
 
-DestinationHandle OpenFileDestination(const std::string& path, int flags);
-DestinationHandle OpenMemoryDestination();
+[[nodiscard]] DestinationHandle OpenFileDestination(const std::string& path, int flags);
+[[nodiscard]] DestinationHandle OpenMemoryDestination();
 // All bytes are written or false is returned.
-bool WriteDestination(DestinationHandle dest, const void* bytes, std::size_t count);
+[[nodiscard]] bool WriteDestination(DestinationHandle dest, const void* bytes, std::size_t count);
 std::int64_t TellDestination(DestinationHandle dest);
 // The bytes written so far to a memory destination (empty for files).
 const std::vector<std::uint8_t>& GetMemoryDestinationBytes(DestinationHandle dest);

@@ -54,9 +54,9 @@ struct KitTextStyle {
 // With kDtCalcRect nothing is drawn and rect is grown or shrunk to the text's extent.
 // Returns false with the kit's error code: kErrNoPixels for missing pixels or rect,
 // kErrLibrary when no font or drawing surface can be had.
-bool DrawTextIntoImage(std::uint8_t* pixels, unsigned width, unsigned height, std::size_t rowBytes,
-                       const std::string& text, KitRect& rect, const KitTextStyle& style,
-                       unsigned format);
+[[nodiscard]] bool DrawTextIntoImage(std::uint8_t* pixels, unsigned width, unsigned height, std::size_t rowBytes,
+                                     const std::string& text, KitRect& rect, const KitTextStyle& style,
+                                     unsigned format);
 
 // The font file fontconfig resolves a face to (after the alias table), for diagnostics and
 // for tests that must know the Liberation faces are really installed. Empty when none.

@@ -140,8 +140,7 @@ int BitmapToRgb(const wxBitmap& bitmap, CRasterImage& target) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i)
       if (d[3 * i] == mr && d[3 * i + 1] == mg && d[3 * i + 2] == mb) d[3 * i] = d[3 * i + 1] = d[3 * i + 2] = 255;
   }
-  target.TakeOver(result);
-  return kStatusOk;
+  return target.TakeOver(result);
 }
 
 }  // namespace platform

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> px(kW * kH * 3 + 8, 0x7F);  // 8 guard bytes after the rows
   const std::vector<std::uint8_t> before = px;
   kit::KitRect r = rect;
-  kit::DrawTextIntoImage(px.data(), kW, kH, kW * 3, text, r, style, format);
+  (void)kit::DrawTextIntoImage(px.data(), kW, kH, kW * 3, text, r, style, format);
   for (std::size_t g = kW * kH * 3; g < px.size(); ++g) {
     if (px[g] != 0x7F) __builtin_trap();
   }

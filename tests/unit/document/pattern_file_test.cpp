@@ -15,6 +15,7 @@
 
 #include "doc_test_support.h"
 #include "document/PatternFile.h"
+#include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_png.h"
 #include "imaging/kit/kit_stream.h"
 
@@ -398,6 +399,48 @@ TEST_F(PatternFileTest, DamagedFilesOpenOrRefuseCleanly) {
       EXPECT_EQ(Bytes(env.doc.m_work), before) << i;
     }
   }
+}
+
+// Whichever buffer runs short while a pattern is opened, the open either completes, with the
+// pattern whole, or is refused with the pattern that was open left exactly as it was.
+TEST_F(PatternFileTest, OpeningWithoutMemoryCompletesOrChangesNothing) {
+  DocEnv a;
+  MakeFinishedPattern(a);
+  CGlass red = Solid(kit::MakeColorRef(200, 0, 0));
+  CGlass green = Solid(kit::MakeColorRef(0, 200, 0));
+  ASSERT_TRUE(a.doc.FillPiece({5, 5}, red, 32));
+  ASSERT_TRUE(a.doc.FillPiece({30, 5}, green, 32));
+  const fs::path file = dir / "two.kvp";
+  ASSERT_TRUE(a.doc.OnSaveDocument(file.string()));
+
+  bool opened = false;
+  long refusedAfterReading = 0;
+  for (long granted = 0; granted < 64 && !opened; ++granted) {
+    SCOPED_TRACE(granted);
+    DocEnv b;
+    MakeFinishedPattern(b, 24, 12);
+    const auto work = Bytes(b.doc.m_work), colored = Bytes(b.doc.m_colored), map = Bytes(b.doc.m_pieceMap);
+    {
+      kit::ScopedKitAllocationFailure gate(granted);
+      opened = b.doc.OnOpenDocument(file.string());
+    }
+    if (opened) {
+      EXPECT_EQ(Bytes(b.doc.m_work), Bytes(a.doc.m_work));
+      EXPECT_EQ(Bytes(b.doc.m_colored), Bytes(a.doc.m_colored));
+      EXPECT_EQ(Bytes(b.doc.m_pieceMap), Bytes(a.doc.m_pieceMap));
+      EXPECT_EQ(b.doc.m_pieces.size(), a.doc.m_pieces.size());
+    } else {
+      EXPECT_EQ(Bytes(b.doc.m_work), work);
+      EXPECT_EQ(Bytes(b.doc.m_colored), colored);
+      EXPECT_EQ(Bytes(b.doc.m_pieceMap), map);
+      EXPECT_EQ(b.doc.m_step, kStepSizeColor);
+      ASSERT_EQ(b.notifier.Texts().size(), 1u);
+      if (b.notifier.Texts()[0] == kNoMemoryText) ++refusedAfterReading;
+    }
+  }
+  EXPECT_TRUE(opened);
+  // The file itself was read in those cases; what ran short came after.
+  EXPECT_GE(refusedAfterReading, 1);
 }
 
 TEST(PieceRecordText, FormatMatchesTheStoredForm) {

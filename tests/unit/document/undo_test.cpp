@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "doc_test_support.h"
+#include "imaging/kit/kit_buffer.h"
 #include "platform/CommandIds.h"
 #include "platform/CommandRouter.h"
 
@@ -138,6 +140,58 @@ TEST_F(UndoTest, ImageUndoStepsBackAndRedoForward) {
   EXPECT_EQ(WorkColour(), kit::MakeColorRef(30, 0, 0));  // the working image as step 3 began
   EXPECT_EQ(d.m_history.size(), 3u);
   EXPECT_TRUE(d.m_redoHistory.empty());
+}
+
+// A step whose copy cannot be had (memory) keeps no empty image in the history: undo steps
+// back from the working image itself, and redo brings that picture forward again.
+TEST_F(UndoTest, AStepWhoseCopyCannotBeHadKeepsNoEmptyImage) {
+  WalkToStep(2);
+  CKorvalisDoc& d = env.doc;
+  MakePicture(d.m_work, 4, 4, kit::MakeColorRef(30, 0, 0));
+  d.m_step = 3;
+  {
+    kit::ScopedKitAllocationFailure gate(0);
+    d.Notices().ShowStep();
+    EXPECT_EQ(gate.Refused(), 1);
+  }
+  ASSERT_EQ(d.m_history.size(), 2u);
+  for (const CRasterImage& kept : d.m_history) EXPECT_TRUE(kept.IsValid());
+  ASSERT_TRUE(d.CanUndo());
+
+  d.OnEditUndo();
+  EXPECT_EQ(d.m_step, 2);
+  ASSERT_TRUE(d.m_work.IsValid());
+  EXPECT_EQ(WorkColour(), kit::MakeColorRef(20, 0, 0));  // the working image as step 2 began
+  EXPECT_EQ(d.m_history.size(), 2u);
+
+  d.OnEditRedo();
+  EXPECT_EQ(d.m_step, 3);
+  ASSERT_TRUE(d.m_work.IsValid());
+  EXPECT_EQ(WorkColour(), kit::MakeColorRef(30, 0, 0));
+}
+
+// Redo makes its copy of the image brought forward before anything moves: without the memory
+// for it, the working image, both histories and the step stay as they were, and the user is told.
+TEST_F(UndoTest, RedoWithoutMemoryForItsCopyChangesNothing) {
+  WalkToStep(3);
+  CKorvalisDoc& d = env.doc;
+  d.OnEditUndo();
+  ASSERT_EQ(d.m_step, 2);
+  const auto work = Bytes(d.m_work);
+  {
+    kit::ScopedKitAllocationFailure gate(0);
+    d.OnEditRedo();
+  }
+  EXPECT_EQ(d.m_step, 2);
+  ASSERT_TRUE(d.m_work.IsValid());
+  EXPECT_EQ(Bytes(d.m_work), work);
+  EXPECT_EQ(d.m_history.size(), 2u);
+  EXPECT_EQ(d.m_redoHistory.size(), 1u);
+  EXPECT_EQ(env.notifier.Texts(), std::vector<std::string>{kNoMemoryText});
+
+  d.OnEditRedo();  // with memory again, the image comes forward
+  EXPECT_EQ(d.m_step, 3);
+  EXPECT_EQ(WorkColour(), kit::MakeColorRef(30, 0, 0));
 }
 
 TEST_F(UndoTest, ColouringsGoBackBeforeImagesAndImagesComeForwardFirst) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "doc_test_support.h"
+#include "imaging/kit/kit_buffer.h"
 #include "platform/CommandIds.h"
 
 namespace {
@@ -81,6 +82,31 @@ TEST(NewDocument, ResetsAPreviousPattern) {
   EXPECT_TRUE(e.doc.m_pieces.empty());
   EXPECT_EQ(g_nextPieceId, 0);
   EXPECT_EQ(e.doc.m_work.m_width, 1000u);
+}
+
+// Whichever buffer runs short, the welcome page is made whole or not at all: never a page
+// without its working copy (which would leave nothing behind the piece map).
+TEST(NewDocument, WithoutMemoryTheWelcomePageIsWholeOrAbsent) {
+  bool whole = false;
+  for (long granted = 0; granted < 16 && !whole; ++granted) {
+    SCOPED_TRACE(granted);
+    DocEnv e;
+    bool made = false;
+    {
+      kit::ScopedKitAllocationFailure gate(granted);
+      made = e.doc.OnNewDocument();
+    }
+    ASSERT_TRUE(made);
+    EXPECT_EQ(e.doc.m_step, kStepWelcome);
+    whole = e.doc.m_colored.IsValid();
+    ASSERT_EQ(e.doc.m_work.IsValid(), whole);
+    if (whole) {
+      EXPECT_EQ(std::memcmp(e.doc.m_work.GetBits(), e.doc.m_colored.GetBits(), e.doc.m_colored.ImageBytes()), 0);
+    } else {
+      EXPECT_FALSE(e.doc.m_pieceMap.IsValid());
+    }
+  }
+  EXPECT_TRUE(whole);
 }
 
 struct DeleteFixture : testing::Test {
