@@ -377,7 +377,10 @@ TEST_F(GlassTextureTest, CopiesNeverCarryTheTexture) {
   EXPECT_TRUE(g.m_texture.IsValid());
 
   target.LoadTexture();
-  target = target;  // self-assignment keeps the description
+  // Self-assignment keeps the description (through a reference, as real self-assignment
+  // comes about, and so that compilers do not flag the line itself).
+  const CGlass& same = target;
+  target = same;
   EXPECT_EQ(target.m_color, 0x0000FFu);
 }
 
