@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/kit/kit_text.h"
+#include "tests/fuzz/font_leak_suppressions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 12) return 0;

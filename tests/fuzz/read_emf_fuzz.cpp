@@ -5,18 +5,8 @@
 
 #include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_metafile.h"
+#include "tests/fuzz/font_leak_suppressions.h"
 #include "tests/fuzz/fuzz_limits.h"
-
-// Font libraries keep their configuration and caches for the life of the process; text
-// records load them once, and the leak checker must not count that.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n"
-         "leak:libpangoft2-1.0.so\n"
-         "leak:libpango-1.0.so\n"
-         "leak:libpangocairo-1.0.so\n"
-         "leak:libharfbuzz.so\n"
-         "leak:libfreetype.so\n";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   UseFuzzLimits();
