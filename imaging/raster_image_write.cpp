@@ -85,8 +85,11 @@ int CRasterImage::SaveFile(const std::string& path, int type) {
   if (!dest) return FailureCode();
   const int result = WriteByType(dest, type);
   if (result != kStatusOk) {
+    // The writer's reason ("No space left on device") is what a message needs: it stays with
+    // the code.
+    const std::string reason = kit::GetLastKitErrorText();
     kit::AbortDestination(dest);
-    kit::SetLastKitError(result);
+    kit::SetLastKitError(result, reason.empty() ? nullptr : reason.c_str());
     return result;
   }
   if (!kit::CloseDestination(dest)) return FailureCode();

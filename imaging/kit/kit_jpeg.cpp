@@ -29,11 +29,12 @@ struct ErrorManager {
   std::jmp_buf jump;
   int code;  // kit error to report when the jump lands
   char message[JMSG_LENGTH_MAX];
+  bool keepMessage;  // message already holds the reason (a failed write's own)
 };
 
 [[noreturn]] void OnErrorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
+  if (!err->keepMessage) (*cinfo->err->format_message)(cinfo, err->message);
   std::longjmp(err->jump, 1);
 }
 
@@ -60,6 +61,21 @@ void InitErrorManager(ErrorManager* err) {
   err->pub.output_message = OnOutputMessage;
   err->code = kErrCorrupt;
   err->message[0] = '\0';
+  err->keepMessage = false;
+}
+
+// A write to the destination failed: the destination's reason ("No space left on device")
+// becomes the message, rather than the library's guess.
+[[noreturn]] void FailWrite(j_compress_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  err->code = kErrWrite;
+  const std::string& reason = GetLastKitErrorText();
+  if (!reason.empty()) {
+    std::snprintf(err->message, sizeof err->message, "%s", reason.c_str());
+    err->keepMessage = true;
+  }
+  ERREXIT(cinfo, JERR_FILE_WRITE);
+  std::abort();  // error_exit never returns
 }
 
 // ---- source manager over a kit source ----
@@ -284,10 +300,7 @@ void DstInit(j_compress_ptr cinfo) {
 
 boolean DstEmpty(j_compress_ptr cinfo) {
   auto* dm = reinterpret_cast<DestinationManager*>(cinfo->dest);
-  if (!WriteDestination(dm->dest, dm->buffer, kIoBufferBytes)) {
-    reinterpret_cast<ErrorManager*>(cinfo->err)->code = kErrWrite;
-    ERREXIT(cinfo, JERR_FILE_WRITE);
-  }
+  if (!WriteDestination(dm->dest, dm->buffer, kIoBufferBytes)) FailWrite(cinfo);
   dm->pub.next_output_byte = dm->buffer;
   dm->pub.free_in_buffer = kIoBufferBytes;
   return TRUE;
@@ -296,10 +309,7 @@ boolean DstEmpty(j_compress_ptr cinfo) {
 void DstTerm(j_compress_ptr cinfo) {
   auto* dm = reinterpret_cast<DestinationManager*>(cinfo->dest);
   const std::size_t used = kIoBufferBytes - dm->pub.free_in_buffer;
-  if (used > 0 && !WriteDestination(dm->dest, dm->buffer, used)) {
-    reinterpret_cast<ErrorManager*>(cinfo->err)->code = kErrWrite;
-    ERREXIT(cinfo, JERR_FILE_WRITE);
-  }
+  if (used > 0 && !WriteDestination(dm->dest, dm->buffer, used)) FailWrite(cinfo);
 }
 
 struct Encoder {

@@ -272,7 +272,10 @@ void WriteToDestination(png_structp png, png_bytep data, png_size_t length) {
   auto* st = static_cast<WriteState*>(png_get_io_ptr(png));
   if (!WriteDestination(st->dest, data, length)) {
     st->err.code = kErrWrite;
-    png_error(png, "write failed");
+    // The destination's reason ("No space left on device") is the one worth reporting; the
+    // error callback copies it before the jump.
+    const std::string& reason = GetLastKitErrorText();
+    png_error(png, reason.empty() ? "write failed" : reason.c_str());
   }
 }
 

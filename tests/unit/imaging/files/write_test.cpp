@@ -2,8 +2,11 @@
 // pattern file uses, and what a failed or impossible save leaves behind.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -354,6 +357,34 @@ TEST(SaveFile, FailuresReportACodeAndKeepTheOldFile) {
     ++files;
   }
   EXPECT_EQ(files, 2u);  // "plain" and "keep.png"
+}
+
+// A save that fails while writing keeps the writer's reason with its code, for the message
+// that reports it (here the file size limit, which holds even for root).
+TEST(SaveFile, AFailedWriteKeepsItsReason) {
+  filefix::TempDir dir;
+  CRasterImage img;
+  FillRgb(img, 300, 300);
+  for (int type : {int{kFileTypePng}, int{kFileTypeJpeg}}) {
+    SCOPED_TRACE(type);
+    const std::string path = dir.File("big" + std::to_string(type));
+    struct rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const int rc = img.SaveFile(path, type);
+    const int code = kit::GetLastKitError();
+    const std::string reason = kit::GetLastKitErrorText();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(code, rc);
+    EXPECT_EQ(reason, std::strerror(EFBIG));
+    EXPECT_FALSE(filefix::FileExists(path));
+  }
 }
 
 TEST(SaveFile, ReplacesALongerFileCompletely) {
