@@ -76,6 +76,30 @@ std::string SiblingTempPath(const std::string& path) {
   std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(rng()));
   return path + suffix;
 }
+
+// The path a chain of symbolic links at `path` ends in; `path` itself when it is no link
+// (or does not exist). Only the last component is followed: links among the folders above
+// it name the same folder either way. A relative target is taken from the link's folder.
+// Empty when the chain does not end (a loop) within the system's limit.
+std::string FollowLinks(const std::string& path) {
+  constexpr int kMaxLinks = 40;  // as the system's own lookup allows
+  std::string at = path;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat st{};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return {};
+    target.resize(static_cast<std::size_t>(n));
+    if (target.empty()) return {};
+    if (target.front() != '/') {
+      const std::size_t slash = at.rfind('/');
+      if (slash != std::string::npos) target = at.substr(0, slash + 1) + target;
+    }
+    at = target;
+  }
+  return {};
+}
 }  // namespace
 
 SourceHandle OpenFileSource(const std::string& path) {
@@ -170,11 +194,18 @@ DestinationHandle OpenFileDestination(const std::string& path, int flags) {
   d->path = path;
   int fd = -1;
   if (flags == kDestAtomicReplace) {
-    d->tempPath = SiblingTempPath(path);
+    // Renaming over a link would put a plain file in its place and leave the file it names
+    // as it was: the save goes through the link instead.
+    d->path = FollowLinks(path);
+    if (d->path.empty()) {
+      Fail(kErrCannotOpen, "too many levels of symbolic links");
+      return nullptr;
+    }
+    d->tempPath = SiblingTempPath(d->path);
     fd = ::open(d->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     // Keep the permissions of the file being replaced, so a save does not widen access.
     struct stat st{};
-    if (fd >= 0 && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+    if (fd >= 0 && ::stat(d->path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
   } else if (flags == kDestExclusive) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   } else {

@@ -34,7 +34,10 @@ const std::string& SourcePath(SourceHandle source);
 enum DestinationFlags : int {
   kDestTruncate = 0,       // create, or empty an existing file
   kDestExclusive = 1,      // create a new file only; never follow a link
-  kDestAtomicReplace = 2,  // write a sibling temporary file, rename over the path on close
+  // Write a temporary file beside the path and rename it over the path on close. A path
+  // that is a symbolic link (or a chain of them) is followed to the file it names, which is
+  // replaced in its own folder: the link stays a link.
+  kDestAtomicReplace = 2,
 };
 
 [[nodiscard]] DestinationHandle OpenFileDestination(const std::string& path, int flags);

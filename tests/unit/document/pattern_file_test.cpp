@@ -349,6 +349,22 @@ TEST_F(PatternFileTest, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(files, 1);
 }
 
+// A pattern opened through a symbolic link is saved through it: the file the link names gets
+// the new pattern and the link stays a link.
+TEST_F(PatternFileTest, SavingThroughALinkReplacesTheFileItNames) {
+  DocEnv env;
+  MakeFinishedPattern(env);
+  fs::create_directory(dir / "patterns");
+  const fs::path real = dir / "patterns" / "rose.kvp", link = dir / "rose.kvp";
+  WriteAll(real, {1, 2, 3});
+  fs::create_symlink("patterns/rose.kvp", link);
+  ASSERT_TRUE(env.doc.OnSaveDocument(link.string()));
+  EXPECT_TRUE(fs::is_symlink(link));
+  DocEnv back;
+  ASSERT_TRUE(back.doc.OnOpenDocument(real.string()));
+  EXPECT_EQ(Bytes(back.doc.m_work), Bytes(env.doc.m_work));
+}
+
 // Damaged copies of a real pattern: cut at every section boundary and a few bytes inside
 // them, counts and lengths flipped. Each open ends cleanly: either a pattern with pictures
 // or a refusal that leaves the open pattern alone.
