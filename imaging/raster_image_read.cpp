@@ -66,6 +66,154 @@ void SetGreyRamp(kit::PaletteEntry* palette) {
 
 bool Rewind(kit::SourceHandle source, std::int64_t start) { return kit::SeekSource(source, start, 0); }
 
+// Two colours of a 1-bit TIFF as the program shows it: 0 white, 1 black.
+void SetWhiteBlack(kit::PaletteEntry* palette) {
+  palette[0] = kit::PaletteEntry{255, 255, 255, 0};
+  palette[1] = kit::PaletteEntry{0, 0, 0, 0};
+}
+
+// ---- the kit's readers, called one way ----
+
+// What a reader is asked for. The palette is where an 8- or 1-bit reader leaves its colours
+// (null for 24-bit reads); the page counts only for TIFF.
+struct ReadCall {
+  kit::SourceHandle source;
+  int bits;
+  kit::PaletteEntry* palette;
+  int page;
+};
+// A reader gives a KitAlloc buffer and the picture's sides, or null with the kit error set.
+using PixelReader = std::uint8_t* (*)(const ReadCall& call, unsigned* width, unsigned* height);
+using PaletteReader = bool (*)(kit::SourceHandle source, int* count, kit::PaletteEntry* palette);
+
+// Readers that report signed sides: one of 0 or less would be a picture without pixels, so
+// the file is broken and the buffer goes back.
+std::uint8_t* WithSides(std::uint8_t* pixels, int w, int h, unsigned* width, unsigned* height) {
+  if (!pixels) return nullptr;
+  if (w <= 0 || h <= 0) {
+    kit::KitFree(pixels);
+    kit::SetLastKitError(kit::kErrCorrupt, "picture without pixels");
+    return nullptr;
+  }
+  *width = static_cast<unsigned>(w);
+  *height = static_cast<unsigned>(h);
+  return pixels;
+}
+
+std::uint8_t* ReadJpegPixels(const ReadCall& c, unsigned* width, unsigned* height) {
+  return kit::ReadJpeg(c.source, width, height, c.bits);
+}
+std::uint8_t* ReadPngPixels(const ReadCall& c, unsigned* width, unsigned* height) {
+  return kit::ReadPng(c.source, width, height, c.bits, c.palette);
+}
+std::uint8_t* ReadTiffPixels(const ReadCall& c, unsigned* width, unsigned* height) {
+  return kit::ReadTiff(c.source, width, height, c.bits, c.palette, c.page);
+}
+std::uint8_t* ReadGifPixels(const ReadCall& c, unsigned* width, unsigned* height) {
+  int transparent = -1;  // transparency is not kept: the picture is drawn as stored
+  return kit::ReadGif(c.source, width, height, &transparent, c.palette);
+}
+std::uint8_t* ReadBmpPixels(const ReadCall& c, unsigned* width, unsigned* height) {
+  int w = 0, h = 0;
+  std::uint8_t* pixels = kit::ReadBmp(c.source, &w, &h, c.bits, c.palette);
+  return WithSides(pixels, w, h, width, height);
+}
+std::uint8_t* ReadPcxPixels(const ReadCall& c, unsigned* width, unsigned* height) {
+  int w = 0, h = 0;
+  std::uint8_t* pixels = kit::ReadPcx(c.source, &w, &h, c.bits, c.palette);
+  return WithSides(pixels, w, h, width, height);
+}
+std::uint8_t* ReadTgaPixels(const ReadCall& c, unsigned* width, unsigned* height) {
+  int w = 0, h = 0;
+  std::uint8_t* pixels = kit::ReadTga(c.source, &w, &h, c.bits, c.palette);
+  return WithSides(pixels, w, h, width, height);
+}
+std::uint8_t* ReadPsdPixels(const ReadCall& c, unsigned* width, unsigned* height) {
+  int w = 0, h = 0;
+  std::uint8_t* pixels = kit::ReadPsd(c.source, &w, &h, c.bits, c.palette);
+  return WithSides(pixels, w, h, width, height);
+}
+std::uint8_t* ReadWbmpPixels(const ReadCall& c, unsigned* width, unsigned* height) {
+  int w = 0, h = 0;
+  std::uint8_t* pixels = kit::ReadWbmp(c.source, &w, &h, c.palette, c.bits);
+  return WithSides(pixels, w, h, width, height);
+}
+std::uint8_t* ReadPhotoCdPixels(const ReadCall& c, unsigned* width, unsigned* height) {
+  constexpr int kBaseResolution = 3;  // 768 x 512, the Base image of the disc
+  int w = 0, h = 0;
+  std::uint8_t* pixels = kit::ReadPhotoCd(c.source, &w, &h, kBaseResolution);
+  return WithSides(pixels, w, h, width, height);
+}
+
+// How each file type is read: its reader and the depth asked of it; where the palette comes
+// from (a second pass over the rewound source, or a fixed count of entries the reader
+// filled, or colours set here); whether the page applies; whether unequal resolutions are
+// squared after the read. A new format is one row.
+struct FormatReader {
+  int type;
+  PixelReader read;
+  int bits = 24;
+  PaletteReader readPalette = nullptr;
+  int paletteCount = 0;
+  void (*setPalette)(kit::PaletteEntry* palette) = nullptr;
+  bool paged = false;
+  bool squarePixels = false;
+};
+
+constexpr FormatReader kReaders[] = {
+    {.type = kFileTypeJpeg, .read = ReadJpegPixels},
+    {.type = kFileTypeJpegGray, .read = ReadJpegPixels, .bits = 8, .paletteCount = 256, .setPalette = SetGreyRamp},
+    {.type = kFileTypeBmp, .read = ReadBmpPixels},
+    {.type = kFileTypeBmp8, .read = ReadBmpPixels, .bits = 8, .readPalette = kit::GetBmpPalette},
+    {.type = kFileTypeBmp1, .read = ReadBmpPixels, .bits = 1, .readPalette = kit::GetBmpPalette},
+    {.type = kFileTypePcx, .read = ReadPcxPixels},
+    {.type = kFileTypePcx8, .read = ReadPcxPixels, .bits = 8, .readPalette = kit::GetPcxPalette},
+    {.type = kFileTypePng, .read = ReadPngPixels},
+    {.type = kFileTypePng8, .read = ReadPngPixels, .bits = 8, .readPalette = kit::GetPngPalette},
+    {.type = kFileTypePng1, .read = ReadPngPixels, .bits = 1, .readPalette = kit::GetPngPalette},
+    {.type = kFileTypeTga, .read = ReadTgaPixels},
+    {.type = kFileTypeTga8, .read = ReadTgaPixels, .bits = 8, .readPalette = kit::GetTgaPalette},
+    {.type = kFileTypePsd, .read = ReadPsdPixels},
+    {.type = kFileTypePsd8, .read = ReadPsdPixels, .bits = 8, .readPalette = kit::GetPsdPalette},
+    {.type = kFileTypeTiff, .read = ReadTiffPixels, .paged = true, .squarePixels = true},
+    {.type = kFileTypeTiff8, .read = ReadTiffPixels, .bits = 8, .paletteCount = 256, .paged = true,
+     .squarePixels = true},
+    {.type = kFileTypeTiff1, .read = ReadTiffPixels, .bits = 1, .paletteCount = 2, .setPalette = SetWhiteBlack,
+     .paged = true},
+    {.type = kFileTypeWbmp, .read = ReadWbmpPixels, .bits = 8, .paletteCount = 2},
+    {.type = kFileTypeGif, .read = ReadGifPixels, .bits = 8, .paletteCount = 256},
+    {.type = kFileTypePhotoCd, .read = ReadPhotoCdPixels},
+};
+
+const FormatReader* FindReader(int type) {
+  for (const FormatReader& reader : kReaders)
+    if (reader.type == type) return &reader;
+  return nullptr;
+}
+
+// Pictures with unequal resolutions (fax files above all) are resampled to square pixels,
+// the height scaled by x / y resolution. A resample that cannot be done leaves the picture
+// as read. `start` is where the file began in the source.
+void SquareTiffPixels(CRasterImage& image, kit::SourceHandle source, std::int64_t start) {
+  kit::ResolutionRecord res;
+  if (!Rewind(source, start) || !kit::GetTiffDimensions(source, 0, nullptr, nullptr, nullptr, &res)) return;
+  const auto xRes = static_cast<unsigned>(res.x);
+  const auto yRes = static_cast<unsigned>(res.y);
+  if (xRes == yRes || xRes == 0) return;
+  const double r = static_cast<double>(yRes) / static_cast<double>(xRes);
+  if (r == 0.0 || std::fabs(1.0 - r) <= kSquarePixelTolerance) return;
+  const double newHeight = std::trunc(static_cast<double>(image.m_height) / r);
+  if (!std::isfinite(newHeight) || newHeight < 1.0 ||
+      !kit::CheckedImageBytes(image.m_width, static_cast<std::uint64_t>(newHeight), image.m_bits, nullptr))
+    return;
+  const int type = image.m_fileType;
+  CRasterImage squared;
+  if (squared.ResizeFrom(image, image.m_width, static_cast<unsigned>(newHeight), kResizeFast) == kStatusOk &&
+      squared.IsValid() && image.TakeOver(squared) == kStatusOk) {
+    image.m_fileType = type;
+  }
+}
+
 }  // namespace
 
 int ImageTypeFromExtension(const std::string& fileName) {
@@ -183,162 +331,35 @@ int CRasterImage::ReadByType(kit::SourceHandle source, int type, int page) {
   // Whatever the image held goes first: a reused image must not leak its old pixels.
   Free();
   if (!source) return kit::kErrBadArgument;
+  // Metafiles are rendered from their path (LoadFile); other values name no reader.
+  // Nothing was read, so this is not a success.
+  const FormatReader* reader = FindReader(type);
+  if (!reader) return kStatusNoPixels;
   const std::int64_t start = kit::TellSource(source);
 
-  std::uint8_t* pixels = nullptr;
-  int w = 0, h = 0;
-  unsigned uw = 0, uh = 0;
-  int bits = 24;
-  int paletteCount = 0;
-  bool unsignedSize = false;
-  // Formats whose palette comes from a second pass over the rewound source.
-  bool (*paletteReader)(kit::SourceHandle, int*, kit::PaletteEntry*) = nullptr;
-
-  switch (type) {
-    case kFileTypeJpeg:
-      pixels = kit::ReadJpeg(source, &uw, &uh, 24);
-      unsignedSize = true;
-      break;
-    case kFileTypeJpegGray:
-      bits = 8;
-      SetGreyRamp(m_palette);
-      pixels = kit::ReadJpeg(source, &uw, &uh, 8);
-      unsignedSize = true;
-      paletteCount = 256;
-      break;
-    case kFileTypeBmp: pixels = kit::ReadBmp(source, &w, &h, 24, nullptr); break;
-    case kFileTypePcx: pixels = kit::ReadPcx(source, &w, &h, 24, nullptr); break;
-    case kFileTypePng:
-      pixels = kit::ReadPng(source, &uw, &uh, 24, nullptr);
-      unsignedSize = true;
-      break;
-    case kFileTypeTga: pixels = kit::ReadTga(source, &w, &h, 24, nullptr); break;
-    case kFileTypePsd: pixels = kit::ReadPsd(source, &w, &h, 24, nullptr); break;
-    case kFileTypeBmp8:
-      bits = 8;
-      pixels = kit::ReadBmp(source, &w, &h, 8, m_palette);
-      paletteReader = kit::GetBmpPalette;
-      break;
-    case kFileTypePcx8:
-      bits = 8;
-      pixels = kit::ReadPcx(source, &w, &h, 8, m_palette);
-      paletteReader = kit::GetPcxPalette;
-      break;
-    case kFileTypePng8:
-      bits = 8;
-      pixels = kit::ReadPng(source, &uw, &uh, 8, m_palette);
-      unsignedSize = true;
-      paletteReader = kit::GetPngPalette;
-      break;
-    case kFileTypeTga8:
-      bits = 8;
-      pixels = kit::ReadTga(source, &w, &h, 8, m_palette);
-      paletteReader = kit::GetTgaPalette;
-      break;
-    case kFileTypePsd8:
-      bits = 8;
-      pixels = kit::ReadPsd(source, &w, &h, 8, m_palette);
-      paletteReader = kit::GetPsdPalette;
-      break;
-    case kFileTypeTiff:
-      m_page = page;
-      pixels = kit::ReadTiff(source, &uw, &uh, 24, nullptr, page);
-      unsignedSize = true;
-      break;
-    case kFileTypeTiff8:
-      bits = 8;
-      m_page = page;
-      pixels = kit::ReadTiff(source, &uw, &uh, 8, m_palette, page);
-      unsignedSize = true;
-      paletteCount = 256;
-      break;
-    case kFileTypeWbmp:
-      bits = 8;
-      pixels = kit::ReadWbmp(source, &w, &h, m_palette, 8);
-      paletteCount = 2;
-      break;
-    case kFileTypeTiff1:
-      bits = 1;
-      m_page = page;
-      pixels = kit::ReadTiff(source, &uw, &uh, 1, m_palette, page);
-      unsignedSize = true;
-      m_palette[0] = kit::PaletteEntry{255, 255, 255, 0};
-      m_palette[1] = kit::PaletteEntry{0, 0, 0, 0};
-      paletteCount = 2;
-      break;
-    case kFileTypePng1:
-      bits = 1;
-      pixels = kit::ReadPng(source, &uw, &uh, 1, m_palette);
-      unsignedSize = true;
-      paletteReader = kit::GetPngPalette;
-      break;
-    case kFileTypeBmp1:
-      bits = 1;
-      pixels = kit::ReadBmp(source, &w, &h, 1, m_palette);
-      paletteReader = kit::GetBmpPalette;
-      break;
-    case kFileTypePhotoCd: pixels = kit::ReadPhotoCd(source, &w, &h, 3); break;
-    case kFileTypeGif: {
-      bits = 8;
-      int transparent = -1;
-      pixels = kit::ReadGif(source, &uw, &uh, &transparent, m_palette);
-      unsignedSize = true;
-      paletteCount = 256;
-      break;
-    }
-    default:
-      // Metafiles are rendered from their path (LoadFile); other values name no reader.
-      // Nothing was read, so this is not a success.
-      return kStatusNoPixels;
-  }
+  if (reader->paged) m_page = page;
+  unsigned width = 0, height = 0;
+  std::uint8_t* pixels =
+      reader->read({source, reader->bits, reader->bits == 24 ? nullptr : m_palette, page}, &width, &height);
   if (!pixels) return FailureCode();
-  if (!unsignedSize) {
-    if (w <= 0 || h <= 0) {
-      kit::KitFree(pixels);
-      return kit::kErrCorrupt;
-    }
-    uw = static_cast<unsigned>(w);
-    uh = static_cast<unsigned>(h);
-  }
   const std::int64_t end = kit::TellSource(source);
 
-  if (paletteReader) {
+  int paletteCount = reader->paletteCount;
+  if (reader->readPalette) {
     int count = 0;
-    if (!Rewind(source, start) || !paletteReader(source, &count, m_palette) || count < 0 || count > 256) {
+    if (!Rewind(source, start) || !reader->readPalette(source, &count, m_palette) || count < 0 || count > 256) {
       const int code = FailureCode();
       kit::KitFree(pixels);
       return code;
     }
     paletteCount = count;
   }
-  AdoptKitBuffer(pixels, uw, uh, bits);
+  if (reader->setPalette) reader->setPalette(m_palette);
+  AdoptKitBuffer(pixels, width, height, reader->bits);
   m_paletteCount = paletteCount;
   m_fileType = type;
 
-  if (type == kFileTypeTiff || type == kFileTypeTiff8) {
-    // Pictures with unequal resolutions (fax files above all) are resampled to square
-    // pixels. A resample that cannot be done leaves the picture as read.
-    kit::ResolutionRecord res;
-    Rewind(source, start);
-    if (kit::GetTiffDimensions(source, 0, nullptr, nullptr, nullptr, &res)) {
-      const auto xRes = static_cast<unsigned>(res.x);
-      const auto yRes = static_cast<unsigned>(res.y);
-      if (xRes != yRes && xRes != 0) {
-        const double r = static_cast<double>(yRes) / static_cast<double>(xRes);
-        if (r != 0.0 && std::fabs(1.0 - r) > kSquarePixelTolerance) {
-          const double newHeight = std::trunc(static_cast<double>(m_height) / r);
-          if (std::isfinite(newHeight) && newHeight >= 1.0 &&
-              kit::CheckedImageBytes(m_width, static_cast<std::uint64_t>(newHeight), m_bits, nullptr)) {
-            CRasterImage squared;
-            if (squared.ResizeFrom(*this, m_width, static_cast<unsigned>(newHeight), kResizeFast) == kStatusOk &&
-                squared.IsValid() && TakeOver(squared) == kStatusOk) {
-              m_fileType = type;
-            }
-          }
-        }
-      }
-    }
-  }
+  if (reader->squarePixels) SquareTiffPixels(*this, source, start);
   kit::SeekSource(source, end, 0);
   kit::ClearKitError();
   return kStatusOk;
