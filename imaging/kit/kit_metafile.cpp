@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
-#include "imaging/kit/kit_emf_player.h"
+#include "imaging/kit/kit_buffer.h"
+#include "imaging/kit/kit_dib_private.h"
 #include "imaging/kit/kit_error.h"
+#include "imaging/kit/kit_gdi_player.h"
 #include "imaging/kit/kit_read_private.h"
 
 namespace kit {
@@ -107,6 +110,26 @@ bool ReadLayout(const std::uint8_t* d, std::size_t n, MetafileLayout* m) {
 }
 
 }  // namespace
+
+// The DIBs inside records of either format: decoded to R,G,B rows for the player.
+bool DecodeRecordDib(const std::uint8_t* bmi, std::size_t bmiBytes, const std::uint8_t* bits, std::size_t bitsBytes,
+                     std::vector<std::uint8_t>* rgb, int* width, int* height) {
+  DibHeader header;
+  if (!ParseDibHeader(bmi, bmiBytes, 0, &header)) return false;
+  std::size_t bytes = 0;
+  if (!CheckedImageBytes(static_cast<std::uint64_t>(header.width), static_cast<std::uint64_t>(header.height), 24, &bytes))
+    return false;
+  if (header.width > 32767 || header.height > 32767) return false;
+  try {
+    rgb->assign(bytes, 0);
+  } catch (...) {
+    return false;
+  }
+  if (!DecodeDibPixels(header, bits, bitsBytes, 24, rgb->data())) return false;
+  *width = static_cast<int>(header.width);
+  *height = static_cast<int>(header.height);
+  return true;
+}
 
 std::uint8_t* ReadMetafileBytes(const std::uint8_t* bytes, std::size_t count, int* width, int* height, ColorRef background) {
   ClearKitError();

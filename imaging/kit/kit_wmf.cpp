@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "imaging/kit/kit_dib_private.h"
-#include "imaging/kit/kit_emf_player.h"
 #include "imaging/kit/kit_error.h"
+#include "imaging/kit/kit_gdi_player.h"
 #include "imaging/kit/kit_read_private.h"
 
 namespace kit {

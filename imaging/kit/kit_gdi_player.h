@@ -1,7 +1,7 @@
 // A player of GDI drawing records on a Cairo surface: the device-context state (mapping
 // mode, window and viewport, world transform, pens, brushes, fonts, colours, paths, saved
 // states) and the drawing operations both metafile formats record. The EMF record reader
-// lives in kit_emf_player.cpp, the WMF record reader in kit_wmf.cpp; both feed this class.
+// lives in kit_emf.cpp, the WMF record reader in kit_wmf.cpp; both feed this class.
 #pragma once
 
 #include <cairo.h>
@@ -39,6 +39,9 @@ enum GdiMapMode : int {
   kMmIsotropic = 7,
   kMmAnisotropic = 8,
 };
+
+enum GdiPenStyle : int { kPsSolid = 0, kPsDash = 1, kPsDot = 2, kPsDashDot = 3, kPsDashDotDot = 4, kPsNull = 5 };
+enum GdiBrushStyle : int { kBsSolid = 0, kBsNull = 1, kBsHatched = 2, kBsPattern = 3 };
 
 class GdiPlayer {
 public:
@@ -146,6 +149,8 @@ private:
     GdiPoint current;
   };
 
+  // A coordinate a shape may use: finite and within the range Cairo keeps exact.
+  static bool Finite(double v);
   bool ApplyMatrix();  // logical -> output on the Cairo context; false when degenerate
   Affine PageTransform() const;
   double DeviceScale() const;
@@ -163,16 +168,20 @@ private:
   bool m_inPath = false;
 };
 
-// Decodes a DIB (header at `bmi`, bits at `bits`) for a record; false when it is corrupt,
-// beyond the kit limits or wider or taller than a drawing surface may be.
+// ---- the record readers that drive the player ----
+
+// Decodes a DIB (header at `bmi`, bits at `bits`) for a record of either format; false when
+// it is corrupt, beyond the kit limits or wider or taller than a drawing surface may be.
 [[nodiscard]] bool DecodeRecordDib(const std::uint8_t* bmi, std::size_t bmiBytes, const std::uint8_t* bits, std::size_t bitsBytes,
                                    std::vector<std::uint8_t>* rgb, int* width, int* height);
 
-// Plays an enhanced metafile's records (after its header) on the player's surface.
-// `bytes` holds the whole file. Records are bounds-checked; unknown ones are skipped.
+// Plays an enhanced metafile's records (after its header) on the player's surface
+// (kit_emf.cpp). `bytes` holds the whole file. Records are bounds-checked; unknown ones are
+// skipped.
 [[nodiscard]] bool PlayEmfRecords(const std::uint8_t* bytes, std::size_t size, GdiPlayer* player);
 
-// Plays a Windows metafile's records; `start` is the offset of its standard header.
+// Plays a Windows metafile's records (kit_wmf.cpp); `start` is the offset of its standard
+// header.
 [[nodiscard]] bool PlayWmfRecords(const std::uint8_t* bytes, std::size_t size, std::size_t start, GdiPlayer* player);
 
 }  // namespace kit
