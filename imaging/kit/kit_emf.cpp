@@ -1,5 +1,8 @@
 // The enhanced metafile (EMF) record reader. Each record is a 32-bit type, a 32-bit size in
-// bytes and its fields, little-endian. They drive the same GDI player as WMF.
+// bytes and its fields, little-endian; one table row per record we draw names the handler
+// and the fixed part of the record it reads, so the handlers read those fields unchecked
+// and check only what a record counts for itself (points, text, DIBs). They drive the same
+// GDI player as WMF.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -39,11 +42,18 @@ inline double F32(const std::uint8_t* p) {
   return f;
 }
 
-// One record: its bytes (type and size included) with checked field access.
+// One record: its bytes (type and size included). The accessors read inside the fixed part
+// the record's table row guarantees; Has checks anything beyond it.
 struct Record {
   const std::uint8_t* p;
   std::size_t size;
   bool Has(std::uint64_t offset, std::uint64_t bytes) const { return offset + bytes <= size; }
+  std::uint32_t U(std::size_t offset) const { return Le32(p + offset); }
+  double I(std::size_t offset) const { return I32(p + offset); }
+  GdiPoint Point(std::size_t offset) const { return {I(offset), I(offset + 4)}; }
+  void Box(std::size_t offset, double v[4]) const {
+    for (int i = 0; i < 4; ++i) v[i] = I(offset + 4 * static_cast<std::size_t>(i));
+  }
 };
 
 // `count` points of 8 (or 4 for 16-bit) bytes at `offset`.
@@ -116,207 +126,270 @@ std::string Utf16ToUtf8(const std::uint8_t* p, std::size_t chars) {
   return out;
 }
 
-void PlayEmfRecord(const Record& r, std::uint32_t type, GdiPlayer* pl) {
+std::string Latin1ToUtf8(const std::uint8_t* p, std::size_t chars) {
+  std::string out;
+  for (std::size_t i = 0; i < chars; ++i) {
+    const std::uint8_t c = p[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// ---- handlers: one per record kind; variants (16-bit points, arc kinds) as parameters ----
+
+using Handler = void (*)(const Record& r, GdiPlayer* pl);
+
+// Points from offset 24 (after the bounds): a count, then the points.
+template <bool kSmall, bool kFromCurrent>
+void PolyBezierRecord(const Record& r, GdiPlayer* pl) {
+  std::vector<GdiPoint> pts;
+  if (Points(r, 24, kSmall, &pts)) pl->PolyBezier(pts, kFromCurrent);
+}
+template <bool kSmall>
+void PolygonRecord(const Record& r, GdiPlayer* pl) {
+  std::vector<GdiPoint> pts;
+  if (Points(r, 24, kSmall, &pts)) pl->Polygon(pts);
+}
+template <bool kSmall, bool kFromCurrent>
+void PolylineRecord(const Record& r, GdiPlayer* pl) {
+  std::vector<GdiPoint> pts;
+  if (Points(r, 24, kSmall, &pts)) pl->Polyline(pts, kFromCurrent);
+}
+template <bool kSmall>
+void PolyPolylineRecord(const Record& r, GdiPlayer* pl) {
   std::vector<GdiPoint> pts;
   std::vector<std::uint32_t> counts;
-  auto rect = [&](std::size_t o, double* v) {
-    if (!r.Has(o, 16)) return false;
-    for (int i = 0; i < 4; ++i) v[i] = I32(r.p + o + 4 * i);
-    return true;
-  };
-  auto pair = [&](std::size_t o, double* a, double* b) {
-    if (!r.Has(o, 8)) return false;
-    *a = I32(r.p + o);
-    *b = I32(r.p + o + 4);
-    return true;
-  };
-  auto u32 = [&](std::size_t o, std::uint32_t* v) {
-    if (!r.Has(o, 4)) return false;
-    *v = Le32(r.p + o);
-    return true;
-  };
-  double a = 0, b = 0, v[4];
-  std::uint32_t u = 0;
-  switch (type) {
-    case kEmrPolyBezier: case kEmrPolyBezier16:
-      if (Points(r, 24, type == kEmrPolyBezier16, &pts)) pl->PolyBezier(pts, false);
-      break;
-    case kEmrPolyBezierTo: case kEmrPolyBezierTo16:
-      if (Points(r, 24, type == kEmrPolyBezierTo16, &pts)) pl->PolyBezier(pts, true);
-      break;
-    case kEmrPolygon: case kEmrPolygon16:
-      if (Points(r, 24, type == kEmrPolygon16, &pts)) pl->Polygon(pts);
-      break;
-    case kEmrPolyline: case kEmrPolyline16:
-      if (Points(r, 24, type == kEmrPolyline16, &pts)) pl->Polyline(pts, false);
-      break;
-    case kEmrPolylineTo: case kEmrPolylineTo16:
-      if (Points(r, 24, type == kEmrPolylineTo16, &pts)) pl->Polyline(pts, true);
-      break;
-    case kEmrPolyPolyline: case kEmrPolyPolyline16:
-      if (PolyPoints(r, type == kEmrPolyPolyline16, &pts, &counts)) pl->PolyPolyline(pts, counts);
-      break;
-    case kEmrPolyPolygon: case kEmrPolyPolygon16:
-      if (PolyPoints(r, type == kEmrPolyPolygon16, &pts, &counts)) pl->PolyPolygon(pts, counts);
-      break;
-    case kEmrSetWindowExtEx: if (pair(8, &a, &b)) pl->SetWindowExt(a, b); break;
-    case kEmrSetWindowOrgEx: if (pair(8, &a, &b)) pl->SetWindowOrg(a, b); break;
-    case kEmrSetViewportExtEx: if (pair(8, &a, &b)) pl->SetViewportExt(a, b); break;
-    case kEmrSetViewportOrgEx: if (pair(8, &a, &b)) pl->SetViewportOrg(a, b); break;
-    case kEmrScaleViewportExtEx:
-    case kEmrScaleWindowExtEx:
-      if (rect(8, v)) {
-        if (type == kEmrScaleWindowExtEx) pl->ScaleWindowExt(v[0], v[1], v[2], v[3]);
-        else pl->ScaleViewportExt(v[0], v[1], v[2], v[3]);
-      }
-      break;
-    case kEmrSetPixelV:
-      if (pair(8, &a, &b) && u32(16, &u)) pl->SetPixel({a, b}, u);
-      break;
-    case kEmrSetMapMode: if (u32(8, &u)) pl->SetMapMode(static_cast<int>(u)); break;
-    case kEmrSetBkMode: if (u32(8, &u)) pl->SetBkMode(static_cast<int>(u)); break;
-    case kEmrSetPolyFillMode: if (u32(8, &u)) pl->SetPolyFillMode(static_cast<int>(u)); break;
-    case kEmrSetTextAlign: if (u32(8, &u)) pl->SetTextAlign(u); break;
-    case kEmrSetTextColor: if (u32(8, &u)) pl->SetTextColor(u); break;
-    case kEmrSetBkColor: if (u32(8, &u)) pl->SetBkColor(u); break;
-    case kEmrMoveToEx: if (pair(8, &a, &b)) pl->MoveTo({a, b}); break;
-    case kEmrLineTo: if (pair(8, &a, &b)) pl->LineTo({a, b}); break;
-    case kEmrIntersectClipRect: if (rect(8, v)) pl->IntersectClipRect(v[0], v[1], v[2], v[3]); break;
-    case kEmrExtSelectClipRgn:
-      // Only the reset (no region, RGN_COPY) is honoured; other region clips are ignored.
-      if (u32(8, &u) && u == 0) pl->ResetClip();
-      break;
-    case kEmrSaveDc: pl->SaveDC(); break;
-    case kEmrRestoreDc: if (u32(8, &u)) pl->RestoreDC(static_cast<std::int32_t>(u)); break;
-    case kEmrSetWorldTransform:
-    case kEmrModifyWorldTransform:
-      if (r.Has(8, 24)) {
-        double m[6];
-        for (int i = 0; i < 6; ++i) m[i] = F32(r.p + 8 + 4 * i);
-        if (type == kEmrSetWorldTransform) pl->SetWorldTransform(m);
-        else if (u32(32, &u)) pl->ModifyWorldTransform(m, static_cast<int>(u));
-      }
-      break;
-    case kEmrSelectObject: if (u32(8, &u)) pl->SelectObject(u); break;
-    case kEmrDeleteObject: if (u32(8, &u)) pl->DeleteObject(u); break;
-    case kEmrCreatePen:
-      if (r.Has(8, 20)) pl->CreatePen(Le32(r.p + 8), static_cast<int>(Le32(r.p + 12)), I32(r.p + 16), Le32(r.p + 24));
-      break;
-    case kEmrExtCreatePen:
-      if (r.Has(8, 36)) {
-        const std::uint32_t style = Le32(r.p + 28);
-        // A pattern brush for the pen is drawn in the pen's colour.
-        pl->CreatePen(Le32(r.p + 8), static_cast<int>(style), Le32(r.p + 32), Le32(r.p + 40));
-      }
-      break;
-    case kEmrCreateBrushIndirect:
-      if (r.Has(8, 16)) pl->CreateBrush(Le32(r.p + 8), static_cast<int>(Le32(r.p + 12)), Le32(r.p + 16), static_cast<int>(Le32(r.p + 20)));
-      break;
-    case kEmrCreateMonoBrush:
-    case kEmrCreateDibPatternBrushPt:
-      // ihBrush, iUsage, offBmi, cbBmi, offBits, cbBits; a tile we cannot decode fills grey.
-      if (r.Has(8, 24)) {
-        std::vector<std::uint8_t> rgb;
-        int w = 0, h = 0;
-        if (RecordDib(r, Le32(r.p + 16), Le32(r.p + 20), Le32(r.p + 24), Le32(r.p + 28), &rgb, &w, &h))
-          pl->CreatePatternBrush(Le32(r.p + 8), rgb.data(), w, h);
-        else
-          pl->CreateBrush(Le32(r.p + 8), kBsSolid, 0x808080, 0);
-      }
-      break;
-    case kEmrCreatePalette: if (u32(8, &u)) pl->CreatePlaceholder(u); break;
-    case kEmrExtCreateFontIndirectW:
-      if (r.Has(8, 4 + 92)) {
-        const std::uint8_t* lf = r.p + 12;
-        GdiFont f;
-        f.height = I32(lf);
-        f.escapement = I32(lf + 8);
-        f.weight = I32(lf + 16);
-        f.italic = lf[20] != 0;
-        f.face = Utf16ToUtf8(lf + 28, 32);
-        pl->CreateFont(Le32(r.p + 8), f);
-      }
-      break;
-    case kEmrEllipse: if (rect(8, v)) pl->Ellipse(v[0], v[1], v[2], v[3]); break;
-    case kEmrRectangle: if (rect(8, v)) pl->Rectangle(v[0], v[1], v[2], v[3]); break;
-    case kEmrRoundRect:
-      if (rect(8, v) && pair(24, &a, &b)) pl->RoundRect(v[0], v[1], v[2], v[3], a, b);
-      break;
-    case kEmrArc: case kEmrChord: case kEmrPie: case kEmrArcTo:
-      if (rect(8, v) && r.Has(24, 16)) {
-        const GdiPoint s{double(I32(r.p + 24)), double(I32(r.p + 28))}, e{double(I32(r.p + 32)), double(I32(r.p + 36))};
-        const auto kind = type == kEmrArc ? GdiPlayer::ArcKind::Arc : type == kEmrChord ? GdiPlayer::ArcKind::Chord
-                          : type == kEmrPie ? GdiPlayer::ArcKind::Pie : GdiPlayer::ArcKind::ArcTo;
-        pl->Arc(kind, v[0], v[1], v[2], v[3], s, e);
-      }
-      break;
-    case kEmrBeginPath: pl->BeginPath(); break;
-    case kEmrEndPath: pl->EndPath(); break;
-    case kEmrCloseFigure: pl->CloseFigure(); break;
-    case kEmrFillPath: pl->FillPath(); break;
-    case kEmrStrokeAndFillPath: pl->StrokeAndFillPath(); break;
-    case kEmrStrokePath: pl->StrokePath(); break;
-    case kEmrAbortPath: pl->AbortPath(); break;
-    case kEmrExtTextOutW:
-    case kEmrExtTextOutA:
-      if (r.Has(8, 68)) {
-        const GdiPoint at{double(I32(r.p + 36)), double(I32(r.p + 40))};
-        const std::uint32_t chars = Le32(r.p + 44), off = Le32(r.p + 48), options = Le32(r.p + 52);
-        double box[4];
-        for (int i = 0; i < 4; ++i) box[i] = I32(r.p + 56 + 4 * i);
-        const std::uint64_t bytes = std::uint64_t{chars} * (type == kEmrExtTextOutW ? 2 : 1);
-        if (!r.Has(off, bytes)) break;
-        std::string text;
-        if (type == kEmrExtTextOutW) {
-          text = Utf16ToUtf8(r.p + off, chars);
-        } else {
-          for (std::uint32_t i = 0; i < chars; ++i) {  // Latin-1 to UTF-8
-            const std::uint8_t c = r.p[off + i];
-            if (c < 0x80) text += static_cast<char>(c);
-            else { text += static_cast<char>(0xC0 | (c >> 6)); text += static_cast<char>(0x80 | (c & 0x3F)); }
-          }
-        }
-        pl->TextOut(at, text, (options & 2) ? box : nullptr);
-      }
-      break;
-    case kEmrBitBlt:
-    case kEmrStretchBlt:
-      if (r.Has(8, 92)) {
-        const double x = I32(r.p + 24), y = I32(r.p + 28), w = I32(r.p + 32), h = I32(r.p + 36);
-        const std::uint32_t rop = Le32(r.p + 40);
-        const std::uint32_t offBmi = Le32(r.p + 84), cbBmi = Le32(r.p + 88);
-        if (cbBmi == 0 || !r.Has(92, 12)) {
-          // No source: a pattern or constant fill of the destination.
-          const ColorRef white = 0xFFFFFF, black = 0;
-          if (rop == 0x00FF0062) pl->FillRect(x, y, w, h, &white);
-          else if (rop == 0x00000042) pl->FillRect(x, y, w, h, &black);
-          else if (rop == 0x00F00021) pl->FillRect(x, y, w, h, nullptr);
-          break;
-        }
-        std::vector<std::uint8_t> rgb;
-        int dw = 0, dh = 0;
-        if (RecordDib(r, offBmi, cbBmi, Le32(r.p + 92), Le32(r.p + 96), &rgb, &dw, &dh)) pl->DrawPicture(rgb.data(), dw, dh, x, y, w, h);
-      }
-      break;
-    case kEmrStretchDiBits:
-    case kEmrSetDiBitsToDevice:
-      if (r.Has(8, 72)) {
-        const double x = I32(r.p + 24), y = I32(r.p + 28);
-        const double cxSrc = I32(r.p + 40), cySrc = I32(r.p + 44);
-        const std::uint32_t offBmi = Le32(r.p + 48), cbBmi = Le32(r.p + 52), offBits = Le32(r.p + 56), cbBits = Le32(r.p + 60);
-        double w = cxSrc, h = cySrc;
-        if (type == kEmrStretchDiBits) {
-          if (!r.Has(72, 8)) break;
-          w = I32(r.p + 72);
-          h = I32(r.p + 76);
-        }
-        std::vector<std::uint8_t> rgb;
-        int dw = 0, dh = 0;
-        if (RecordDib(r, offBmi, cbBmi, offBits, cbBits, &rgb, &dw, &dh)) pl->DrawPicture(rgb.data(), dw, dh, x, y, w, h);
-      }
-      break;
-    default: break;  // records that do not change the picture we draw
+  if (PolyPoints(r, kSmall, &pts, &counts)) pl->PolyPolyline(pts, counts);
+}
+template <bool kSmall>
+void PolyPolygonRecord(const Record& r, GdiPlayer* pl) {
+  std::vector<GdiPoint> pts;
+  std::vector<std::uint32_t> counts;
+  if (PolyPoints(r, kSmall, &pts, &counts)) pl->PolyPolygon(pts, counts);
+}
+
+// Records of one point (or pair) at offset 8, one 32-bit value at offset 8, or none.
+template <void (GdiPlayer::*kSet)(double, double)>
+void PairRecord(const Record& r, GdiPlayer* pl) {
+  (pl->*kSet)(r.I(8), r.I(12));
+}
+template <void (GdiPlayer::*kDo)(GdiPoint)>
+void PointRecord(const Record& r, GdiPlayer* pl) {
+  (pl->*kDo)(r.Point(8));
+}
+template <void (GdiPlayer::*kSet)(int)>
+void IntRecord(const Record& r, GdiPlayer* pl) {
+  (pl->*kSet)(static_cast<int>(r.U(8)));
+}
+template <typename T, void (GdiPlayer::*kSet)(T)>
+void ValueRecord(const Record& r, GdiPlayer* pl) {
+  (pl->*kSet)(static_cast<T>(r.U(8)));
+}
+template <void (GdiPlayer::*kDo)()>
+void BareRecord(const Record&, GdiPlayer* pl) {
+  (pl->*kDo)();
+}
+
+// A rectangle (left, top, right, bottom) at offset 8.
+template <void (GdiPlayer::*kDo)(double, double, double, double)>
+void BoxRecord(const Record& r, GdiPlayer* pl) {
+  double v[4];
+  r.Box(8, v);
+  (pl->*kDo)(v[0], v[1], v[2], v[3]);
+}
+
+void SetPixelRecord(const Record& r, GdiPlayer* pl) { pl->SetPixel(r.Point(8), r.U(16)); }
+
+void SelectClipRegionRecord(const Record& r, GdiPlayer* pl) {
+  // Only the reset (no region, RGN_COPY) is honoured; other region clips are ignored.
+  if (r.U(8) == 0) pl->ResetClip();
+}
+
+void RestoreDcRecord(const Record& r, GdiPlayer* pl) { pl->RestoreDC(static_cast<std::int32_t>(r.U(8))); }
+
+// eM11, eM12, eM21, eM22, eDx, eDy as floats at offset 8; the modify mode follows them.
+void WorldTransform(const Record& r, double m[6]) {
+  for (int i = 0; i < 6; ++i) m[i] = F32(r.p + 8 + 4 * i);
+}
+void SetWorldTransformRecord(const Record& r, GdiPlayer* pl) {
+  double m[6];
+  WorldTransform(r, m);
+  pl->SetWorldTransform(m);
+}
+void ModifyWorldTransformRecord(const Record& r, GdiPlayer* pl) {
+  double m[6];
+  WorldTransform(r, m);
+  pl->ModifyWorldTransform(m, static_cast<int>(r.U(32)));
+}
+
+void CreatePenRecord(const Record& r, GdiPlayer* pl) {
+  pl->CreatePen(r.U(8), static_cast<int>(r.U(12)), r.I(16), r.U(24));
+}
+void ExtCreatePenRecord(const Record& r, GdiPlayer* pl) {
+  // A pattern brush for the pen is drawn in the pen's colour.
+  pl->CreatePen(r.U(8), static_cast<int>(r.U(28)), r.U(32), r.U(40));
+}
+void CreateBrushRecord(const Record& r, GdiPlayer* pl) {
+  pl->CreateBrush(r.U(8), static_cast<int>(r.U(12)), r.U(16), static_cast<int>(r.U(20)));
+}
+void CreatePatternBrushRecord(const Record& r, GdiPlayer* pl) {
+  // ihBrush, iUsage, offBmi, cbBmi, offBits, cbBits; a tile we cannot decode fills grey.
+  std::vector<std::uint8_t> rgb;
+  int w = 0, h = 0;
+  if (RecordDib(r, r.U(16), r.U(20), r.U(24), r.U(28), &rgb, &w, &h))
+    pl->CreatePatternBrush(r.U(8), rgb.data(), w, h);
+  else
+    pl->CreateBrush(r.U(8), kBsSolid, 0x808080, 0);
+}
+void CreatePaletteRecord(const Record& r, GdiPlayer* pl) { pl->CreatePlaceholder(r.U(8)); }
+void CreateFontRecord(const Record& r, GdiPlayer* pl) {
+  const std::uint8_t* lf = r.p + 12;  // LOGFONTW after the object index
+  GdiFont f;
+  f.height = I32(lf);
+  f.escapement = I32(lf + 8);
+  f.weight = I32(lf + 16);
+  f.italic = lf[20] != 0;
+  f.face = Utf16ToUtf8(lf + 28, 32);
+  pl->CreateFont(r.U(8), f);
+}
+
+void RoundRectRecord(const Record& r, GdiPlayer* pl) {
+  double v[4];
+  r.Box(8, v);
+  pl->RoundRect(v[0], v[1], v[2], v[3], r.I(24), r.I(28));
+}
+template <GdiPlayer::ArcKind kKind>
+void ArcRecord(const Record& r, GdiPlayer* pl) {
+  double v[4];
+  r.Box(8, v);
+  pl->Arc(kKind, v[0], v[1], v[2], v[3], r.Point(24), r.Point(32));
+}
+
+// Reference point, character count and offset, options and the opaque rectangle; the
+// text is UTF-16 (W) or Latin-1 (A).
+template <bool kWide>
+void TextOutRecord(const Record& r, GdiPlayer* pl) {
+  const GdiPoint at = r.Point(36);
+  const std::uint32_t chars = r.U(44), off = r.U(48), options = r.U(52);
+  double box[4];
+  r.Box(56, box);
+  if (!r.Has(off, std::uint64_t{chars} * (kWide ? 2 : 1))) return;
+  const std::string text = kWide ? Utf16ToUtf8(r.p + off, chars) : Latin1ToUtf8(r.p + off, chars);
+  pl->TextOut(at, text, (options & 2) ? box : nullptr);
+}
+
+void BitBltRecord(const Record& r, GdiPlayer* pl) {
+  const double x = r.I(24), y = r.I(28), w = r.I(32), h = r.I(36);
+  const std::uint32_t rop = r.U(40);
+  const std::uint32_t offBmi = r.U(84), cbBmi = r.U(88);
+  if (cbBmi == 0 || !r.Has(92, 12)) {
+    // No source: a pattern or constant fill of the destination.
+    const ColorRef white = 0xFFFFFF, black = 0;
+    if (rop == 0x00FF0062) pl->FillRect(x, y, w, h, &white);
+    else if (rop == 0x00000042) pl->FillRect(x, y, w, h, &black);
+    else if (rop == 0x00F00021) pl->FillRect(x, y, w, h, nullptr);
+    return;
   }
+  std::vector<std::uint8_t> rgb;
+  int dw = 0, dh = 0;
+  if (RecordDib(r, offBmi, cbBmi, r.U(92), r.U(96), &rgb, &dw, &dh)) pl->DrawPicture(rgb.data(), dw, dh, x, y, w, h);
+}
+
+// SetDIBitsToDevice draws at the source size; StretchDIBits gives its own (at offset 72).
+template <bool kStretch>
+void DibRecord(const Record& r, GdiPlayer* pl) {
+  const double x = r.I(24), y = r.I(28);
+  const double w = kStretch ? r.I(72) : r.I(40), h = kStretch ? r.I(76) : r.I(44);
+  std::vector<std::uint8_t> rgb;
+  int dw = 0, dh = 0;
+  if (RecordDib(r, r.U(48), r.U(52), r.U(56), r.U(60), &rgb, &dw, &dh)) pl->DrawPicture(rgb.data(), dw, dh, x, y, w, h);
+}
+
+// The records we draw. `minSize` is the record's fixed part (type and size included):
+// a shorter record is skipped, as one of a kind we do not draw is.
+struct RecordRule {
+  std::uint32_t type;
+  std::uint32_t minSize;
+  Handler play;
+};
+
+using P = GdiPlayer;
+constexpr RecordRule kRules[] = {
+    {kEmrPolyBezier, 28, PolyBezierRecord<false, false>},
+    {kEmrPolyBezier16, 28, PolyBezierRecord<true, false>},
+    {kEmrPolyBezierTo, 28, PolyBezierRecord<false, true>},
+    {kEmrPolyBezierTo16, 28, PolyBezierRecord<true, true>},
+    {kEmrPolygon, 28, PolygonRecord<false>},
+    {kEmrPolygon16, 28, PolygonRecord<true>},
+    {kEmrPolyline, 28, PolylineRecord<false, false>},
+    {kEmrPolyline16, 28, PolylineRecord<true, false>},
+    {kEmrPolylineTo, 28, PolylineRecord<false, true>},
+    {kEmrPolylineTo16, 28, PolylineRecord<true, true>},
+    {kEmrPolyPolyline, 32, PolyPolylineRecord<false>},
+    {kEmrPolyPolyline16, 32, PolyPolylineRecord<true>},
+    {kEmrPolyPolygon, 32, PolyPolygonRecord<false>},
+    {kEmrPolyPolygon16, 32, PolyPolygonRecord<true>},
+    {kEmrSetWindowExtEx, 16, PairRecord<&P::SetWindowExt>},
+    {kEmrSetWindowOrgEx, 16, PairRecord<&P::SetWindowOrg>},
+    {kEmrSetViewportExtEx, 16, PairRecord<&P::SetViewportExt>},
+    {kEmrSetViewportOrgEx, 16, PairRecord<&P::SetViewportOrg>},
+    {kEmrScaleViewportExtEx, 24, BoxRecord<&P::ScaleViewportExt>},
+    {kEmrScaleWindowExtEx, 24, BoxRecord<&P::ScaleWindowExt>},
+    {kEmrSetPixelV, 20, SetPixelRecord},
+    {kEmrSetMapMode, 12, IntRecord<&P::SetMapMode>},
+    {kEmrSetBkMode, 12, IntRecord<&P::SetBkMode>},
+    {kEmrSetPolyFillMode, 12, IntRecord<&P::SetPolyFillMode>},
+    {kEmrSetTextAlign, 12, ValueRecord<unsigned, &P::SetTextAlign>},
+    {kEmrSetTextColor, 12, ValueRecord<ColorRef, &P::SetTextColor>},
+    {kEmrSetBkColor, 12, ValueRecord<ColorRef, &P::SetBkColor>},
+    {kEmrMoveToEx, 16, PointRecord<&P::MoveTo>},
+    {kEmrLineTo, 16, PointRecord<&P::LineTo>},
+    {kEmrIntersectClipRect, 24, BoxRecord<&P::IntersectClipRect>},
+    {kEmrExtSelectClipRgn, 12, SelectClipRegionRecord},
+    {kEmrSaveDc, 8, BareRecord<&P::SaveDC>},
+    {kEmrRestoreDc, 12, RestoreDcRecord},
+    {kEmrSetWorldTransform, 32, SetWorldTransformRecord},
+    {kEmrModifyWorldTransform, 36, ModifyWorldTransformRecord},
+    {kEmrSelectObject, 12, ValueRecord<std::uint32_t, &P::SelectObject>},
+    {kEmrDeleteObject, 12, ValueRecord<std::uint32_t, &P::DeleteObject>},
+    {kEmrCreatePen, 28, CreatePenRecord},
+    {kEmrExtCreatePen, 44, ExtCreatePenRecord},
+    {kEmrCreateBrushIndirect, 24, CreateBrushRecord},
+    {kEmrCreateMonoBrush, 32, CreatePatternBrushRecord},
+    {kEmrCreateDibPatternBrushPt, 32, CreatePatternBrushRecord},
+    {kEmrCreatePalette, 12, CreatePaletteRecord},
+    {kEmrExtCreateFontIndirectW, 8 + 4 + 92, CreateFontRecord},
+    {kEmrEllipse, 24, BoxRecord<&P::Ellipse>},
+    {kEmrRectangle, 24, BoxRecord<&P::Rectangle>},
+    {kEmrRoundRect, 32, RoundRectRecord},
+    {kEmrArc, 40, ArcRecord<P::ArcKind::Arc>},
+    {kEmrChord, 40, ArcRecord<P::ArcKind::Chord>},
+    {kEmrPie, 40, ArcRecord<P::ArcKind::Pie>},
+    {kEmrArcTo, 40, ArcRecord<P::ArcKind::ArcTo>},
+    {kEmrBeginPath, 8, BareRecord<&P::BeginPath>},
+    {kEmrEndPath, 8, BareRecord<&P::EndPath>},
+    {kEmrCloseFigure, 8, BareRecord<&P::CloseFigure>},
+    {kEmrFillPath, 8, BareRecord<&P::FillPath>},
+    {kEmrStrokeAndFillPath, 8, BareRecord<&P::StrokeAndFillPath>},
+    {kEmrStrokePath, 8, BareRecord<&P::StrokePath>},
+    {kEmrAbortPath, 8, BareRecord<&P::AbortPath>},
+    {kEmrExtTextOutW, 76, TextOutRecord<true>},
+    {kEmrExtTextOutA, 76, TextOutRecord<false>},
+    {kEmrBitBlt, 100, BitBltRecord},
+    {kEmrStretchBlt, 100, BitBltRecord},
+    {kEmrStretchDiBits, 80, DibRecord<true>},
+    {kEmrSetDiBitsToDevice, 80, DibRecord<false>},
+};
+
+const RecordRule* FindRule(std::uint32_t type) {
+  for (const RecordRule& rule : kRules)
+    if (rule.type == type) return &rule;
+  return nullptr;  // records that do not change the picture we draw
 }
 
 }  // namespace
@@ -330,7 +403,8 @@ bool PlayEmfRecords(const std::uint8_t* bytes, std::size_t size, GdiPlayer* play
     if (length < 8 || (length & 3) != 0) return Fail(kErrCorrupt, "EMF record size");
     if (length > size - pos) return Fail(kErrRead, "EMF record cut off");
     if (type == kEmrEof) return true;
-    PlayEmfRecord(Record{bytes + pos, length}, type, player);
+    const RecordRule* rule = FindRule(type);
+    if (rule && length >= rule->minSize) rule->play(Record{bytes + pos, length}, player);
     pos += length;
   }
   return Fail(kErrRead, "EMF ends without its end record");
