@@ -169,7 +169,7 @@ struct TurnCanvas {
   double minX = 0, minY = 0;
   std::vector<std::uint8_t> bits;
   TurnCanvas() {
-    kit::GetRotatedSize(kWidth, kHeight, kTurn, &size, &minX, &minY);
+    MustSucceed(kit::GetRotatedSize(kWidth, kHeight, kTurn, &size, &minX, &minY) ? 0 : 1, "GetRotatedSize");
     bits.resize(3ull * size.cx * size.cy + 3);
   }
 };

@@ -110,7 +110,7 @@ void BM_BuildMapRows(benchmark::State& state) {
   PatternDoc p(88, false);
   const CRasterImage& c = p.doc.m_colored;
   CRasterImage map;
-  map.Create(c.m_width, c.m_height, 24);
+  MustSucceed(map.Create(c.m_width, c.m_height, 24), "Create");
   for (auto _ : state) {
     BuildMapRows(c.GetBits(), c.GetRowBytes(), map.GetBits(), map.GetRowBytes(), kWidth, kHeight);
     benchmark::DoNotOptimize(map.GetBits());

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "bench/bench_status.h"
 #include "imaging/kit/kit_kernels.h"
 #include "imaging/raster_image.h"
 #include "view/ViewRenderer.h"
@@ -84,7 +85,7 @@ const CRasterImage& PictureOfSize(int w, int h) {
   if (w == kImageW && h == kImageH) return BigPicture();
   static CRasterImage* scan = [] {
     auto* img = new CRasterImage;
-    img->Create(4000, 5000, 24);
+    MustSucceed(img->Create(4000, 5000, 24), "Create");
     const CRasterImage& big = BigPicture();
     for (int y = 0; y < 5000; ++y)
       std::memcpy(img->GetBits() + static_cast<std::size_t>(y) * img->GetRowBytes(),

@@ -118,7 +118,8 @@ public:
   [[nodiscard]] int ResizeFrom(const CRasterImage& src, kit::KitSize size, int mode) {
     return ResizeFrom(src, static_cast<unsigned>(size.cx < 0 ? 0 : size.cx), static_cast<unsigned>(size.cy < 0 ? 0 : size.cy), mode);
   }
-  [[nodiscard]] int Fill(kit::ColorRef colour);
+  // Fails only on an image without pixels (or of an unknown depth).
+  int Fill(kit::ColorRef colour);
   [[nodiscard]] int Rotate(double angle, kit::ColorRef background, bool fast);
   // The rectangle is inclusive of its right column and bottom row.
   [[nodiscard]] int Crop(kit::KitRect rect);

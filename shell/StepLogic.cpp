@@ -50,7 +50,7 @@ TurnOutcome Turn(CKorvalisDoc& doc, double stepRadians) {
   const double angle = doc.m_angle + stepRadians;
   if (angle == 0.0) {
     // Back to straight: the kept picture itself, untouched by any turn.
-    if (doc.m_stepSource.IsValid()) doc.m_work.TakeOver(doc.m_stepSource);
+    if (doc.m_stepSource.IsValid()) (void)doc.m_work.TakeOver(doc.m_stepSource);  // has pixels: cannot fail
     doc.m_angle = angle;
     return TurnOutcome::Turned;
   }
@@ -63,7 +63,7 @@ TurnOutcome Turn(CKorvalisDoc& doc, double stepRadians) {
     if (keptNow) doc.m_stepSource.Free();
     return TurnOutcome::Failed;
   }
-  doc.m_work.TakeOver(turned);
+  if (doc.m_work.TakeOver(turned) != kStatusOk) return TurnOutcome::Failed;
   doc.m_angle = angle;
   return TurnOutcome::Turned;
 }

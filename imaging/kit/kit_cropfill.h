@@ -22,12 +22,12 @@ namespace kit {
 
 // Sets every pixel of the rectangle (clipped to the picture) to `value`: a colour for
 // 3 bytes per pixel, a palette index for 1.
-[[nodiscard]] bool FillImageRect(std::uint8_t* pixels, unsigned width, unsigned height, int bytesPerPixel, std::size_t rowBytes,
-                                 KitRect rect, std::uint32_t value, int flags);
+bool FillImageRect(std::uint8_t* pixels, unsigned width, unsigned height, int bytesPerPixel, std::size_t rowBytes,
+                   KitRect rect, std::uint32_t value, int flags);
 
 // Sets every bit of the rectangle (clipped to the picture) to 1 when the colour's red byte
 // is not 0, else to 0.
-[[nodiscard]] bool FillImageRect1Bit(std::uint8_t* pixels, unsigned width, unsigned height, std::size_t rowBytes, KitRect rect,
-                                     ColorRef colour);
+bool FillImageRect1Bit(std::uint8_t* pixels, unsigned width, unsigned height, std::size_t rowBytes, KitRect rect,
+                       ColorRef colour);
 
 }  // namespace kit

@@ -49,10 +49,10 @@ enum RotateMode : int {
                               double angle, bool smoothing);
 
 // Reverses every row in place.
-[[nodiscard]] bool MirrorHorizontal(std::uint8_t* pixels, unsigned width, unsigned height, int bytesPerPixel,
-                                    std::size_t rowBytes);
+bool MirrorHorizontal(std::uint8_t* pixels, unsigned width, unsigned height, int bytesPerPixel,
+                      std::size_t rowBytes);
 
 // Swaps the rows top to bottom in place.
-[[nodiscard]] bool FlipVertical(std::uint8_t* pixels, std::size_t rowBytes, unsigned height);
+bool FlipVertical(std::uint8_t* pixels, std::size_t rowBytes, unsigned height);
 
 }  // namespace kit
