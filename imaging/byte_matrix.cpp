@@ -13,12 +13,14 @@ thread_local long t_allocationBudget = -1;
 thread_local long t_refused = 0;
 
 void* GatedMalloc(std::size_t bytes) {
-  if (!ThinningAllocationAllowed()) return nullptr;
+  if (!imaging::ThinningAllocationAllowed()) return nullptr;
   // malloc(0) may return null legitimately; a matrix without cells still needs its blocks.
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
 }  // namespace
+
+namespace imaging {
 
 bool ThinningAllocationAllowed() {
   if (t_allocationBudget < 0) return true;
@@ -42,6 +44,8 @@ ScopedThinningAllocationFailure::~ScopedThinningAllocationFailure() {
 }
 
 long ScopedThinningAllocationFailure::Refused() const { return t_refused; }
+
+}  // namespace imaging
 
 ByteMatrix* newimage(int rows, int cols) {
   if (rows < 0 || cols < 0) {

@@ -23,6 +23,8 @@ struct ByteMatrix {
 // Releases every row, then the dimensions, the row pointers and the header. Null is ignored.
 void freeimage(ByteMatrix* m);
 
+namespace imaging {
+
 // Working memory of the thinning (and the thickening's record of what it painted) goes
 // through this gate, so that a test can make the n-th allocation fail. Returns false when
 // the allocation must be refused.
@@ -44,3 +46,5 @@ private:
   long m_savedBudget;
   long m_savedRefused;
 };
+
+}  // namespace imaging

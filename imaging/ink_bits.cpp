@@ -4,7 +4,7 @@
 
 #include "imaging/byte_matrix.h"
 
-namespace thinning {
+namespace imaging {
 
 bool InkBits::Allocate(int rows, int cols) {
   m_bits.reset();
@@ -61,4 +61,4 @@ unsigned NeighbourCode(const InkBits& t, int i, int j) {
   return code;
 }
 
-}  // namespace thinning
+}  // namespace imaging

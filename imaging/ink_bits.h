@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace thinning {
+namespace imaging {
 
 class InkBits {
 public:
@@ -61,4 +61,4 @@ inline std::uint64_t WestOf(const std::uint64_t* row) { return (row[0] << 1) | (
 // each 1 for ink. The cell must have all eight neighbours.
 unsigned NeighbourCode(const InkBits& t, int i, int j);
 
-}  // namespace thinning
+}  // namespace imaging

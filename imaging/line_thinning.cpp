@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace thinning {
+namespace imaging {
 namespace {
 
 // ---- spur removal ----
@@ -451,7 +451,7 @@ bool ThinInkBits(InkBits& t) {
   return ThinZhangSuen(t);
 }
 
-}  // namespace thinning
+}  // namespace imaging
 
 namespace {
 
@@ -478,7 +478,7 @@ int ThinLineMatrix(ByteMatrix* m) {
   if (!m) return 0;
   const int rows = m->Rows(), cols = m->Cols();
   if (rows > 0x7ffffffd || cols > 0x7ffffffd) return 0;
-  thinning::InkBits t;
+  imaging::InkBits t;
   if (!t.Allocate(rows + 2, cols + 2)) return 0;
   for (int i = 0; i < rows; ++i) {
     const std::uint8_t* src = m->rows[i];
@@ -490,12 +490,12 @@ int ThinLineMatrix(ByteMatrix* m) {
       dst[w + 1] |= v >> 63;
     }
   }
-  if (!thinning::ThinInkBits(t)) return 0;
+  if (!imaging::ThinInkBits(t)) return 0;
   for (int i = 0; i < rows; ++i) {
     std::uint8_t* out = m->rows[i];
     const std::uint64_t* row = t.Row(i + 1);
     for (int j = 0, w = 0; j < cols; j += 64, ++w) {
-      const std::uint64_t v = thinning::EastOf(row + w);  // bit b = padded column j + b + 1
+      const std::uint64_t v = imaging::EastOf(row + w);  // bit b = padded column j + b + 1
       const int n = cols - j < 64 ? cols - j : 64;
       for (int b = 0; b < n; ++b) out[j + b] = ((v >> b) & 1u) ? 0 : 255;
     }

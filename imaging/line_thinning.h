@@ -19,7 +19,7 @@
 // 255 paper, or 0 when working memory cannot be had, m then unchanged.
 [[nodiscard]] int ThinLineMatrix(ByteMatrix* m);
 
-namespace thinning {
+namespace imaging {
 
 // True when an ink cell whose neighbours have the given NeighbourCode (1 = ink) is a spur
 // end: at most two ink neighbours and connectivity number below 2.
@@ -49,4 +49,4 @@ void RemoveStaircaseCells(InkBits& t, std::uint64_t* rowScratch);
 // then of no use, and the caller's own picture or matrix has not been touched.
 [[nodiscard]] bool ThinInkBits(InkBits& t);
 
-}  // namespace thinning
+}  // namespace imaging

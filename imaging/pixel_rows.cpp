@@ -18,7 +18,7 @@
 #define KORVALIS_CLONES
 #endif
 
-namespace pixelrows {
+namespace imaging {
 
 KORVALIS_CLONES void SumAtLeast(const std::uint8_t* rgb, std::size_t w, unsigned limit, std::uint8_t* out) {
   // Sums fit 16 bits; saying so lets the vectoriser use 16-bit lanes (about 15 % faster).
@@ -101,9 +101,9 @@ void UnpackBits(std::uint64_t v, std::size_t count, std::uint8_t ifSet, std::uin
   for (; k < count; ++k) bytes[k] = ((v >> k) & 1u) ? ifSet : ifClear;
 }
 
-}  // namespace pixelrows
+}  // namespace imaging
 
-namespace pixelrows {
+namespace imaging {
 
 KORVALIS_CLONES void OrMask(const std::uint8_t* in, const std::uint8_t* mask, std::size_t w, std::uint8_t* out) {
   for (std::size_t x = 0; x < w; ++x) {
@@ -113,9 +113,9 @@ KORVALIS_CLONES void OrMask(const std::uint8_t* in, const std::uint8_t* mask, st
   }
 }
 
-}  // namespace pixelrows
+}  // namespace imaging
 
-namespace pixelrows {
+namespace imaging {
 
 std::uint64_t SumBelowBits(const std::uint8_t* rgb, std::size_t count, unsigned limit, std::uint8_t* scratch) {
   if (limit <= 765 && count == 64) {
@@ -131,9 +131,9 @@ std::uint64_t SumBelowBits(const std::uint8_t* rgb, std::size_t count, unsigned 
   return PackZeroBytes(scratch, count);
 }
 
-}  // namespace pixelrows
+}  // namespace imaging
 
-namespace pixelrows {
+namespace imaging {
 
 namespace {
 KORVALIS_CLONES void GreyLevelsLoop(const std::uint8_t* rgb, std::size_t pixels, std::uint8_t* out) {
@@ -225,4 +225,4 @@ void PaintRow(std::uint8_t* rgb, std::size_t pixels, const std::uint64_t* bits, 
   }
 }
 
-}  // namespace pixelrows
+}  // namespace imaging

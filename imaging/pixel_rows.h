@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pixelrows {
+namespace imaging {
 
 // out[x] = 1 where R + G + B >= limit, else 0.
 void SumAtLeast(const std::uint8_t* rgb, std::size_t w, unsigned limit, std::uint8_t* out);
@@ -24,21 +24,21 @@ std::uint64_t PackZeroBytes(const std::uint8_t* bytes, std::size_t count);
 // bytes[k] = bit k of v ? ifSet : ifClear, for count <= 64.
 void UnpackBits(std::uint64_t v, std::size_t count, std::uint8_t ifSet, std::uint8_t ifClear, std::uint8_t* bytes);
 
-}  // namespace pixelrows
+}  // namespace imaging
 
-namespace pixelrows {
+namespace imaging {
 // out[3x + c] = in[3x + c] | mask[x]: a mask byte of 0xff turns the pixel white.
 void OrMask(const std::uint8_t* in, const std::uint8_t* mask, std::size_t w, std::uint8_t* out);
-}  // namespace pixelrows
+}  // namespace imaging
 
-namespace pixelrows {
+namespace imaging {
 // Bit k set where pixel k has R + G + B < limit, for count <= 64 pixels; `scratch` holds
 // 64 bytes. A run of pure white, the usual paper of a line picture, is recognised from
 // its bytes alone when limit <= 765.
 std::uint64_t SumBelowBits(const std::uint8_t* rgb, std::size_t count, unsigned limit, std::uint8_t* scratch);
-}  // namespace pixelrows
+}  // namespace imaging
 
-namespace pixelrows {
+namespace imaging {
 // The hand-written vector forms are used when the processor has them. Tests narrow the
 // choice to hold every form to the same results as the portable loops.
 enum class Kernels { Portable, Avx2, Widest };
@@ -58,4 +58,4 @@ void ClassifyRow(const std::uint8_t* rgb, std::size_t pixels, unsigned limit, co
 
 // Pixel k becomes colour where bit k of bits[k / 64] is set; the others keep their bytes.
 void PaintRow(std::uint8_t* rgb, std::size_t pixels, const std::uint64_t* bits, const std::uint8_t colour[3]);
-}  // namespace pixelrows
+}  // namespace imaging

@@ -15,7 +15,7 @@
 #include <immintrin.h>
 #endif
 
-namespace pixelrows::simd {
+namespace imaging::simd {
 
 #if KORVALIS_HAVE_AVX2_KERNELS
 
@@ -389,4 +389,4 @@ std::size_t PaintPixels(std::uint8_t*, std::size_t, const std::uint64_t*, const 
 
 #endif
 
-}  // namespace pixelrows::simd
+}  // namespace imaging::simd

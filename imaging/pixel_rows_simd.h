@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pixelrows::simd {
+namespace imaging::simd {
 
 bool Avx2Available();
 bool Avx512Available();  // with the byte instructions (BW, VBMI)
@@ -31,4 +31,4 @@ std::size_t ClassifyPixels(const std::uint8_t* rgb, std::size_t pixels, unsigned
 // others keep their bytes.
 std::size_t PaintPixels(std::uint8_t* rgb, std::size_t pixels, const std::uint64_t* bits, const std::uint8_t colour[3]);
 
-}  // namespace pixelrows::simd
+}  // namespace imaging::simd

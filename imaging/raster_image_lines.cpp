@@ -35,7 +35,7 @@ namespace {
 void ThresholdFixed(CRasterImage& img, int t) {
   // grey > t  <=>  R + G + B >= 3t + 3; a level of 255 or more leaves nothing above it.
   const unsigned whiteFrom = t >= 255 ? 766u : 3u * static_cast<unsigned>(t) + 3u;
-  pixelrows::ThresholdPixels(img.GetBits(), static_cast<std::size_t>(img.m_width) * img.m_height, whiteFrom);
+  imaging::ThresholdPixels(img.GetBits(), static_cast<std::size_t>(img.m_width) * img.m_height, whiteFrom);
 }
 
 // A moving average along a serpentine walk (rows alternate direction; the average carries
@@ -78,7 +78,7 @@ void CRasterImage::Threshold(int t) {
 
 int CRasterImage::FindAutoThreshold() const {
   std::uint64_t h[256] = {};
-  if (Is24BitPicture(*this)) pixelrows::CountGreyLevels(GetBits(), static_cast<std::size_t>(m_width) * m_height, h);
+  if (Is24BitPicture(*this)) imaging::CountGreyLevels(GetBits(), static_cast<std::size_t>(m_width) * m_height, h);
 
   int p1 = 0;
   for (int g = 1; g < 256; ++g)
@@ -124,15 +124,15 @@ void CRasterImage::Outline(const CRasterImage& src) {
     const std::uint8_t* mid = flags.data() + (y % 3) * w;
     std::uint8_t* dn = flags.data() + ((y + 1) % 3) * w;
     if (y == 1) {
-      pixelrows::BlackFlags(in, w, flags.data());
-      pixelrows::BlackFlags(in + stride, w, flags.data() + w);
+      imaging::BlackFlags(in, w, flags.data());
+      imaging::BlackFlags(in + stride, w, flags.data() + w);
     }
-    pixelrows::BlackFlags(in + (y + 1) * stride, w, dn);
+    imaging::BlackFlags(in + (y + 1) * stride, w, dn);
     mask[0] = 255;
     for (std::size_t x = 1; x + 1 < w; ++x)
       mask[x] = static_cast<std::uint8_t>(255u * (up[x - 1] & up[x] & up[x + 1] & mid[x - 1] & mid[x + 1] & dn[x - 1] & dn[x] & dn[x + 1]));
     mask[w - 1] = 255;
-    pixelrows::OrMask(in + y * stride, mask.data(), w, row);
+    imaging::OrMask(in + y * stride, mask.data(), w, row);
   }
   if (!inPlace && TakeOver(result) != kStatusOk) return;
   CopyPalette(src);  // the description of a copy of src: depth, palette, resolution, path
@@ -168,7 +168,7 @@ void CRasterImage::FindEdges(const CRasterImage& src) {
 int CRasterImage::ThinLines() {
   if (!Is24BitPicture(*this)) return kStatusOk;
   const std::size_t w = m_width, h = m_height, stride = RowStride(*this);
-  thinning::InkBits t;
+  imaging::InkBits t;
   if (w > 0x7ffffffd || h > 0x7ffffffd || !t.Allocate(static_cast<int>(h) + 2, static_cast<int>(w) + 2)) {
     std::fprintf(stderr, "Out of storage for line thinning (%zu x %zu).\n", w, h);
     return kStatusNoMemory;
@@ -180,12 +180,12 @@ int CRasterImage::ThinLines() {
     const std::uint8_t* row = bits + y * stride;
     std::uint64_t* dst = t.Row(static_cast<int>(y) + 1);
     for (std::size_t x0 = 0, word = 0; x0 < w; x0 += 64, ++word) {
-      const std::uint64_t v = pixelrows::SumBelowBits(row + 3 * x0, w - x0 < 64 ? w - x0 : 64, 387, rowBytes.data());
+      const std::uint64_t v = imaging::SumBelowBits(row + 3 * x0, w - x0 < 64 ? w - x0 : 64, 387, rowBytes.data());
       dst[word] |= v << 1;  // picture column x sits at padded column x + 1
       dst[word + 1] |= v >> 63;
     }
   }
-  if (!thinning::ThinInkBits(t)) {
+  if (!imaging::ThinInkBits(t)) {
     std::fprintf(stderr, "Out of storage for line thinning (%zu x %zu).\n", w, h);
     return kStatusNoMemory;
   }
@@ -194,13 +194,13 @@ int CRasterImage::ThinLines() {
     std::uint8_t* row = bits + y * stride;
     for (std::size_t x0 = 0, word = 0; x0 < w; x0 += 64, ++word) {
       const std::size_t n = w - x0 < 64 ? w - x0 : 64;
-      const std::uint64_t v = thinning::EastOf(src + word);
+      const std::uint64_t v = imaging::EastOf(src + word);
       if (v == 0) {
         std::memset(row + 3 * x0, 255, 3 * n);  // most of a thinned page is paper
         continue;
       }
-      pixelrows::UnpackBits(v, n, 0, 255, rowBytes.data());
-      pixelrows::ExpandGrey(rowBytes.data(), n, row + 3 * x0);
+      imaging::UnpackBits(v, n, 0, 255, rowBytes.data());
+      imaging::ExpandGrey(rowBytes.data(), n, row + 3 * x0);
     }
   }
   return kStatusOk;
@@ -258,7 +258,7 @@ void CRasterImage::ThickenLines(int n, int t) {
   if (passes <= 0 || t < 0 || m_width < 3 || m_height < 3) return;  // nothing is ever collected
   // grey <= t  <=>  R + G + B < 3t + 3
   const unsigned darkBelow = t >= 255 ? 766u : 3u * static_cast<unsigned>(t) + 3u;
-  if (thickening::ThickenUniform(GetBits(), m_width, m_height, darkBelow, passes)) return;
+  if (imaging::ThickenUniform(GetBits(), m_width, m_height, darkBelow, passes)) return;
   std::vector<std::uint8_t> flagRows(2 * static_cast<std::size_t>(m_width), 0);
   for (int pass = 0; pass < passes; ++pass) {
     // A pass that changes nothing leaves the picture as the next one found it.

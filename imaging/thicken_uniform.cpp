@@ -9,7 +9,7 @@
 #include "imaging/byte_matrix.h"
 #include "imaging/pixel_rows.h"
 
-namespace thickening {
+namespace imaging {
 
 namespace {
 
@@ -105,7 +105,7 @@ class Streamer {
     std::uint64_t* d = Level(0, y);
     const bool inner = y >= 1 && y + 1 < m_h;
     // The ring rows are never collected but may be painted: the log needs what they hold.
-    pixelrows::ClassifyRow(Row(y), m_w, m_darkBelow, m_colour, inner ? d + 1 : m_scratch.data() + 1, Same(y), White(y));
+    imaging::ClassifyRow(Row(y), m_w, m_darkBelow, m_colour, inner ? d + 1 : m_scratch.data() + 1, Same(y), White(y));
     if (!inner) std::fill(d, d + m_words, 0);
     d[1] &= ~std::uint64_t{1};
     d[1 + (m_w - 1) / 64] &= ~(std::uint64_t{1} << ((m_w - 1) % 64));
@@ -117,7 +117,7 @@ class Streamer {
         m_any = true;
         std::memcpy(m_colour, Row(y) + 3 * (64 * k + static_cast<std::size_t>(__builtin_ctzll(d[1 + k]))), 3);
         for (std::size_t r = y >= m_passes ? y - m_passes : 0; r <= y; ++r)
-          pixelrows::ClassifyRow(Row(r), m_w, m_darkBelow, m_colour, m_scratch.data() + 1, Same(r), White(r));
+          imaging::ClassifyRow(Row(r), m_w, m_darkBelow, m_colour, m_scratch.data() + 1, Same(r), White(r));
       }
       if (d[1 + k] & ~Same(y)[k]) return false;
     }
@@ -149,7 +149,7 @@ class Streamer {
     std::uint8_t* row = Row(y);
     for (std::size_t k = 0; k < m_rowWords; ++k)
       if (m_paint[1 + k]) m_log.Note(y, k, m_paint[1 + k], same[k], white[k], row + 3 * 64 * k, std::min<std::size_t>(64, m_w - 64 * k));
-    pixelrows::PaintRow(row, m_w, m_paint.data() + 1, m_colour);
+    imaging::PaintRow(row, m_w, m_paint.data() + 1, m_colour);
   }
 
   std::uint8_t* m_bits;
@@ -185,4 +185,4 @@ bool ThickenUniform(std::uint8_t* bits, std::size_t w, std::size_t h, unsigned d
   }
 }
 
-}  // namespace thickening
+}  // namespace imaging

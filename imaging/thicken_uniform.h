@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace thickening {
+namespace imaging {
 
 // `bits`: a 24-bit picture of w x h (w, h >= 3), rows unpadded. Collected are the pixels
 // off the outer ring with R + G + B < darkBelow. Returns false, with the picture exactly
@@ -17,4 +17,4 @@ namespace thickening {
 // caller then takes the pass-by-pass way.
 bool ThickenUniform(std::uint8_t* bits, std::size_t w, std::size_t h, unsigned darkBelow, int passes);
 
-}  // namespace thickening
+}  // namespace imaging

@@ -63,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CRasterImage b;
   if (b.CopyFrom(a) != 0) return 0;
-  pixelrows::UseKernels(pixelrows::Kernels::Portable);
+  imaging::UseKernels(imaging::Kernels::Portable);
   const int ra = Run(a, op);
-  pixelrows::UseKernels((data[3] & 0x80) ? pixelrows::Kernels::Avx2 : pixelrows::Kernels::Widest);
+  imaging::UseKernels((data[3] & 0x80) ? imaging::Kernels::Avx2 : imaging::Kernels::Widest);
   const int rb = Run(b, op);
   Check(ra == rb);
   Check(a.m_width == b.m_width && a.m_height == b.m_height && a.ImageBytes() == b.ImageBytes());

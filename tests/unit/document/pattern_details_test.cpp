@@ -276,7 +276,7 @@ TEST_F(DetailsTest, LinesThatCannotBeThinnedAreNotMeasured) {
   MakeSquareFrame();
   std::string report;
   {
-    ScopedThinningAllocationFailure noMemory(0);
+    imaging::ScopedThinningAllocationFailure noMemory(0);
     report = BuildPatternDetailsReport(env.doc);
   }
   EXPECT_NE(report.find("Approximate length of all lines: unknown"), std::string::npos) << report;

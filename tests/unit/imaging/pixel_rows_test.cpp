@@ -11,12 +11,12 @@
 
 namespace {
 
-using pixelrows::Kernels;
+using imaging::Kernels;
 
 class ScopedKernels {
  public:
-  explicit ScopedKernels(Kernels set) { pixelrows::UseKernels(set); }
-  ~ScopedKernels() { pixelrows::UseKernels(Kernels::Widest); }
+  explicit ScopedKernels(Kernels set) { imaging::UseKernels(set); }
+  ~ScopedKernels() { imaging::UseKernels(Kernels::Widest); }
 };
 
 constexpr Kernels kAllSets[] = {Kernels::Portable, Kernels::Avx2, Kernels::Widest};
@@ -54,7 +54,7 @@ TEST(PixelRows, ThresholdMatchesThePixelRuleInEveryForm) {
       for (unsigned limit : kLimits) {
         std::vector<std::uint8_t> rgb = Pixels(n, static_cast<std::uint32_t>(n * 1000 + limit));
         const std::vector<std::uint8_t> in = rgb;
-        pixelrows::ThresholdPixels(rgb.data(), n, limit);
+        imaging::ThresholdPixels(rgb.data(), n, limit);
         for (std::size_t k = 0; k < n; ++k) {
           const std::uint8_t want = Sum(&in[3 * k]) >= limit ? 255 : 0;
           ASSERT_TRUE(rgb[3 * k] == want && rgb[3 * k + 1] == want && rgb[3 * k + 2] == want)
@@ -74,7 +74,7 @@ TEST(PixelRows, GreyLevelsAndTheirCountInEveryForm) {
   for (Kernels set : kAllSets) {
     ScopedKernels use(set);
     std::vector<std::uint8_t> grey(766);
-    pixelrows::GreyLevels(every.data(), 766, grey.data());
+    imaging::GreyLevels(every.data(), 766, grey.data());
     for (unsigned s = 0; s <= 765; ++s) ASSERT_EQ(grey[s], s / 3) << "sum " << s;
     for (std::size_t n : kLengths) {
       const std::vector<std::uint8_t> rgb = Pixels(n, static_cast<std::uint32_t>(n + 7));
@@ -82,7 +82,7 @@ TEST(PixelRows, GreyLevelsAndTheirCountInEveryForm) {
       for (std::size_t k = 0; k < n; ++k) ++want[Sum(&rgb[3 * k]) / 3];
       got[17] = 5;  // counts are added to what the table holds
       want[17] += 5;
-      pixelrows::CountGreyLevels(rgb.data(), n, got);
+      imaging::CountGreyLevels(rgb.data(), n, got);
       for (int g = 0; g < 256; ++g) ASSERT_EQ(got[g], want[g]) << "set " << static_cast<int>(set) << " n " << n << " level " << g;
     }
   }
@@ -99,7 +99,7 @@ TEST(PixelRows, ClassifyAndPaintMatchThePixelRulesInEveryForm) {
           for (std::size_t k = 5; k < n; k += 11) std::copy(colour, colour + 3, rgb.begin() + 3 * k);  // some exact matches
           const std::size_t words = (n + 63) / 64;
           std::vector<std::uint64_t> below(words + 1, 0xdead), same(words + 1, 0xdead), white(words + 1, 0xdead);
-          pixelrows::ClassifyRow(rgb.data(), n, limit, colour, below.data(), same.data(), white.data());
+          imaging::ClassifyRow(rgb.data(), n, limit, colour, below.data(), same.data(), white.data());
           for (std::size_t k = 0; k < 64 * words; ++k) {
             const bool in = k < n;
             const std::uint8_t* p = &rgb[3 * (in ? k : 0)];
@@ -117,7 +117,7 @@ TEST(PixelRows, ClassifyAndPaintMatchThePixelRulesInEveryForm) {
             if (((below[k / 64] >> (k % 64)) & 1) || k % 7 == 3) paint[k / 64] |= std::uint64_t{1} << (k % 64);
           std::vector<std::uint8_t> painted = rgb;
           painted.push_back(0x5a);  // a guard byte after the row
-          pixelrows::PaintRow(painted.data(), n, paint.data(), colour);
+          imaging::PaintRow(painted.data(), n, paint.data(), colour);
           for (std::size_t k = 0; k < n; ++k) {
             const bool on = (paint[k / 64] >> (k % 64)) & 1;
             for (int c = 0; c < 3; ++c) ASSERT_EQ(painted[3 * k + c], on ? colour[c] : rgb[3 * k + c]) << "n " << n << " pixel " << k;

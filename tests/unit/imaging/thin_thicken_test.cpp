@@ -86,7 +86,7 @@ TEST(ThinLines, OutOfMemoryReportsFailureAndLeavesThePictureByteForByte) {
     testing::internal::CaptureStderr();
     int rc = -1;
     {
-      ScopedThinningAllocationFailure fail(ok);
+      imaging::ScopedThinningAllocationFailure fail(ok);
       rc = img.ThinLines();
       succeeded = fail.Refused() == 0;
     }
@@ -270,7 +270,7 @@ TEST(ThickenLines, RunningOutOfMemoryWhilePaintingPutsTheRowsBack) {
     for (long succeed = 0; refused > 0; succeed += 7) {
       CRasterImage img;
       ASSERT_EQ(img.CopyFrom(start), 0);
-      ScopedThinningAllocationFailure failAfter(succeed);
+      imaging::ScopedThinningAllocationFailure failAfter(succeed);
       img.ThickenLines(4, 64);
       refused = failAfter.Refused();
       ASSERT_EQ(Bytes(img), Bytes(want)) << "late " << lateColour << " succeed " << succeed;

@@ -62,15 +62,15 @@ void ExpectSameAsReference(const InkPicture& pic, const std::string& name) {
 }
 
 // A padded copy as the thinning steps see it, from text ('#' ink), border included.
-thinning::InkBits BitsFromText(const std::vector<std::string>& text) {
-  thinning::InkBits t;
+imaging::InkBits BitsFromText(const std::vector<std::string>& text) {
+  imaging::InkBits t;
   EXPECT_TRUE(t.Allocate(static_cast<int>(text.size()), static_cast<int>(text[0].size())));
   for (int i = 0; i < t.Rows(); ++i)
     for (int j = 0; j < t.Cols(); ++j) t.Set(i, j, text[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] == '#');
   return t;
 }
 
-std::vector<std::string> TextFromBits(const thinning::InkBits& t) {
+std::vector<std::string> TextFromBits(const imaging::InkBits& t) {
   std::vector<std::string> out;
   for (int i = 0; i < t.Rows(); ++i) {
     std::string line;
@@ -155,10 +155,10 @@ TEST(RemoveLineSpurs, ScanOrderDecidesCellsWithTwoSeparateNeighbours) {
   // not touch it is kept, then the legs go. The apex of a V comes after its legs, which
   // are removed first, so it goes too.
   auto caret = BitsFromText({".......", ".......", "...#...", "..#.#..", ".......", ".......", "......."});
-  thinning::RemoveLineSpurs(caret);
+  imaging::RemoveLineSpurs(caret);
   EXPECT_EQ(TextFromBits(caret), std::vector<std::string>({".......", ".......", "...#...", ".......", ".......", ".......", "......."}));
   auto vee = BitsFromText({".......", ".......", "..#.#..", "...#...", ".......", ".......", "......."});
-  thinning::RemoveLineSpurs(vee);
+  imaging::RemoveLineSpurs(vee);
   EXPECT_EQ(TextFromBits(vee), std::vector<std::string>(7, "......."));
   // Through the whole chain: the caret keeps its apex, the V vanishes.
   EXPECT_EQ(ThinText({".....", "..#..", ".#.#.", "....."}), std::vector<std::string>({".....", "..#..", ".....", "....."}));
@@ -174,7 +174,7 @@ TEST(RemoveLineSpurs, DecisionMatchesTheCellMeasuresForEveryNeighbourhood) {
     t.m->rows[1][1] = 0;
     for (int k = 0; k < 8; ++k) t.m->rows[1 + di[k]][1 + dj[k]] = ((code >> k) & 1u) ? 0 : 1;
     const bool expected = thinref::CountClearNeighbours(t.m, 1, 1) <= 2 && thinref::ConnectivityNumber(t.m, 1, 1) < 2;
-    EXPECT_EQ(thinning::IsSpurCode(code), expected) << "code " << code;
+    EXPECT_EQ(imaging::IsSpurCode(code), expected) << "code " << code;
   }
 }
 
@@ -195,7 +195,7 @@ struct Window {
 };
 
 bool FastMatch(const Window& w, int n) {
-  thinning::InkBits t, marks;
+  imaging::InkBits t, marks;
   EXPECT_TRUE(t.Allocate(9, 9));
   EXPECT_TRUE(marks.Allocate(9, 9));
   for (int r = 0; r < 5; ++r)
@@ -203,7 +203,7 @@ bool FastMatch(const Window& w, int n) {
       t.Set(2 + r, 2 + c, w.v[r][c] == 0);
       marks.Set(2 + r, 2 + c, w.v[r][c] == 2);
     }
-  return thinning::MatchNotchTemplates(t, marks, 4, 4, n);
+  return imaging::MatchNotchTemplates(t, marks, 4, 4, n);
 }
 
 bool ReferenceMatch(const Window& w, int n) {
@@ -267,7 +267,7 @@ TEST(MatchNotchTemplates, AnyChangedCellOrTakenCellAgreesWithLiteralMatching) {
 TEST(ZhangSuen, SubPassVerdictMatchesTheCellMeasuresForEveryNeighbourhood) {
   for (int second = 0; second < 2; ++second) {
     for (unsigned code = 0; code < 256; ++code) {
-      thinning::InkBits t;
+      imaging::InkBits t;
       ASSERT_TRUE(t.Allocate(5, 5));
       const int di[8] = {0, -1, -1, -1, 0, 1, 1, 1}, dj[8] = {1, 1, 0, -1, -1, -1, 0, 1};
       t.Set(2, 2, true);
@@ -282,7 +282,7 @@ TEST(ZhangSuen, SubPassVerdictMatchesTheCellMeasuresForEveryNeighbourhood) {
       const int set = thinref::CountSetNeighbours(ref.m, 1, 1);
       const bool products = second ? (n * e * s == 0 && e * s * w == 0) : (n * e * w == 0 && n * w * s == 0);
       const bool expected = set >= 2 && set <= 6 && thinref::CountTransitions(ref.m, 1, 1) == 1 && products;
-      const std::uint64_t marks = thinning::ZhangSuenMarks(t.Row(2), t.Stride(), second != 0);
+      const std::uint64_t marks = imaging::ZhangSuenMarks(t.Row(2), t.Stride(), second != 0);
       EXPECT_EQ(((marks >> 2) & 1u) != 0, expected) << "code " << code << " second " << second;
     }
   }
@@ -293,7 +293,7 @@ TEST(ZhangSuen, IterationCountMatchesTheFullScanLoop) {
     // Build the padded copies after the first two steps, as both implementations see them.
     const InkPicture& pic = named.picture;
     Matrix ref(newimage(pic.rows + 2, pic.cols + 2));
-    thinning::InkBits fast;
+    imaging::InkBits fast;
     ASSERT_TRUE(fast.Allocate(pic.rows + 2, pic.cols + 2));
     for (int i = 0; i < pic.rows + 2; ++i)
       for (int j = 0; j < pic.cols + 2; ++j) {
@@ -304,7 +304,7 @@ TEST(ZhangSuen, IterationCountMatchesTheFullScanLoop) {
       }
     int refIterations = 0, fastIterations = 0;
     ASSERT_TRUE(thinref::ThinZhangSuen(ref.m, &refIterations));
-    ASSERT_TRUE(thinning::ThinZhangSuen(fast, &fastIterations));
+    ASSERT_TRUE(imaging::ThinZhangSuen(fast, &fastIterations));
     EXPECT_EQ(fastIterations, refIterations) << named.name;
     EXPECT_GE(fastIterations, 1) << named.name;
     for (int i = 1; i <= pic.rows; ++i)
@@ -353,7 +353,7 @@ TEST(ZhangSuen, ChangesAcrossABlockCornerAreSeenByTheDiagonalBlock) {
     Matrix ref(newimage(static_cast<int>(text.size()), static_cast<int>(text[0].size())));
     for (int i = 0; i < ref.m->Rows(); ++i)
       for (int j = 0; j < ref.m->Cols(); ++j) ref.m->rows[i][j] = text[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] == '#' ? 0 : 1;
-    ASSERT_TRUE(thinning::ThinZhangSuen(fast));
+    ASSERT_TRUE(imaging::ThinZhangSuen(fast));
     ASSERT_TRUE(thinref::ThinZhangSuen(ref.m));
     for (int i = 1; i + 1 < ref.m->Rows(); ++i)
       for (int j = 1; j + 1 < ref.m->Cols(); ++j) EXPECT_EQ(fast.Get(i, j), ref.m->rows[i][j] == 0) << i << "," << j;
@@ -377,7 +377,7 @@ TEST(RemoveStaircaseCells, ElbowWithArmUpGoesArmDownStays) {
   for (const auto& c : cases) {
     auto t = BitsFromText(c.in);
     ASSERT_LE(2 * (t.WordsPerRow() + 2), 8);
-    thinning::RemoveStaircaseCells(t, scratch);
+    imaging::RemoveStaircaseCells(t, scratch);
     EXPECT_EQ(TextFromBits(t), c.out);
   }
 }
@@ -448,7 +448,7 @@ TEST(ThinLineMatrix, WideRandomMatricesMatchTheLiteralChainAcrossWordEdges) {
 void ExpectStepsSameAsReference(const InkPicture& pic, const std::string& name) {
   const int rows = pic.rows + 2, cols = pic.cols + 2;
   Matrix ref(newimage(rows, cols));
-  thinning::InkBits fast, marks;
+  imaging::InkBits fast, marks;
   ASSERT_TRUE(fast.Allocate(rows, cols));
   ASSERT_TRUE(marks.Allocate(rows, cols));
   for (int i = 0; i < rows; ++i)
@@ -463,14 +463,14 @@ void ExpectStepsSameAsReference(const InkPicture& pic, const std::string& name) 
       for (int j = 0; j < cols; ++j)
         ASSERT_EQ(fast.Get(i, j), (ref.m->rows[i][j] == 0) == inkIsZero) << name << " after " << step << " at " << i << "," << j;
   };
-  thinning::RemoveLineSpurs(fast);
+  imaging::RemoveLineSpurs(fast);
   thinref::RemoveLineSpurs(ref.m);
   same("spur removal", true);
-  EXPECT_EQ(thinning::DeepenNotches(fast, marks), thinref::DeepenNotches(ref.m)) << name;
+  EXPECT_EQ(imaging::DeepenNotches(fast, marks), thinref::DeepenNotches(ref.m)) << name;
   same("notch deepening", true);
   for (int i = 0; i < rows; ++i)
     for (int j = 0; j < cols; ++j) ASSERT_FALSE(marks.Get(i, j)) << name;
-  ASSERT_TRUE(thinning::ThinZhangSuen(fast));
+  ASSERT_TRUE(imaging::ThinZhangSuen(fast));
   ASSERT_TRUE(thinref::ThinZhangSuen(ref.m));
   for (int i = 1; i + 1 < rows; ++i)
     for (int j = 1; j + 1 < cols; ++j) ASSERT_EQ(fast.Get(i, j), ref.m->rows[i][j] == 0) << name << " after Zhang-Suen at " << i << "," << j;
@@ -539,7 +539,7 @@ TEST(ByteMatrix, EveryFailedBlockGivesNullWithoutEndingTheProcess) {
     testing::internal::CaptureStderr();
     ByteMatrix* m = nullptr;
     {
-      ScopedThinningAllocationFailure fail(ok);
+      imaging::ScopedThinningAllocationFailure fail(ok);
       m = newimage(4, 6);
       EXPECT_GE(fail.Refused(), 1);
     }
@@ -550,7 +550,7 @@ TEST(ByteMatrix, EveryFailedBlockGivesNullWithoutEndingTheProcess) {
     else
       EXPECT_EQ(err, "Out of storage in NEWIMAGE.\n");
   }
-  ScopedThinningAllocationFailure none(7);
+  imaging::ScopedThinningAllocationFailure none(7);
   Matrix m(newimage(4, 6));
   EXPECT_NE(m.m, nullptr);
 }
@@ -565,7 +565,7 @@ TEST(ThinLineMatrix, FailedWorkingMemoryLeavesTheMatrixUnchanged) {
     const auto before = testpics::MatrixCells(m.m);
     int result = -1;
     {
-      ScopedThinningAllocationFailure fail(ok);
+      imaging::ScopedThinningAllocationFailure fail(ok);
       result = ThinLineMatrix(m.m);
       succeeded = fail.Refused() == 0;
     }

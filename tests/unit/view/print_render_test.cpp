@@ -208,7 +208,7 @@ TEST_F(PrintRenderTest, ShareThatCannotBeThinnedIsNotPrintedUnthinned) {
   ASSERT_TRUE(r.Begin(m_inputs, m_settings, kPage));
   RecordingCanvas canvas;
   {
-    ScopedThinningAllocationFailure noMemory(0);
+    imaging::ScopedThinningAllocationFailure noMemory(0);
     EXPECT_FALSE(r.RenderPage(1, canvas));
   }
   EXPECT_TRUE(canvas.stretches.empty());
