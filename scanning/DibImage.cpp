@@ -4,6 +4,8 @@
 
 #include "imaging/kit/kit_bmp.h"
 
+namespace scanning {
+
 int ImageFromDib(const std::uint8_t* dib, std::size_t dibBytes, CRasterImage& out) {
   int width = 0, height = 0;
   if (!dib || !kit::GetDibWidth(dib, dibBytes, &width) || !kit::GetDibHeight(dib, dibBytes, &height)) return kStatusNoPixels;
@@ -19,3 +21,5 @@ int ImageFromDibHandle(TW_HANDLE handle, CRasterImage& out) {
   if (!handle) return kStatusNoPixels;
   return ImageFromDib(static_cast<const std::uint8_t*>(handle), ::malloc_usable_size(handle), out);
 }
+
+}  // namespace scanning

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace scanning {
+
 bool DlopenDsmLoader::Exists() { return !m_path.empty() && m_path[0] == '/' && ::access(m_path.c_str(), F_OK) == 0; }
 
 void* DlopenDsmLoader::Open() {
@@ -31,3 +33,5 @@ DSMENTRYPROC DlopenDsmLoader::Symbol(void* module) {
 void DlopenDsmLoader::Close(void* module) {
   if (module) ::dlclose(module);
 }
+
+}  // namespace scanning

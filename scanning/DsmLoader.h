@@ -7,6 +7,8 @@
 
 #include "scanning/twain.h"
 
+namespace scanning {
+
 class IDsmLoader {
 public:
   virtual ~IDsmLoader() = default;
@@ -43,3 +45,5 @@ struct TwainProcess {
   int availability = 0;  // 0 not tried, 1 loaded once, -1 failed
   TW_IDENTITY sourceIdentity{};
 };
+
+}  // namespace scanning

@@ -2,6 +2,8 @@
 // it; tests use a scripted host.
 #pragma once
 
+namespace scanning {
+
 class ITwainHost {
 public:
   virtual ~ITwainHost() = default;
@@ -15,3 +17,5 @@ public:
   // Retry/Cancel box with the exclamation icon; true for Retry.
   virtual bool AskRetryCancel(const char* text) = 0;
 };
+
+}  // namespace scanning

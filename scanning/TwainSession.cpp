@@ -34,6 +34,8 @@ TW_IDENTITY MakeApplicationIdentity() {
 
 }  // namespace
 
+namespace scanning {
+
 TW_FIX32 ToFix32(double x) {
   // x * 65536 must fit 32 bits before it is converted; beyond that it is clamped.
   constexpr double kMax = 2147483647.0;
@@ -49,7 +51,9 @@ TW_FIX32 ToFix32(double x) {
   return f;
 }
 
-CTwainSession::CTwainSession(TwainProcess& process, ITwainHost* host)
+}  // namespace scanning
+
+CTwainSession::CTwainSession(scanning::TwainProcess& process, scanning::ITwainHost* host)
     : m_process(process), m_host(host), m_appId(MakeApplicationIdentity()) {
   m_ui.ShowUI = 1;
   m_ui.ModalUI = 0;
@@ -144,7 +148,7 @@ TW_UINT16 CTwainSession::GetConditionCode() {
 
 bool CTwainSession::LoadSourceManager() {
   if (m_state >= 2) return true;
-  IDsmLoader& loader = m_process.loader;
+  scanning::IDsmLoader& loader = m_process.loader;
   if (!loader.Exists()) {
     m_process.module = nullptr;
     m_process.entry = nullptr;
@@ -393,7 +397,7 @@ bool CTwainSession::SetCapOneValue(TW_UINT16 cap, TW_UINT16 itemType, TW_UINT32 
 }
 
 bool CTwainSession::SetCapFix32(TW_UINT16 cap, double value) {
-  const TW_FIX32 f = ToFix32(value);
+  const TW_FIX32 f = scanning::ToFix32(value);
   TW_UINT32 bits;
   std::memcpy(&bits, &f, sizeof bits);
   return SetCapOneValue(cap, TWTY_FIX32, bits);
@@ -412,10 +416,10 @@ bool CTwainSession::SetImageLayout(double left, double top, double width, double
   }
   TW_IMAGELAYOUT layout{};
   TW_FRAME frame;
-  frame.Left = ToFix32(left);
-  frame.Top = ToFix32(top);
-  frame.Right = ToFix32(left + width);
-  frame.Bottom = ToFix32(top + height);
+  frame.Left = scanning::ToFix32(left);
+  frame.Top = scanning::ToFix32(top);
+  frame.Right = scanning::ToFix32(left + width);
+  frame.Bottom = scanning::ToFix32(top + height);
   layout.Frame = frame;
   layout.DocumentNumber = 0;
   layout.PageNumber = 0;

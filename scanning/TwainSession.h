@@ -9,18 +9,22 @@
 #include "scanning/TwainHost.h"
 #include "scanning/twain.h"
 
+namespace scanning {
+
 // Rounded half away from zero, clamped to the representable range first.
 TW_FIX32 ToFix32(double x);
+
+}  // namespace scanning
 
 class CTwainSession {
 public:
   // The process-wide items live in `process`; the host gives windows and the modal loop.
-  explicit CTwainSession(TwainProcess& process, ITwainHost* host = nullptr);
+  explicit CTwainSession(scanning::TwainProcess& process, scanning::ITwainHost* host = nullptr);
   virtual ~CTwainSession();
   CTwainSession(const CTwainSession&) = delete;
   CTwainSession& operator=(const CTwainSession&) = delete;
 
-  void SetHost(ITwainHost* host) { m_host = host; }
+  void SetHost(scanning::ITwainHost* host) { m_host = host; }
   // Hooks the source manager uses for its dialogs; handed over when the manager opens.
   void SetUiHooks(const KV_DSMHOOKS* hooks) { m_hooks = hooks; }
   void SetDefaultParent(void* window) { m_defaultParent = window; }
@@ -71,8 +75,8 @@ protected:
   TW_UINT16 GetConditionCode();
 
 private:
-  TwainProcess& m_process;
-  ITwainHost* m_host;
+  scanning::TwainProcess& m_process;
+  scanning::ITwainHost* m_host;
   const KV_DSMHOOKS* m_hooks = nullptr;
 
   int m_state = 0;

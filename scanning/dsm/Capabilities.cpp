@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace kvdsm {
+namespace scanning {
 
 double FromFix32(TW_FIX32 v) { return static_cast<double>(v.Whole) + static_cast<double>(v.Frac) / 65536.0; }
 
@@ -45,4 +45,4 @@ const TW_UINT16 kSupportedCaps[] = {CAP_XFERCOUNT,      ICAP_PIXELTYPE,      ICA
                                     ICAP_XRESOLUTION,   ICAP_YRESOLUTION};
 const int kSupportedCapCount = static_cast<int>(sizeof kSupportedCaps / sizeof kSupportedCaps[0]);
 
-}  // namespace kvdsm
+}  // namespace scanning

@@ -4,7 +4,7 @@
 
 #include "scanning/twain.h"
 
-namespace kvdsm {
+namespace scanning {
 
 double FromFix32(TW_FIX32 v);
 // Rounded half away from zero, clamped to the representable range.
@@ -30,4 +30,4 @@ struct CapState {
 extern const TW_UINT16 kSupportedCaps[];
 extern const int kSupportedCapCount;
 
-}  // namespace kvdsm
+}  // namespace scanning

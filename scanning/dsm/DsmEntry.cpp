@@ -6,11 +6,11 @@
 extern "C" __attribute__((visibility("default"))) TW_UINT16 DSM_Entry(TW_IDENTITY* pOrigin, TW_IDENTITY* pDest,
                                                                       TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
                                                                       TW_MEMREF pData) {
-  static kvdsm::SourceManager* manager = [] {
+  static scanning::SourceManager* manager = [] {
     try {
-      return new kvdsm::SourceManager(scan::LibSane());
+      return new scanning::SourceManager(scanning::LibSane());
     } catch (...) {
-      return static_cast<kvdsm::SourceManager*>(nullptr);
+      return static_cast<scanning::SourceManager*>(nullptr);
     }
   }();
   if (!manager) return TWRC_FAILURE;

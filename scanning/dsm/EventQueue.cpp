@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace kvdsm {
+namespace scanning {
 
 void EventQueue::SetWake(void (*wake)(void*), void* context) {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -66,4 +66,4 @@ void EventQueue::Clear() {
   m_percent = -1;
 }
 
-}  // namespace kvdsm
+}  // namespace scanning

@@ -9,7 +9,7 @@
 
 #include "scanning/twain.h"
 
-namespace kvdsm {
+namespace scanning {
 
 class EventQueue {
 public:
@@ -40,4 +40,4 @@ private:
   std::chrono::steady_clock::time_point m_lastProgress{};
 };
 
-}  // namespace kvdsm
+}  // namespace scanning

@@ -10,7 +10,7 @@
 #include "scanning/sane/Dib.h"
 #include "scanning/sane/Scanner.h"
 
-namespace kvdsm {
+namespace scanning {
 namespace {
 
 constexpr std::size_t kMaxDevices = 256;
@@ -37,15 +37,15 @@ void Store(TW_MEMREF p, const T& v) {
   std::memcpy(p, &v, sizeof v);
 }
 
-scan::PixelKind KindOf(TW_UINT16 pixelType) {
-  return pixelType == TWPT_BW ? scan::PixelKind::Bw : pixelType == TWPT_GRAY ? scan::PixelKind::Gray : scan::PixelKind::Rgb;
+scanning::PixelKind KindOf(TW_UINT16 pixelType) {
+  return pixelType == TWPT_BW ? scanning::PixelKind::Bw : pixelType == TWPT_GRAY ? scanning::PixelKind::Gray : scanning::PixelKind::Rgb;
 }
 
 bool ValidPixelType(TW_UINT16 t) { return t == TWPT_BW || t == TWPT_GRAY || t == TWPT_RGB; }
 
 }  // namespace
 
-SourceManager::SourceManager(scan::ISaneApi& sane) : m_sane(sane) {}
+SourceManager::SourceManager(scanning::ISaneApi& sane) : m_sane(sane) {}
 
 SourceManager::~SourceManager() {
   // Leaves the library as it found it, even when the application never closed down.
@@ -263,7 +263,7 @@ void SourceManager::Enumerate() {
 
 int SourceManager::DefaultIndex() const {
   if (m_devices.empty()) return -1;
-  const std::string stored = scan::ReadDefaultSource();
+  const std::string stored = scanning::ReadDefaultSource();
   for (std::size_t i = 0; i < m_devices.size(); ++i)
     if (m_devices[i].saneName == stored) return static_cast<int>(i);
   return 0;
@@ -303,7 +303,7 @@ TW_UINT16 SourceManager::IdentityCall(TW_UINT16 msg, TW_MEMREF data) {
         --m_hookDepth;
         if (choice < 0) return TWRC_CANCEL;
         if (choice >= static_cast<int>(m_devices.size())) return FailManager(TWCC_BADVALUE);
-        scan::WriteDefaultSource(m_devices[static_cast<std::size_t>(choice)].saneName);
+        scanning::WriteDefaultSource(m_devices[static_cast<std::size_t>(choice)].saneName);
       }
       if (choice < 0) return FailManager(TWCC_NODS);
       Store(data, m_devices[static_cast<std::size_t>(choice)].identity);
@@ -345,16 +345,16 @@ TW_UINT16 SourceManager::OpenSource(TW_MEMREF data) {
   {
     std::lock_guard<std::mutex> lock(*m_saneMutex);
     st = m_sane.Open(source->device.saneName.c_str(), &source->handle);
-    if (st == SANE_STATUS_GOOD) source->sane = std::make_unique<scan::SaneDevice>(m_sane, source->handle);
+    if (st == SANE_STATUS_GOOD) source->sane = std::make_unique<scanning::SaneDevice>(m_sane, source->handle);
   }
   HookBusy(false);
   if (st != SANE_STATUS_GOOD) return FailManager(TWCC_OPERATIONERROR);
 
-  scan::SaneDevice& dev = *source->sane;
+  scanning::SaneDevice& dev = *source->sane;
   source->bedWidthMm = dev.BedWidthMm() > 0 ? dev.BedWidthMm() : kUnknownBedWidthMm;
   source->bedHeightMm = dev.BedHeightMm() > 0 ? dev.BedHeightMm() : kUnknownBedHeightMm;
   CapState caps;
-  caps.pixelType = dev.Offers(scan::PixelKind::Rgb) ? TWPT_RGB : dev.Offers(scan::PixelKind::Gray) ? TWPT_GRAY : TWPT_BW;
+  caps.pixelType = dev.Offers(scanning::PixelKind::Rgb) ? TWPT_RGB : dev.Offers(scanning::PixelKind::Gray) ? TWPT_GRAY : TWPT_BW;
   caps.xDpi = caps.yDpi = dev.SnapResolution(300);
   caps.rightMm = source->bedWidthMm;
   caps.bottomMm = source->bedHeightMm;
@@ -451,8 +451,8 @@ TW_UINT16 SourceManager::Enable(TW_MEMREF data) {
   }
   if (ui.ShowUI && m_hasHooks && m_hooks.SourceDialog) {
     KV_SCANSETTINGS settings{s.caps.pixelType, s.caps.xDpi, s.caps.leftMm, s.caps.topMm, s.caps.rightMm, s.caps.bottomMm};
-    KV_SCANLIMITS limits{s.bedWidthMm, s.bedHeightMm, s.sane->Offers(scan::PixelKind::Bw),
-                         s.sane->Offers(scan::PixelKind::Gray), s.sane->Offers(scan::PixelKind::Rgb)};
+    KV_SCANLIMITS limits{s.bedWidthMm, s.bedHeightMm, s.sane->Offers(scanning::PixelKind::Bw),
+                         s.sane->Offers(scanning::PixelKind::Gray), s.sane->Offers(scanning::PixelKind::Rgb)};
     const TW_IDENTITY identity = s.device.identity;
     ++m_hookDepth;
     const TW_BOOL scanNow = m_hooks.SourceDialog(m_hooks.Context, s.window, &identity, &settings, &limits);
@@ -482,7 +482,7 @@ void SourceManager::StartWorker() {
   auto job = std::make_shared<Job>();
   s.job = job;
   s.imageWaiting = false;
-  scan::ScanRequest request;
+  scanning::ScanRequest request;
   request.kind = KindOf(s.caps.pixelType);
   request.xDpi = s.caps.xDpi;
   request.yDpi = s.sane->HasYResolution() ? s.caps.yDpi : 0;
@@ -493,29 +493,29 @@ void SourceManager::StartWorker() {
   HookProgress(0);
   std::shared_ptr<EventQueue> queue = m_queue;
   std::shared_ptr<std::mutex> saneMutex = m_saneMutex;
-  scan::SaneDevice* device = s.sane.get();
+  scanning::SaneDevice* device = s.sane.get();
   s.worker = std::thread([job, queue, saneMutex, device, request] {
-    scan::ScanImage image;
-    scan::ScanOutcome outcome;
+    scanning::ScanImage image;
+    scanning::ScanOutcome outcome;
     auto progress = [&](int percent) {
       std::lock_guard<std::mutex> lock(job->mutex);
       if (!job->abandoned && !job->cancel.load()) queue->PushProgress(percent);
     };
     try {
       std::lock_guard<std::mutex> lock(*saneMutex);
-      outcome = scan::RunScan(*device, request, job->cancel, progress, image);
+      outcome = scanning::RunScan(*device, request, job->cancel, progress, image);
     } catch (const std::bad_alloc&) {
-      outcome = {scan::ScanStatus::NoMemory, scan::kScanTooLargeText};
+      outcome = {scanning::ScanStatus::NoMemory, scanning::kScanTooLargeText};
     } catch (...) {
-      outcome = {scan::ScanStatus::DeviceError, "The scanner reported a problem."};
+      outcome = {scanning::ScanStatus::DeviceError, "The scanner reported a problem."};
     }
     {
       std::lock_guard<std::mutex> lock(job->mutex);
       if (!job->abandoned && !job->cancel.load()) {
-        if (outcome.status == scan::ScanStatus::Ok) {
+        if (outcome.status == scanning::ScanStatus::Ok) {
           job->image = std::move(image);
           queue->Push(EventQueue::Kind::XferReady);
-        } else if (outcome.status != scan::ScanStatus::Cancelled) {
+        } else if (outcome.status != scanning::ScanStatus::Cancelled) {
           queue->Push(EventQueue::Kind::Error, outcome.message);
         }
       }
@@ -556,7 +556,7 @@ void SourceManager::Abandon() {
   HookMessage(kStoppedRespondingText);
   // The device and its handle stay with the stuck thread for the rest of the process;
   // nothing here may touch them again.
-  static auto* keptForStuckThreads = new std::vector<std::unique_ptr<scan::SaneDevice>>();
+  static auto* keptForStuckThreads = new std::vector<std::unique_ptr<scanning::SaneDevice>>();
   keptForStuckThreads->push_back(std::move(m_source->sane));
   m_source->handle = nullptr;
 }
@@ -626,7 +626,7 @@ TW_UINT16 SourceManager::PendingTransfers(TW_UINT16 msg, TW_MEMREF data) {
   }
   // One image per enable: nothing is left after this one.
   s.imageWaiting = false;
-  if (s.job) s.job->image = scan::ScanImage{};
+  if (s.job) s.job->image = scanning::ScanImage{};
   s.state = 5;
   pending.Count = 0;
   if (data) Store(data, pending);
@@ -638,7 +638,7 @@ TW_UINT16 SourceManager::ImageInfo(TW_MEMREF data) {
   if (!data) return FailSource(TWCC_BADVALUE);
   Source& s = *m_source;
   if (!s.job) return FailSource(TWCC_SEQERROR);
-  const scan::ScanImage& img = s.job->image;
+  const scanning::ScanImage& img = s.job->image;
   TW_IMAGEINFO info{};
   info.XResolution = MakeFix32(UnitsFromDpi(img.xDpi, s.caps.units));
   info.YResolution = MakeFix32(UnitsFromDpi(img.yDpi, s.caps.units));
@@ -646,19 +646,19 @@ TW_UINT16 SourceManager::ImageInfo(TW_MEMREF data) {
   info.ImageLength = static_cast<TW_INT32>(img.height);
   TW_INT16 bits[8] = {};
   switch (img.kind) {
-    case scan::PixelKind::Rgb:
+    case scanning::PixelKind::Rgb:
       info.SamplesPerPixel = 3;
       bits[0] = bits[1] = bits[2] = 8;
       info.BitsPerPixel = 24;
       info.PixelType = TWPT_RGB;
       break;
-    case scan::PixelKind::Gray:
+    case scanning::PixelKind::Gray:
       info.SamplesPerPixel = 1;
       bits[0] = 8;
       info.BitsPerPixel = 8;
       info.PixelType = TWPT_GRAY;
       break;
-    case scan::PixelKind::Bw:
+    case scanning::PixelKind::Bw:
       info.SamplesPerPixel = 1;
       bits[0] = 1;
       info.BitsPerPixel = 1;
@@ -676,10 +676,10 @@ TW_UINT16 SourceManager::NativeTransfer(TW_MEMREF data) {
   if (!data) return FailSource(TWCC_BADVALUE);
   Source& s = *m_source;
   if (!s.job || !s.imageWaiting) return FailSource(TWCC_SEQERROR);
-  void* dib = scan::BuildDib(s.job->image);
+  void* dib = scanning::BuildDib(s.job->image);
   if (!dib) return FailSource(TWCC_LOWMEMORY);
   Store<TW_HANDLE>(data, dib);
-  s.job->image = scan::ScanImage{};
+  s.job->image = scanning::ScanImage{};
   s.imageWaiting = false;
   s.state = 7;
   return TWRC_XFERDONE;
@@ -860,4 +860,4 @@ void SourceManager::HookMessage(const char* text) {
   --m_hookDepth;
 }
 
-}  // namespace kvdsm
+}  // namespace scanning

@@ -18,14 +18,14 @@
 #include "scanning/sane/SaneDevice.h"
 #include "scanning/twain.h"
 
-namespace kvdsm {
+namespace scanning {
 
 inline constexpr const char* kStoppedRespondingText =
     "The scanner stopped responding. Turn it off and on, then restart Korvalis.";
 
 class SourceManager {
 public:
-  explicit SourceManager(scan::ISaneApi& sane);
+  explicit SourceManager(scanning::ISaneApi& sane);
   ~SourceManager();
   SourceManager(const SourceManager&) = delete;
   SourceManager& operator=(const SourceManager&) = delete;
@@ -49,13 +49,13 @@ private:
     std::atomic<bool> cancel{false};
     bool done = false;
     bool abandoned = false;
-    scan::ScanOutcome outcome;
-    scan::ScanImage image;
+    scanning::ScanOutcome outcome;
+    scanning::ScanImage image;
   };
   struct Source {
     Device device;
     SANE_Handle handle = nullptr;
-    std::unique_ptr<scan::SaneDevice> sane;
+    std::unique_ptr<scanning::SaneDevice> sane;
     int state = 4;
     CapState caps;
     CapState defaults;
@@ -100,7 +100,7 @@ private:
   void HookProgress(int percent);
   void HookMessage(const char* text);
 
-  scan::ISaneApi& m_sane;
+  scanning::ISaneApi& m_sane;
   std::shared_ptr<std::mutex> m_saneMutex = std::make_shared<std::mutex>();
   std::shared_ptr<EventQueue> m_queue = std::make_shared<EventQueue>();
   bool m_open = false;
@@ -120,4 +120,4 @@ private:
   std::chrono::milliseconds m_stopTimeout{10000};
 };
 
-}  // namespace kvdsm
+}  // namespace scanning

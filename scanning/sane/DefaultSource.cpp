@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace scan {
+namespace scanning {
 namespace {
 
 constexpr std::size_t kMaxNameBytes = 4096;
@@ -85,4 +85,4 @@ bool WriteDefaultSource(const std::string& deviceName) {
   return ok;
 }
 
-}  // namespace scan
+}  // namespace scanning

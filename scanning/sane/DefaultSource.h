@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace scan {
+namespace scanning {
 
 std::string DefaultSourcePath();
 // Empty when the file is missing or unreadable: the first device is used then.
@@ -13,4 +13,4 @@ std::string ReadDefaultSource();
 // Written to a sibling temporary file and renamed; folder 0700, file 0600.
 bool WriteDefaultSource(const std::string& deviceName);
 
-}  // namespace scan
+}  // namespace scanning

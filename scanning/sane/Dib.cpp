@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace scan {
+namespace scanning {
 namespace {
 
 constexpr std::uint64_t kHeaderBytes = 40;
@@ -93,4 +93,4 @@ void* BuildDib(const ScanImage& image, std::size_t* size) {
   return block;
 }
 
-}  // namespace scan
+}  // namespace scanning

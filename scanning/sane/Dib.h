@@ -9,7 +9,7 @@
 
 #include "scanning/sane/ScanImage.h"
 
-namespace scan {
+namespace scanning {
 
 // Bytes of the whole block, or 0 when the image cannot be described (empty, too large).
 std::uint64_t DibBytes(const ScanImage& image);
@@ -17,4 +17,4 @@ std::uint64_t DibBytes(const ScanImage& image);
 // A malloc block the caller frees with free(); null when DibBytes is 0 or malloc fails.
 void* BuildDib(const ScanImage& image, std::size_t* size = nullptr);
 
-}  // namespace scan
+}  // namespace scanning

@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-namespace scan {
+namespace scanning {
 namespace {
 
 constexpr const char* kInconsistentText = "The scanner sent an image that could not be read.";
@@ -215,4 +215,4 @@ ScanOutcome FrameAssembler::Finish(ScanImage& out) {
   return {};
 }
 
-}  // namespace scan
+}  // namespace scanning

@@ -9,7 +9,7 @@
 
 #include "scanning/sane/ScanImage.h"
 
-namespace scan {
+namespace scanning {
 
 // The frame formats and fields of SANE_Parameters, kept here so this file needs no libsane.
 enum FrameFormat : int { kFrameGray = 0, kFrameRgb = 1, kFrameRed = 2, kFrameGreen = 3, kFrameBlue = 4 };
@@ -70,4 +70,4 @@ private:
 
 const char* ShortFrameText();
 
-}  // namespace scan
+}  // namespace scanning

@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-namespace scan {
+namespace scanning {
 namespace {
 
 // glibc finds its unwinder (a dlopen of libgcc_s, made under the dynamic loader's lock) the
@@ -62,4 +62,4 @@ ISaneApi& LibSane() {
   return api;
 }
 
-}  // namespace scan
+}  // namespace scanning

@@ -4,7 +4,7 @@
 
 #include <sane/sane.h>
 
-namespace scan {
+namespace scanning {
 
 class ISaneApi {
 public:
@@ -27,4 +27,4 @@ public:
 // The real library.
 ISaneApi& LibSane();
 
-}  // namespace scan
+}  // namespace scanning

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace scan {
+namespace scanning {
 namespace {
 
 constexpr int kMaxOptions = 4096;
@@ -259,4 +259,4 @@ ScanOutcome SaneDevice::Apply(const ScanRequest& request, AppliedSettings& appli
   return {};
 }
 
-}  // namespace scan
+}  // namespace scanning

@@ -7,7 +7,7 @@
 #include "scanning/sane/SaneApi.h"
 #include "scanning/sane/ScanImage.h"
 
-namespace scan {
+namespace scanning {
 
 struct ScanRequest {
   PixelKind kind = PixelKind::Rgb;
@@ -63,4 +63,4 @@ private:
   int m_mode = -1, m_depth = -1, m_res = -1, m_yres = -1, m_tlx = -1, m_tly = -1, m_brx = -1, m_bry = -1;
 };
 
-}  // namespace scan
+}  // namespace scanning

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace scan {
+namespace scanning {
 
 enum class PixelKind { Bw, Gray, Rgb };  // Bw rows hold one byte per pixel: 0 black, 255 white
 
@@ -31,4 +31,4 @@ struct ScanOutcome {
 inline constexpr std::uint64_t kMaxScanBytes = 512ull * 1024 * 1024;
 inline constexpr const char* kScanTooLargeText = "The scan is too large.";
 
-}  // namespace scan
+}  // namespace scanning

@@ -5,7 +5,7 @@
 
 #include "scanning/sane/FrameAssembler.h"
 
-namespace scan {
+namespace scanning {
 namespace {
 
 constexpr SANE_Int kChunk = 64 * 1024;
@@ -102,4 +102,4 @@ ScanOutcome RunScan(SaneDevice& device, const ScanRequest& request, const std::a
   return {};
 }
 
-}  // namespace scan
+}  // namespace scanning

@@ -7,7 +7,7 @@
 
 #include "scanning/sane/SaneDevice.h"
 
-namespace scan {
+namespace scanning {
 
 // percent: -1 unknown, 0..100.
 using ProgressFn = std::function<void(int percent)>;
@@ -20,4 +20,4 @@ ScanOutcome RunScan(SaneDevice& device, const ScanRequest& request, const std::a
 // "The scanner reported a problem: <text>."
 std::string DeviceProblemText(ISaneApi& api, SANE_Status status);
 
-}  // namespace scan
+}  // namespace scanning

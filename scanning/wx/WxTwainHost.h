@@ -7,7 +7,7 @@
 class wxWindow;
 class wxGUIEventLoop;
 
-class WxTwainHost : public ITwainHost {
+class WxTwainHost : public scanning::ITwainHost {
 public:
   explicit WxTwainHost(wxWindow* main) : m_main(main) {}
   void* MainWindow() override;

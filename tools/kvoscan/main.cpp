@@ -63,22 +63,22 @@ int Fail(int code, const std::string& why) {
   return code;
 }
 
-int ExitFor(const scan::ScanOutcome& outcome) {
+int ExitFor(const scanning::ScanOutcome& outcome) {
   switch (outcome.status) {
-    case scan::ScanStatus::Ok: return kExitWritten;
-    case scan::ScanStatus::Cancelled: return Fail(kExitCancelled, "cancelled");
-    case scan::ScanStatus::TooLarge:
-    case scan::ScanStatus::NoMemory: return Fail(kExitTooLarge, outcome.message.empty() ? scan::kScanTooLargeText : outcome.message);
-    case scan::ScanStatus::NoDevice: return Fail(kExitNoScanner, "no scanner found");
-    case scan::ScanStatus::DeviceError: break;
+    case scanning::ScanStatus::Ok: return kExitWritten;
+    case scanning::ScanStatus::Cancelled: return Fail(kExitCancelled, "cancelled");
+    case scanning::ScanStatus::TooLarge:
+    case scanning::ScanStatus::NoMemory: return Fail(kExitTooLarge, outcome.message.empty() ? scanning::kScanTooLargeText : outcome.message);
+    case scanning::ScanStatus::NoDevice: return Fail(kExitNoScanner, "no scanner found");
+    case scanning::ScanStatus::DeviceError: break;
   }
   return Fail(kExitScannerError, outcome.message.empty() ? "scanner error" : outcome.message);
 }
 
-int ScanTo(scan::ISaneApi& api, const std::string& output) {
+int ScanTo(scanning::ISaneApi& api, const std::string& output) {
   const SANE_Device** list = nullptr;
   if (api.GetDevices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list || !list[0]) return Fail(kExitNoScanner, "no scanner found");
-  const std::string stored = scan::ReadDefaultSource();
+  const std::string stored = scanning::ReadDefaultSource();
   std::string name;
   for (std::size_t i = 0; list[i] && i < 256; ++i) {
     if (!list[i]->name) continue;
@@ -92,27 +92,27 @@ int ScanTo(scan::ISaneApi& api, const std::string& output) {
 
   SANE_Handle handle = nullptr;
   const SANE_Status st = api.Open(name.c_str(), &handle);
-  if (st != SANE_STATUS_GOOD) return Fail(kExitScannerError, scan::DeviceProblemText(api, st));
+  if (st != SANE_STATUS_GOOD) return Fail(kExitScannerError, scanning::DeviceProblemText(api, st));
 
-  scan::ScanImage page;
-  scan::ScanOutcome outcome;
+  scanning::ScanImage page;
+  scanning::ScanOutcome outcome;
   {
-    scan::SaneDevice device(api, handle);
-    scan::ScanRequest request;
-    request.kind = scan::PixelKind::Rgb;
+    scanning::SaneDevice device(api, handle);
+    scanning::ScanRequest request;
+    request.kind = scanning::PixelKind::Rgb;
     request.xDpi = 300;
     request.leftMm = 0;
     request.topMm = 0;
     request.rightMm = 8.75 * 25.4;
     request.bottomMm = 12.0 * 25.4;
-    outcome = scan::RunScan(device, request, g_cancel, nullptr, page);
+    outcome = scanning::RunScan(device, request, g_cancel, nullptr, page);
   }
   api.Close(handle);
-  if (outcome.status != scan::ScanStatus::Ok) return ExitFor(outcome);
+  if (outcome.status != scanning::ScanStatus::Ok) return ExitFor(outcome);
   if (g_cancel.load()) return Fail(kExitCancelled, "cancelled");
 
   CRasterImage image;
-  if (image.Create(page.width, page.height, 24) != kStatusOk) return Fail(kExitTooLarge, scan::kScanTooLargeText);
+  if (image.Create(page.width, page.height, 24) != kStatusOk) return Fail(kExitTooLarge, scanning::kScanTooLargeText);
   const std::size_t rowBytes = static_cast<std::size_t>(page.width) * 3;
   for (std::uint32_t y = 0; y < page.height; ++y)
     std::memcpy(image.GetBits() + static_cast<std::size_t>(y) * image.GetRowBytes(), page.pixels.data() + y * rowBytes, rowBytes);
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   }
   WatchForTermination();
 
-  scan::ISaneApi& api = scan::LibSane();
+  scanning::ISaneApi& api = scanning::LibSane();
   if (api.Init() != SANE_STATUS_GOOD) return Fail(kExitNoScanner, "the scanner library could not start");
   int code;
   try {

@@ -32,7 +32,7 @@ public:
 
 namespace {
 
-const std::string kManager = std::string(KORVALIS_BINARY_DIR) + "/bin/" + kDsmLibraryName;
+const std::string kManager = std::string(KORVALIS_BINARY_DIR) + "/bin/" + scanning::kDsmLibraryName;
 
 class ScanSession : public CTwainSession {
 public:
@@ -49,7 +49,7 @@ protected:
     return true;
   }
   void OnImage(TW_HANDLE handle) override {
-    if (ImageFromDibHandle(handle, picture) == 0) ++images;
+    if (scanning::ImageFromDibHandle(handle, picture) == 0) ++images;
     std::free(handle);
     CloseSource();
   }
@@ -60,8 +60,8 @@ struct Rig {
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Scanning");
   ScannerUi ui{frame};
   WxTwainHost host{frame};
-  DlopenDsmLoader loader{kManager};
-  TwainProcess process{loader};
+  scanning::DlopenDsmLoader loader{kManager};
+  scanning::TwainProcess process{loader};
   ScanSession session{process, &host};
   bool progressSeen = false;
 

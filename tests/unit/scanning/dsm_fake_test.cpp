@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FakeSane final : public scan::ISaneApi {
+class FakeSane final : public scanning::ISaneApi {
 public:
   enum class ReadMode { Whole, Short, BlockUntilCancel, Stuck, Error };
   ReadMode mode = ReadMode::Whole;
@@ -201,7 +201,7 @@ protected:
   KV_PARENT parent{};
   TW_IDENTITY app{};
   TW_IDENTITY source{};
-  std::unique_ptr<kvdsm::SourceManager> mgr = std::make_unique<kvdsm::SourceManager>(sane);
+  std::unique_ptr<scanning::SourceManager> mgr = std::make_unique<scanning::SourceManager>(sane);
 };
 
 TEST_F(DsmFakeTest, WholeFrameArrivesAsOneWakeAndOneImage) {
@@ -265,7 +265,7 @@ TEST_F(DsmFakeTest, ADeviceThatNeverComesBackIsGivenUpOnce) {
   while (!sane.reading) std::this_thread::sleep_for(1ms);
   EXPECT_EQ(Disable(), TWRC_SUCCESS);
   ASSERT_EQ(rec.messages.size(), 1u);
-  EXPECT_EQ(rec.messages[0], kvdsm::kStoppedRespondingText);
+  EXPECT_EQ(rec.messages[0], scanning::kStoppedRespondingText);
   const int wakesBefore = rec.Wakes();
   // From now on every call fails, and the stuck thread can never reach a hook.
   EXPECT_EQ(Src(DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_FAILURE);

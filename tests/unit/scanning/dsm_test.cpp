@@ -87,7 +87,7 @@ struct Recorder {
 // Drives a manager the way an application does.
 class Driver {
 public:
-  explicit Driver(kvdsm::SourceManager& m) : mgr(m) {
+  explicit Driver(scanning::SourceManager& m) : mgr(m) {
     hooks.Size = sizeof hooks;
     hooks.Context = &rec;
     hooks.Wake = &Recorder::Wake;
@@ -183,15 +183,15 @@ public:
   TW_UINT16 SetLayout(double l, double t, double r, double b) {
     TW_IMAGELAYOUT layout{};
     TW_FRAME f;
-    f.Left = kvdsm::MakeFix32(l);
-    f.Top = kvdsm::MakeFix32(t);
-    f.Right = kvdsm::MakeFix32(r);
-    f.Bottom = kvdsm::MakeFix32(b);
+    f.Left = scanning::MakeFix32(l);
+    f.Top = scanning::MakeFix32(t);
+    f.Right = scanning::MakeFix32(r);
+    f.Bottom = scanning::MakeFix32(b);
     layout.Frame = f;
     return Src(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
   }
 
-  kvdsm::SourceManager& mgr;
+  scanning::SourceManager& mgr;
   Recorder rec;
   KV_DSMHOOKS hooks{};
   KV_PARENT parent{};
@@ -200,7 +200,7 @@ public:
   TW_IDENTITY source{};
 };
 
-double Fix(TW_UINT32 bits) { return kvdsm::FromFix32(kvdsm::Fix32FromBits(bits)); }
+double Fix(TW_UINT32 bits) { return scanning::FromFix32(scanning::Fix32FromBits(bits)); }
 
 // Counts columns where the picture's colour flips along one row.
 std::vector<int> Edges(const CRasterImage& img, unsigned y) {
@@ -213,7 +213,7 @@ std::vector<int> Edges(const CRasterImage& img, unsigned y) {
 
 class DsmSaneTest : public ::testing::Test {
 protected:
-  kvdsm::SourceManager mgr{scan::LibSane()};
+  scanning::SourceManager mgr{scanning::LibSane()};
 };
 
 TEST_F(DsmSaneTest, FullAcquisitionInColourAt300Dpi) {
@@ -239,12 +239,12 @@ TEST_F(DsmSaneTest, FullAcquisitionInColourAt300Dpi) {
   EXPECT_EQ(d.source.Id, firstId);
   // What the application asks of every source.
   EXPECT_EQ(d.SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
-  EXPECT_EQ(d.SetOne(ICAP_XRESOLUTION, TWTY_FIX32, kvdsm::Fix32Bits(kvdsm::MakeFix32(300))), TWRC_SUCCESS);
+  EXPECT_EQ(d.SetOne(ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(300))), TWRC_SUCCESS);
   EXPECT_EQ(d.SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
   EXPECT_EQ(d.SetLayout(0, 0, 8.75, 12), TWRC_CHECKSTATUS);  // clamped to the 200 mm bed
   TW_IMAGELAYOUT layout{};
   ASSERT_EQ(d.Src(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
-  EXPECT_NEAR(kvdsm::FromFix32(layout.Frame.Right) * 25.4, 200, 0.01);
+  EXPECT_NEAR(scanning::FromFix32(layout.Frame.Right) * 25.4, 200, 0.01);
 
   ASSERT_EQ(d.Enable(false), TWRC_SUCCESS);
   ASSERT_EQ(d.WaitForMessage(), MSG_XFERREADY);
@@ -254,7 +254,7 @@ TEST_F(DsmSaneTest, FullAcquisitionInColourAt300Dpi) {
   EXPECT_EQ(info.ImageLength, 2362);
   EXPECT_EQ(info.BitsPerPixel, 24);
   EXPECT_EQ(info.PixelType, TWPT_RGB);
-  EXPECT_NEAR(kvdsm::FromFix32(info.XResolution), 300, 0.01);
+  EXPECT_NEAR(scanning::FromFix32(info.XResolution), 300, 0.01);
 
   TW_PENDINGXFERS pending{};
   ASSERT_EQ(d.Src(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending), TWRC_SUCCESS);
@@ -263,7 +263,7 @@ TEST_F(DsmSaneTest, FullAcquisitionInColourAt300Dpi) {
   ASSERT_EQ(d.Src(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
   ASSERT_NE(handle, nullptr);
   CRasterImage img;
-  ASSERT_EQ(ImageFromDibHandle(handle, img), 0);
+  ASSERT_EQ(scanning::ImageFromDibHandle(handle, img), 0);
   std::free(handle);
   EXPECT_EQ(img.m_width, 2362u);
   EXPECT_EQ(img.m_height, 2362u);
@@ -299,7 +299,7 @@ TEST_F(DsmSaneTest, GreyBlackAndWhiteAndThreePass) {
     Driver d(mgr);
     ASSERT_EQ(d.OpenDsm(), TWRC_SUCCESS);
     ASSERT_EQ(d.OpenDefault(), TWRC_SUCCESS);
-    EXPECT_EQ(d.SetOne(ICAP_XRESOLUTION, TWTY_FIX32, kvdsm::Fix32Bits(kvdsm::MakeFix32(100))), TWRC_SUCCESS);
+    EXPECT_EQ(d.SetOne(ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(100))), TWRC_SUCCESS);
     EXPECT_EQ(d.SetOne(ICAP_PIXELTYPE, TWTY_UINT16, c.pixelType), TWRC_SUCCESS);
     EXPECT_EQ(d.SetLayout(0, 0, 2, 1), TWRC_SUCCESS);
     ASSERT_EQ(d.Enable(false), TWRC_SUCCESS);
@@ -318,7 +318,7 @@ TEST_F(DsmSaneTest, GreyBlackAndWhiteAndThreePass) {
     TW_HANDLE handle = nullptr;
     ASSERT_EQ(d.Src(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
     CRasterImage img;
-    EXPECT_EQ(ImageFromDibHandle(handle, img), 0);
+    EXPECT_EQ(scanning::ImageFromDibHandle(handle, img), 0);
     std::free(handle);
     EXPECT_EQ(static_cast<int>(img.m_width), info.ImageWidth);
     // The grid's first square edge sits at 10 mm = 39.4 pixels at 100 dpi.
@@ -373,7 +373,7 @@ TEST_F(DsmSaneTest, UserSelectStoresTheDefaultForTheNextOpen) {
   EXPECT_EQ(d.rec.pickCount, 2);
   EXPECT_EQ(d.rec.pickCurrent, 0);
   EXPECT_STREQ(id.Version.Info, "test:1");
-  EXPECT_EQ(scan::ReadDefaultSource(), "test:1");
+  EXPECT_EQ(scanning::ReadDefaultSource(), "test:1");
   ASSERT_EQ(d.Mgr(DAT_IDENTITY, MSG_GETDEFAULT, &id), TWRC_SUCCESS);
   EXPECT_STREQ(id.Version.Info, "test:1");
   ASSERT_EQ(d.OpenDefault(), TWRC_SUCCESS);
@@ -383,10 +383,10 @@ TEST_F(DsmSaneTest, UserSelectStoresTheDefaultForTheNextOpen) {
   d.rec.pickAnswer = -1;
   EXPECT_EQ(d.Mgr(DAT_IDENTITY, MSG_USERSELECT, &id), TWRC_CANCEL);
   EXPECT_EQ(d.rec.pickCurrent, 1);
-  EXPECT_EQ(scan::ReadDefaultSource(), "test:1");
+  EXPECT_EQ(scanning::ReadDefaultSource(), "test:1");
   EXPECT_EQ(d.CloseDsm(), TWRC_SUCCESS);
   struct stat st{};
-  ASSERT_EQ(::stat(scan::DefaultSourcePath().c_str(), &st), 0);
+  ASSERT_EQ(::stat(scanning::DefaultSourcePath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
@@ -448,7 +448,7 @@ TEST_F(DsmSaneTest, EveryTripletOutsideItsStatesIsRefusedAndChangesNothing) {
     }
   };
   offerRefused(4);
-  d.SetOne(ICAP_XRESOLUTION, TWTY_FIX32, kvdsm::Fix32Bits(kvdsm::MakeFix32(50)));
+  d.SetOne(ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(50)));
   d.SetLayout(0, 0, 1, 1);
   ASSERT_EQ(d.Enable(false), TWRC_SUCCESS);
   offerRefused(5);
@@ -478,9 +478,9 @@ TEST_F(DsmSaneTest, CapabilitiesSnapRefuseAndConvertUnits) {
     TW_UINT32 item;
     TW_UINT16 rc, cc;
   } cases[] = {
-      {ICAP_XRESOLUTION, TWTY_FIX32, kvdsm::Fix32Bits(kvdsm::MakeFix32(150.5)), TWRC_CHECKSTATUS, 0},  // whole dpi only
-      {ICAP_XRESOLUTION, TWTY_FIX32, kvdsm::Fix32Bits(kvdsm::MakeFix32(5000)), TWRC_CHECKSTATUS, 0},   // beyond 1200
-      {ICAP_XRESOLUTION, TWTY_FIX32, kvdsm::Fix32Bits(kvdsm::MakeFix32(-3)), TWRC_FAILURE, TWCC_BADVALUE},
+      {ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(150.5)), TWRC_CHECKSTATUS, 0},  // whole dpi only
+      {ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(5000)), TWRC_CHECKSTATUS, 0},   // beyond 1200
+      {ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(-3)), TWRC_FAILURE, TWCC_BADVALUE},
       {ICAP_UNITS, TWTY_UINT16, 7, TWRC_FAILURE, TWCC_BADVALUE},
       {ICAP_PIXELTYPE, TWTY_UINT16, 9, TWRC_FAILURE, TWCC_BADVALUE},
       {ICAP_XFERMECH, TWTY_UINT16, 1, TWRC_FAILURE, TWCC_BADVALUE},
@@ -501,7 +501,7 @@ TEST_F(DsmSaneTest, CapabilitiesSnapRefuseAndConvertUnits) {
   EXPECT_EQ(Fix(one.Item), 1200);
   // Resolution and layout are read in the units current when they are set or asked.
   ASSERT_EQ(d.SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_CENTIMETERS), TWRC_SUCCESS);
-  ASSERT_EQ(d.SetOne(ICAP_XRESOLUTION, TWTY_FIX32, kvdsm::Fix32Bits(kvdsm::MakeFix32(100))), TWRC_SUCCESS);  // 254 dpi
+  ASSERT_EQ(d.SetOne(ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(100))), TWRC_SUCCESS);  // 254 dpi
   ASSERT_EQ(d.GetOne(ICAP_PHYSICALWIDTH, one), TWRC_SUCCESS);
   EXPECT_NEAR(Fix(one.Item), 20.0, 0.001);
   ASSERT_EQ(d.SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
@@ -517,8 +517,8 @@ TEST_F(DsmSaneTest, CapabilitiesSnapRefuseAndConvertUnits) {
   EXPECT_EQ(d.SetLayout(9, 0, 10, 1), TWRC_FAILURE);  // entirely off the 200 mm bed
   TW_IMAGELAYOUT layout{};
   ASSERT_EQ(d.Src(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
-  EXPECT_NEAR(kvdsm::FromFix32(layout.Frame.Left), 1, 0.001);
-  EXPECT_NEAR(kvdsm::FromFix32(layout.Frame.Bottom), 2, 0.001);
+  EXPECT_NEAR(scanning::FromFix32(layout.Frame.Left), 1, 0.001);
+  EXPECT_NEAR(scanning::FromFix32(layout.Frame.Bottom), 2, 0.001);
   EXPECT_EQ(d.Src(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &d.source), TWRC_SUCCESS);
   EXPECT_EQ(d.CloseDsm(), TWRC_SUCCESS);
 }

@@ -12,11 +12,11 @@
 
 namespace {
 
-using scan::FrameAssembler;
-using scan::FrameParams;
-using scan::PixelKind;
-using scan::ScanImage;
-using scan::ScanStatus;
+using scanning::FrameAssembler;
+using scanning::FrameParams;
+using scanning::PixelKind;
+using scanning::ScanImage;
+using scanning::ScanStatus;
 
 FrameParams Frame(int format, int ppl, int lines, int depth, int bpl, bool last = true) {
   FrameParams p;
@@ -49,18 +49,18 @@ TEST(FrameAssembler, GreyDepthsAndPaddedLines) {
     std::vector<std::uint8_t> expect;
   } cases[] = {
       // 3 x 2 grey at 8 bits, lines padded to 4 bytes.
-      {"grey 8 padded", Frame(scan::kFrameGray, 3, 2, 8, 4), {1, 2, 3, 99, 4, 5, 6, 99}, PixelKind::Gray, {1, 2, 3, 4, 5, 6}},
+      {"grey 8 padded", Frame(scanning::kFrameGray, 3, 2, 8, 4), {1, 2, 3, 99, 4, 5, 6, 99}, PixelKind::Gray, {1, 2, 3, 4, 5, 6}},
       // 16 bits in host order: the high byte counts.
-      {"grey 16", Frame(scan::kFrameGray, 2, 1, 16, 4), {0x34, 0x12, 0xFF, 0xAB}, PixelKind::Gray, {0x12, 0xAB}},
+      {"grey 16", Frame(scanning::kFrameGray, 2, 1, 16, 4), {0x34, 0x12, 0xFF, 0xAB}, PixelKind::Gray, {0x12, 0xAB}},
       // 1 bit, MSB first, 1 = black.
-      {"grey 1 to bw", Frame(scan::kFrameGray, 10, 1, 1, 2), {0xA0, 0x40}, PixelKind::Bw, {0, 255, 0, 255, 255, 255, 255, 255, 255, 0}},
+      {"grey 1 to bw", Frame(scanning::kFrameGray, 10, 1, 1, 2), {0xA0, 0x40}, PixelKind::Bw, {0, 255, 0, 255, 255, 255, 255, 255, 255, 0}},
       // 8-bit grey asked as black and white: threshold 128.
-      {"grey 8 to bw", Frame(scan::kFrameGray, 3, 1, 8, 3), {127, 128, 200}, PixelKind::Bw, {0, 255, 255}},
+      {"grey 8 to bw", Frame(scanning::kFrameGray, 3, 1, 8, 3), {127, 128, 200}, PixelKind::Bw, {0, 255, 255}},
       // Grey asked as colour: replicated.
-      {"grey to rgb", Frame(scan::kFrameGray, 2, 1, 8, 2), {10, 20}, PixelKind::Rgb, {10, 10, 10, 20, 20, 20}},
+      {"grey to rgb", Frame(scanning::kFrameGray, 2, 1, 8, 2), {10, 20}, PixelKind::Rgb, {10, 10, 10, 20, 20, 20}},
       // Colour asked as grey: luminance 299/587/114.
-      {"rgb to grey", Frame(scan::kFrameRgb, 2, 1, 8, 6), {255, 0, 0, 0, 0, 255}, PixelKind::Gray, {76, 29}},
-      {"rgb 16", Frame(scan::kFrameRgb, 1, 1, 16, 6), {0, 1, 0, 2, 0, 3}, PixelKind::Rgb, {1, 2, 3}},
+      {"rgb to grey", Frame(scanning::kFrameRgb, 2, 1, 8, 6), {255, 0, 0, 0, 0, 255}, PixelKind::Gray, {76, 29}},
+      {"rgb 16", Frame(scanning::kFrameRgb, 1, 1, 16, 6), {0, 1, 0, 2, 0, 3}, PixelKind::Rgb, {1, 2, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,12 +78,12 @@ TEST(FrameAssembler, GreyDepthsAndPaddedLines) {
 
 TEST(FrameAssembler, SeparateColourFramesInAnyOrder) {
   const std::vector<std::uint8_t> red = {10, 11}, green = {20, 21}, blue = {30, 31};
-  for (auto order : {std::vector<int>{scan::kFrameRed, scan::kFrameGreen, scan::kFrameBlue},
-                     std::vector<int>{scan::kFrameBlue, scan::kFrameGreen, scan::kFrameRed}}) {
+  for (auto order : {std::vector<int>{scanning::kFrameRed, scanning::kFrameGreen, scanning::kFrameBlue},
+                     std::vector<int>{scanning::kFrameBlue, scanning::kFrameGreen, scanning::kFrameRed}}) {
     FrameAssembler a(PixelKind::Rgb);
     for (std::size_t i = 0; i < 3; ++i) {
       const int f = order[i];
-      const auto& bytes = f == scan::kFrameRed ? red : f == scan::kFrameGreen ? green : blue;
+      const auto& bytes = f == scanning::kFrameRed ? red : f == scanning::kFrameGreen ? green : blue;
       ASSERT_EQ(FeedFrame(a, Frame(f, 2, 1, 8, 2, i == 2), bytes), ScanStatus::Ok);
     }
     ScanImage img;
@@ -95,7 +95,7 @@ TEST(FrameAssembler, SeparateColourFramesInAnyOrder) {
 TEST(FrameAssembler, UnknownHeightKeepsWholeLines) {
   FrameAssembler a(PixelKind::Gray);
   // Two whole lines of 3 and a partial third.
-  ASSERT_EQ(FeedFrame(a, Frame(scan::kFrameGray, 3, -1, 8, 3), {1, 2, 3, 4, 5, 6, 7}), ScanStatus::Ok);
+  ASSERT_EQ(FeedFrame(a, Frame(scanning::kFrameGray, 3, -1, 8, 3), {1, 2, 3, 4, 5, 6, 7}), ScanStatus::Ok);
   ScanImage img;
   ASSERT_EQ(a.Finish(img).status, ScanStatus::Ok);
   EXPECT_EQ(img.height, 2u);
@@ -109,32 +109,32 @@ TEST(FrameAssembler, RefusesWhatDoesNotAddUp) {
     std::vector<std::vector<std::uint8_t>> data;
     ScanStatus status;
   } cases[] = {
-      {"short frame", {Frame(scan::kFrameGray, 2, 2, 8, 2)}, {{1, 2, 3}}, ScanStatus::DeviceError},
-      {"long frame", {Frame(scan::kFrameGray, 2, 1, 8, 2)}, {{1, 2, 3, 4}}, ScanStatus::DeviceError},
-      {"trailing bytes", {Frame(scan::kFrameGray, 2, 1, 8, 2)}, {{1, 2, 3}}, ScanStatus::DeviceError},
-      {"line shorter than its pixels", {Frame(scan::kFrameRgb, 2, 1, 8, 5)}, {{}}, ScanStatus::DeviceError},
-      {"zero width", {Frame(scan::kFrameGray, 0, 1, 8, 1)}, {{}}, ScanStatus::DeviceError},
-      {"zero lines", {Frame(scan::kFrameGray, 1, 0, 8, 1)}, {{}}, ScanStatus::DeviceError},
-      {"odd depth", {Frame(scan::kFrameGray, 1, 1, 4, 1)}, {{}}, ScanStatus::DeviceError},
-      {"1-bit colour", {Frame(scan::kFrameRgb, 8, 1, 1, 3)}, {{}}, ScanStatus::DeviceError},
+      {"short frame", {Frame(scanning::kFrameGray, 2, 2, 8, 2)}, {{1, 2, 3}}, ScanStatus::DeviceError},
+      {"long frame", {Frame(scanning::kFrameGray, 2, 1, 8, 2)}, {{1, 2, 3, 4}}, ScanStatus::DeviceError},
+      {"trailing bytes", {Frame(scanning::kFrameGray, 2, 1, 8, 2)}, {{1, 2, 3}}, ScanStatus::DeviceError},
+      {"line shorter than its pixels", {Frame(scanning::kFrameRgb, 2, 1, 8, 5)}, {{}}, ScanStatus::DeviceError},
+      {"zero width", {Frame(scanning::kFrameGray, 0, 1, 8, 1)}, {{}}, ScanStatus::DeviceError},
+      {"zero lines", {Frame(scanning::kFrameGray, 1, 0, 8, 1)}, {{}}, ScanStatus::DeviceError},
+      {"odd depth", {Frame(scanning::kFrameGray, 1, 1, 4, 1)}, {{}}, ScanStatus::DeviceError},
+      {"1-bit colour", {Frame(scanning::kFrameRgb, 8, 1, 1, 3)}, {{}}, ScanStatus::DeviceError},
       {"unknown format", {Frame(9, 1, 1, 8, 1)}, {{}}, ScanStatus::DeviceError},
-      {"no lines at unknown height", {Frame(scan::kFrameGray, 4, -1, 8, 4)}, {{1, 2}}, ScanStatus::DeviceError},
-      {"too large", {Frame(scan::kFrameRgb, 60000, 60000, 8, 180000)}, {{}}, ScanStatus::TooLarge},
-      {"huge line", {Frame(scan::kFrameGray, 1, 1, 8, 0x7FFFFFFF)}, {{}}, ScanStatus::TooLarge},
+      {"no lines at unknown height", {Frame(scanning::kFrameGray, 4, -1, 8, 4)}, {{1, 2}}, ScanStatus::DeviceError},
+      {"too large", {Frame(scanning::kFrameRgb, 60000, 60000, 8, 180000)}, {{}}, ScanStatus::TooLarge},
+      {"huge line", {Frame(scanning::kFrameGray, 1, 1, 8, 0x7FFFFFFF)}, {{}}, ScanStatus::TooLarge},
       {"mismatched colour frames",
-       {Frame(scan::kFrameRed, 2, 1, 8, 2, false), Frame(scan::kFrameGreen, 3, 1, 8, 3, false)},
+       {Frame(scanning::kFrameRed, 2, 1, 8, 2, false), Frame(scanning::kFrameGreen, 3, 1, 8, 3, false)},
        {{1, 2}, {1, 2, 3}},
        ScanStatus::DeviceError},
       {"repeated colour",
-       {Frame(scan::kFrameRed, 1, 1, 8, 1, false), Frame(scan::kFrameRed, 1, 1, 8, 1, false)},
+       {Frame(scanning::kFrameRed, 1, 1, 8, 1, false), Frame(scanning::kFrameRed, 1, 1, 8, 1, false)},
        {{1}, {1}},
        ScanStatus::DeviceError},
       {"missing colour",
-       {Frame(scan::kFrameRed, 1, 1, 8, 1, false), Frame(scan::kFrameGreen, 1, 1, 8, 1, true)},
+       {Frame(scanning::kFrameRed, 1, 1, 8, 1, false), Frame(scanning::kFrameGreen, 1, 1, 8, 1, true)},
        {{1}, {1}},
        ScanStatus::DeviceError},
       {"grey after colour",
-       {Frame(scan::kFrameRed, 1, 1, 8, 1, false), Frame(scan::kFrameGray, 1, 1, 8, 1, true)},
+       {Frame(scanning::kFrameRed, 1, 1, 8, 1, false), Frame(scanning::kFrameGray, 1, 1, 8, 1, true)},
        {{1}, {1}},
        ScanStatus::DeviceError},
   };
@@ -152,7 +152,7 @@ TEST(FrameAssembler, RefusesWhatDoesNotAddUp) {
 
 TEST(FrameAssembler, CapAppliesToGrowingImagesToo) {
   FrameAssembler a(PixelKind::Gray, 10);  // ten bytes at most
-  ASSERT_EQ(a.BeginFrame(Frame(scan::kFrameGray, 4, -1, 8, 4)).status, ScanStatus::Ok);
+  ASSERT_EQ(a.BeginFrame(Frame(scanning::kFrameGray, 4, -1, 8, 4)).status, ScanStatus::Ok);
   const std::uint8_t line[4] = {1, 2, 3, 4};
   EXPECT_EQ(a.Feed(line, 4).status, ScanStatus::Ok);
   EXPECT_EQ(a.Feed(line, 4).status, ScanStatus::Ok);
@@ -179,7 +179,7 @@ TEST(Dib, LayoutPaletteAndRoundTripThroughTheKit) {
       SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " width " << w);
       const ScanImage src = Image(kind, w, 3);
       std::size_t size = 0;
-      void* block = scan::BuildDib(src, &size);
+      void* block = scanning::BuildDib(src, &size);
       ASSERT_NE(block, nullptr);
       const auto* dib = static_cast<const std::uint8_t*>(block);
       const unsigned bits = kind == PixelKind::Rgb ? 24 : kind == PixelKind::Gray ? 8 : 1;
@@ -193,7 +193,7 @@ TEST(Dib, LayoutPaletteAndRoundTripThroughTheKit) {
       EXPECT_EQ(Le32(dib + 32), entries);
       EXPECT_EQ(size, 40 + 4 * entries + stride * 3);
       CRasterImage img;
-      ASSERT_EQ(ImageFromDib(dib, size, img), 0);
+      ASSERT_EQ(scanning::ImageFromDib(dib, size, img), 0);
       ASSERT_EQ(img.m_width, w);
       ASSERT_EQ(img.m_height, 3u);
       for (std::uint32_t y = 0; y < 3; ++y)
@@ -205,7 +205,7 @@ TEST(Dib, LayoutPaletteAndRoundTripThroughTheKit) {
         }
       // A block missing its last row's pixels is refused, never read past.
       CRasterImage cut;
-      EXPECT_NE(ImageFromDib(dib, size - stride, cut), 0);
+      EXPECT_NE(scanning::ImageFromDib(dib, size - stride, cut), 0);
       EXPECT_FALSE(cut.IsValid());
       std::free(block);
     }
@@ -214,14 +214,14 @@ TEST(Dib, LayoutPaletteAndRoundTripThroughTheKit) {
 
 TEST(Dib, RefusesImagesItCannotDescribe) {
   ScanImage empty;
-  EXPECT_EQ(scan::BuildDib(empty), nullptr);
+  EXPECT_EQ(scanning::BuildDib(empty), nullptr);
   ScanImage wrong = Image(PixelKind::Rgb, 4, 4);
   wrong.pixels.pop_back();  // the pixels do not match the size
-  EXPECT_EQ(scan::BuildDib(wrong), nullptr);
+  EXPECT_EQ(scanning::BuildDib(wrong), nullptr);
   CRasterImage img;
-  EXPECT_NE(ImageFromDibHandle(nullptr, img), 0);
+  EXPECT_NE(scanning::ImageFromDibHandle(nullptr, img), 0);
   std::uint8_t notADib[64] = {12, 0, 0, 0};  // an old 12-byte header
-  EXPECT_NE(ImageFromDib(notADib, sizeof notADib, img), 0);
+  EXPECT_NE(scanning::ImageFromDib(notADib, sizeof notADib, img), 0);
 }
 
 }  // namespace

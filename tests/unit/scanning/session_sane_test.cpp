@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kManager = std::string(KORVALIS_BINARY_DIR) + "/bin/" + kDsmLibraryName;
+const std::string kManager = std::string(KORVALIS_BINARY_DIR) + "/bin/" + scanning::kDsmLibraryName;
 
 // The application side: wakes counted on a condition variable, the dialog answered.
 struct Ui {
@@ -49,7 +49,7 @@ struct Ui {
   }
 };
 
-class Host : public ITwainHost {
+class Host : public scanning::ITwainHost {
 public:
   explicit Host(Ui& ui) : m_ui(ui) {}
   CTwainSession* session = nullptr;
@@ -96,7 +96,7 @@ protected:
   }
   void OnImage(TW_HANDLE handle) override {
     ++images;
-    conversion = ImageFromDibHandle(handle, picture);
+    conversion = scanning::ImageFromDibHandle(handle, picture);
     std::free(handle);
     CloseSource();
   }
@@ -106,8 +106,8 @@ TEST(SessionWithManager, AcquiresOnePageWithoutTheSourceDialog) {
   SaneTestEnv env;
   Ui ui;
   Host host(ui);
-  DlopenDsmLoader loader(kManager);
-  TwainProcess process(loader);
+  scanning::DlopenDsmLoader loader(kManager);
+  scanning::TwainProcess process(loader);
   ScanSession session(process, &host);
   host.session = &session;
   session.SetUiHooks(&ui.hooks);
@@ -136,8 +136,8 @@ TEST(SessionWithManager, AcquiresOnePageThroughTheModalLoopWithTheDialog) {
   SaneTestEnv env;
   Ui ui;
   Host host(ui);
-  DlopenDsmLoader loader(kManager);
-  TwainProcess process(loader);
+  scanning::DlopenDsmLoader loader(kManager);
+  scanning::TwainProcess process(loader);
   ScanSession session(process, &host);
   host.session = &session;
   session.SetUiHooks(&ui.hooks);
@@ -155,13 +155,13 @@ TEST(SessionWithManager, AcquiresOnePageThroughTheModalLoopWithTheDialog) {
 }
 
 TEST(SessionWithManager, MissingManagerIsUnavailableForGood) {
-  DlopenDsmLoader loader("/nonexistent/libkvdsm.so");
-  TwainProcess process(loader);
+  scanning::DlopenDsmLoader loader("/nonexistent/libkvdsm.so");
+  scanning::TwainProcess process(loader);
   ScanSession session(process);
   EXPECT_FALSE(session.IsAvailable());
   EXPECT_FALSE(session.BeginAcquire());
   EXPECT_EQ(session.GetState(), 1);
-  DlopenDsmLoader relative("libkvdsm.so");  // never a search-path load
+  scanning::DlopenDsmLoader relative("libkvdsm.so");  // never a search-path load
   EXPECT_FALSE(relative.Exists());
   EXPECT_EQ(relative.Open(), nullptr);
 }

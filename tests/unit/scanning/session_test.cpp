@@ -79,7 +79,7 @@ TW_UINT16 FakeEntry(TW_IDENTITY*, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat
   return f.Rc(dg, dat, msg, TWRC_SUCCESS);
 }
 
-struct FakeLoader : IDsmLoader {
+struct FakeLoader : scanning::IDsmLoader {
   bool exists = true;
   bool opens = true;
   bool hasSymbol = true;
@@ -95,7 +95,7 @@ struct FakeLoader : IDsmLoader {
   void Close(void*) override { ++closed; }
 };
 
-struct FakeHost : ITwainHost {
+struct FakeHost : scanning::ITwainHost {
   int window = 0;
   std::vector<bool> enables;
   int broughtToTop = 0;
@@ -149,7 +149,7 @@ protected:
   FakeDsm fake;
   FakeLoader loader;
   FakeHost host;
-  TwainProcess process{loader};
+  scanning::TwainProcess process{loader};
 };
 
 TEST_F(SessionTest, StartsAtStateOneAndLoadsOnce) {
@@ -177,7 +177,7 @@ TEST_F(SessionTest, NeverRetriesAFailedLoad) {
     l.exists = c.exists;
     l.opens = c.opens;
     l.hasSymbol = c.symbol;
-    TwainProcess p(l);
+    scanning::TwainProcess p(l);
     TestSession s(p, &host);
     EXPECT_FALSE(s.IsAvailable());
     EXPECT_FALSE(s.IsAvailable());
@@ -383,7 +383,7 @@ TEST(ToFix32, RoundsHalfAwayFromZeroAndClamps) {
       {1e300, 32767, 65535},
   };
   for (const Case& c : cases) {
-    const TW_FIX32 f = ToFix32(c.x);
+    const TW_FIX32 f = scanning::ToFix32(c.x);
     EXPECT_EQ(f.Whole, c.whole) << c.x;
     EXPECT_EQ(f.Frac, c.frac) << c.x;
   }
