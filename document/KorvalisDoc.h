@@ -120,7 +120,9 @@ public:
   bool CanUndo() const;
   bool CanRedo() const;
   // The history side of showing a step: at step n (1..4) with n - 1 images kept, keep a copy
-  // of the working image as the step begins. Calling it again changes nothing.
+  // of the working image as the step begins. Calling it again changes nothing. When the copy
+  // cannot be had (memory) nothing is kept, and undo from this step steps back from the
+  // working image itself.
   void EnterStepHistory();
   // A new edit that moves forward (a step panel going on) makes what was taken back
   // unreachable: both redo stacks are emptied.
