@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "bench/bench_status.h"
 #include "document/KorvalisDoc.h"
 #include "platform/DocNotices.h"
 #include "platform/Profile.h"
@@ -148,7 +149,7 @@ void BM_Turn(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     // Each click starts straight: the kept picture back in the working image.
-    if (rig.doc.m_stepSource.IsValid()) rig.doc.m_work.TakeOver(rig.doc.m_stepSource);
+    if (rig.doc.m_stepSource.IsValid()) MustSucceed(rig.doc.m_work.TakeOver(rig.doc.m_stepSource), "TakeOver");
     rig.doc.m_angle = 0.0;
     state.ResumeTiming();
     shell::Turn(rig.doc, step);

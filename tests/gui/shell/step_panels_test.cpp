@@ -55,7 +55,7 @@ protected:
     d.m_history.clear();
     for (int i = 1; i < step; ++i) {
       d.m_history.emplace_back();
-      d.m_history.back().CopyFrom(d.m_work);
+      ASSERT_EQ(d.m_history.back().CopyFrom(d.m_work), 0);
     }
     d.m_crop = kit::KitRect{0, 0, static_cast<int>(w) - 1, static_cast<int>(h) - 1};
     d.m_dpi = 100;
