@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "document/KorvalisDoc.h"
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static CKorvalisDoc* doc = [] {
     auto* d = new CKorvalisDoc;
-    d->m_work.Create(300, 200, 24);
+    if (d->m_work.Create(300, 200, 24) != kStatusOk) std::abort();  // the target needs its picture
     return d;
   }();
   platform::NullNotifier notifier;
