@@ -199,7 +199,7 @@ void ScanCommands::ScanThroughHelper() {
 }
 
 void ScanCommands::OnImage(TW_HANDLE handle) {
-  const int status = ImageFromDibHandle(handle, m_scanImage);
+  const int status = scanning::ImageFromDibHandle(handle, m_scanImage);
   std::free(handle);
   // One Scan brings in one picture: the automatic or modal scan ends here.
   m_session.CloseSource();

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace scanning {
+
 namespace {
 
 wxString Str32(const char (&s)[34]) {
@@ -105,3 +107,5 @@ void ScanSettingsDialog::Apply(KV_SCANSETTINGS& settings) const {
   settings.RightMm = m_width->GetValue() * m_mmPerUnit;
   settings.BottomMm = m_height->GetValue() * m_mmPerUnit;
 }
+
+}  // namespace scanning

@@ -12,6 +12,8 @@ class wxListBox;
 class wxChoice;
 class wxSpinCtrlDouble;
 
+namespace scanning {
+
 class SelectSourceDialog : public wxDialog {
 public:
   SelectSourceDialog(wxWindow* parent, const TW_IDENTITY* list, int count, int current);
@@ -36,3 +38,5 @@ private:
   wxSpinCtrlDouble* m_height = nullptr;
   double m_mmPerUnit = 25.4;
 };
+
+}  // namespace scanning

@@ -11,6 +11,8 @@
 
 #include "scanning/wx/ScannerDialogs.h"
 
+namespace scanning {
+
 wxDEFINE_EVENT(EVT_SCANNER_WAKE, wxThreadEvent);
 
 ScannerUi::ScannerUi(wxWindow* frame) : m_frame(frame) {
@@ -129,3 +131,5 @@ void ScannerUi::CloseProgress() {
 void ScannerUi::Message(wxWindow* parent, const char* text) {
   wxMessageBox(wxString::FromUTF8(text ? text : ""), "Korvalis", wxOK | wxICON_EXCLAMATION, parent);
 }
+
+}  // namespace scanning

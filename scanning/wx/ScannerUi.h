@@ -14,6 +14,8 @@ class wxWindow;
 class wxDialog;
 class wxGauge;
 
+namespace scanning {
+
 // Posted to the frame for every wake of the scanner manager (from any thread).
 wxDECLARE_EVENT(EVT_SCANNER_WAKE, wxThreadEvent);
 
@@ -57,3 +59,5 @@ private:
   wxString m_unitName = "in";
   double m_inchesPerUnit = 1.0;
 };
+
+}  // namespace scanning

@@ -5,6 +5,8 @@
 #include <wx/msgdlg.h>
 #include <wx/window.h>
 
+namespace scanning {
+
 namespace {
 constexpr int kLoopEndedBySession = 1;
 }
@@ -43,3 +45,5 @@ bool WxTwainHost::AskRetryCancel(const char* text) {
   box.SetOKCancelLabels("&Retry", wxID_CANCEL);
   return box.ShowModal() == wxID_OK;
 }
+
+}  // namespace scanning

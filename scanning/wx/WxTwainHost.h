@@ -7,7 +7,9 @@
 class wxWindow;
 class wxGUIEventLoop;
 
-class WxTwainHost : public scanning::ITwainHost {
+namespace scanning {
+
+class WxTwainHost : public ITwainHost {
 public:
   explicit WxTwainHost(wxWindow* main) : m_main(main) {}
   void* MainWindow() override;
@@ -22,3 +24,5 @@ private:
   wxGUIEventLoop* m_loop = nullptr;
   bool m_exitRequested = false;
 };
+
+}  // namespace scanning

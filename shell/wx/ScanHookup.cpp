@@ -47,7 +47,7 @@ void WxScanWait::End() { m_dialog.reset(); }
 ScanHookup::ScanHookup(CMainFrame& frame, AppContext& context)
     : m_frame(frame),
       m_ctx(context),
-      m_loader(g_programFolder + kDsmLibraryName),
+      m_loader(g_programFolder + scanning::kDsmLibraryName),
       m_process(m_loader),
       m_host(&frame),
       m_ui(&frame),
@@ -60,7 +60,7 @@ ScanHookup::ScanHookup(CMainFrame& frame, AppContext& context)
   // The progress window's Cancel closes the source once the hook that showed it returned.
   m_ui.SetCancelAction([this] { m_frame.CallAfter([this] { m_session.CloseSource(); }); });
   m_commands.beforeAcquire = [this] { SyncUnit(); };
-  m_frame.Bind(EVT_SCANNER_WAKE, &ScanHookup::OnWake, this);
+  m_frame.Bind(scanning::EVT_SCANNER_WAKE, &ScanHookup::OnWake, this);
   m_commands.Register(m_frame.Commands());
   m_frame.AddClosingHook([this] { Shutdown(); });
   g_hookup = this;
@@ -69,7 +69,7 @@ ScanHookup::ScanHookup(CMainFrame& frame, AppContext& context)
 
 ScanHookup::~ScanHookup() {
   Shutdown();
-  m_frame.Unbind(EVT_SCANNER_WAKE, &ScanHookup::OnWake, this);
+  m_frame.Unbind(scanning::EVT_SCANNER_WAKE, &ScanHookup::OnWake, this);
   if (g_hookup == this) {
     g_hookup = nullptr;
     g_hookupFrame = nullptr;

@@ -49,7 +49,7 @@ public:
 
   ScanCommands& Commands() { return m_commands; }
   ScanSession& Session() { return m_session; }
-  ScannerUi& Ui() { return m_ui; }
+  scanning::ScannerUi& Ui() { return m_ui; }
   WxScanWait& Wait() { return m_wait; }
 
 private:
@@ -61,10 +61,10 @@ private:
 
   CMainFrame& m_frame;
   AppContext& m_ctx;
-  DlopenDsmLoader m_loader;
-  TwainProcess m_process;
-  WxTwainHost m_host;
-  ScannerUi m_ui;
+  scanning::DlopenDsmLoader m_loader;
+  scanning::TwainProcess m_process;
+  scanning::WxTwainHost m_host;
+  scanning::ScannerUi m_ui;
   ScanSession m_session;
   WxScanWait m_wait;
   ScanCommands m_commands;

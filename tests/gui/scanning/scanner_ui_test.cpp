@@ -20,14 +20,14 @@
 
 // The scanner dialogs answered by id, as message boxes are.
 template <>
-class wxExpectModal<ScanSettingsDialog> : public wxExpectDismissableModal<ScanSettingsDialog> {
+class wxExpectModal<scanning::ScanSettingsDialog> : public wxExpectDismissableModal<scanning::ScanSettingsDialog> {
 public:
-  explicit wxExpectModal(int id) : wxExpectDismissableModal<ScanSettingsDialog>(id) {}
+  explicit wxExpectModal(int id) : wxExpectDismissableModal<scanning::ScanSettingsDialog>(id) {}
 };
 template <>
-class wxExpectModal<SelectSourceDialog> : public wxExpectDismissableModal<SelectSourceDialog> {
+class wxExpectModal<scanning::SelectSourceDialog> : public wxExpectDismissableModal<scanning::SelectSourceDialog> {
 public:
-  explicit wxExpectModal(int id) : wxExpectDismissableModal<SelectSourceDialog>(id) {}
+  explicit wxExpectModal(int id) : wxExpectDismissableModal<scanning::SelectSourceDialog>(id) {}
 };
 
 namespace {
@@ -58,8 +58,8 @@ protected:
 // A frame carrying a session, as the main frame will.
 struct Rig {
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Scanning");
-  ScannerUi ui{frame};
-  WxTwainHost host{frame};
+  scanning::ScannerUi ui{frame};
+  scanning::WxTwainHost host{frame};
   scanning::DlopenDsmLoader loader{kManager};
   scanning::TwainProcess process{loader};
   ScanSession session{process, &host};
@@ -69,7 +69,7 @@ struct Rig {
     frame->Show();
     session.SetUiHooks(ui.Hooks());
     session.SetDefaultParent(frame);
-    frame->Bind(EVT_SCANNER_WAKE, [this](wxThreadEvent&) {
+    frame->Bind(scanning::EVT_SCANNER_WAKE, [this](wxThreadEvent&) {
       progressSeen |= ui.ProgressShown();
       TW_KVMSG msg{KV_MSG_SOURCE_WAKE};
       session.FilterMessage(&msg);
@@ -115,7 +115,7 @@ TEST(ScannerUi, ScanWithTheSourceDialogRunsTheModalLoop) {
   rig.session.SetShowUI(1);
   ASSERT_TRUE(rig.session.IsAvailable());
   bool ok = false;
-  wxTEST_DIALOG(ok = rig.session.Acquire(), wxExpectModal<ScanSettingsDialog>(wxID_OK));
+  wxTEST_DIALOG(ok = rig.session.Acquire(), wxExpectModal<scanning::ScanSettingsDialog>(wxID_OK));
   EXPECT_TRUE(ok);
   ASSERT_EQ(rig.session.images, 1);
   // The dialog starts from the negotiated area, clamped to the bed, in colour.
@@ -133,7 +133,7 @@ TEST(ScannerUi, CancelInTheSourceDialogBringsNothing) {
   Rig rig;
   rig.session.SetShowUI(1);
   ASSERT_TRUE(rig.session.IsAvailable());
-  wxTEST_DIALOG(rig.session.Acquire(), wxExpectModal<ScanSettingsDialog>(wxID_CANCEL));
+  wxTEST_DIALOG(rig.session.Acquire(), wxExpectModal<scanning::ScanSettingsDialog>(wxID_CANCEL));
   EXPECT_EQ(rig.session.images, 0);
   EXPECT_TRUE(rig.frame->IsEnabled());
   EXPECT_EQ(rig.session.GetState(), 2);
@@ -143,9 +143,9 @@ TEST(ScannerUi, SelectSourceKeepsTheCurrentChoiceOnOk) {
   SaneTestEnv env;
   Rig rig;
   bool picked = false;
-  wxTEST_DIALOG(picked = rig.session.SelectSource(), wxExpectModal<SelectSourceDialog>(wxID_OK));
+  wxTEST_DIALOG(picked = rig.session.SelectSource(), wxExpectModal<scanning::SelectSourceDialog>(wxID_OK));
   EXPECT_TRUE(picked);
-  wxTEST_DIALOG(picked = rig.session.SelectSource(), wxExpectModal<SelectSourceDialog>(wxID_CANCEL));
+  wxTEST_DIALOG(picked = rig.session.SelectSource(), wxExpectModal<scanning::SelectSourceDialog>(wxID_CANCEL));
   EXPECT_FALSE(picked);
   EXPECT_EQ(rig.session.GetState(), 1);
 }

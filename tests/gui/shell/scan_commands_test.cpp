@@ -39,9 +39,9 @@ using Conf = std::map<std::string, std::string>;
 
 // The scanner's settings dialog answered by id, as message boxes are.
 template <>
-class wxExpectModal<ScanSettingsDialog> : public wxExpectDismissableModal<ScanSettingsDialog> {
+class wxExpectModal<scanning::ScanSettingsDialog> : public wxExpectDismissableModal<scanning::ScanSettingsDialog> {
 public:
-  explicit wxExpectModal(int id) : wxExpectDismissableModal<ScanSettingsDialog>(id) {}
+  explicit wxExpectModal(int id) : wxExpectDismissableModal<scanning::ScanSettingsDialog>(id) {}
 };
 
 namespace {
@@ -195,7 +195,7 @@ TEST_F(ScanCommands, ScanWithTheScannersWindowFromTheKey) {
     sim.Char('n', wxMOD_CONTROL);
     PumpUntil([] { return Doc().m_step == kStepStraighten; }, 30000);
   };
-  wxTEST_DIALOG(pressCtrlN(), wxExpectModal<ScanSettingsDialog>(wxID_OK).Describe("the scanner's settings"));
+  wxTEST_DIALOG(pressCtrlN(), wxExpectModal<scanning::ScanSettingsDialog>(wxID_OK).Describe("the scanner's settings"));
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::g_scanInstructionsText});
   EXPECT_TRUE(AtStepOneAt300Dpi());
   EXPECT_TRUE(Frame().IsEnabled());
@@ -206,7 +206,7 @@ TEST_F(ScanCommands, CancelInTheScannersWindowBringsNothing) {
   UseTestScanner();
   SendMenuCommand(cmd::kScanAutomatically);  // off
   Boxes().Script({Answer::Ok});
-  wxTEST_DIALOG(SendMenuCommand(cmd::kScan), wxExpectModal<ScanSettingsDialog>(wxID_CANCEL));
+  wxTEST_DIALOG(SendMenuCommand(cmd::kScan), wxExpectModal<scanning::ScanSettingsDialog>(wxID_CANCEL));
   PumpUntil([] { return false; }, 300);
   EXPECT_EQ(Doc().m_step, kStepWelcome);
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::g_scanInstructionsText});
@@ -214,9 +214,9 @@ TEST_F(ScanCommands, CancelInTheScannersWindowBringsNothing) {
 }
 
 // Picks the second scanner in the source manager's list.
-class PickSecondScanner : public wxExpectModalBase<SelectSourceDialog> {
+class PickSecondScanner : public wxExpectModalBase<scanning::SelectSourceDialog> {
 protected:
-  int OnInvoked(SelectSourceDialog* dialog) const override {
+  int OnInvoked(scanning::SelectSourceDialog* dialog) const override {
     for (wxWindow* child : dialog->GetChildren()) {
       if (auto* list = dynamic_cast<wxListBox*>(child)) {
         if (list->GetCount() < 2) return wxID_CANCEL;

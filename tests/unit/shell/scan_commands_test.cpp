@@ -674,7 +674,7 @@ TW_UINT16 RecordingEntry(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat
   return TWRC_SUCCESS;
 }
 
-struct RecordingLoader final : IDsmLoader {
+struct RecordingLoader final : scanning::IDsmLoader {
   int module = 0;
   bool Exists() override { return true; }
   void* Open() override { return &module; }
@@ -688,12 +688,12 @@ TEST(ScanSessionSettings, AsksEverySourceForInches300DpiColourAndTheFrame) {
     g_layouts.clear();
     g_refuseCaps = refuse;
     RecordingLoader loader;
-    TwainProcess process(loader);
+    scanning::TwainProcess process(loader);
     shell::ScanSession session(process);
     // A source that refuses them all is used with its own settings.
     EXPECT_TRUE(session.BeginAcquire());
     EXPECT_EQ(session.GetState(), 5);
-    TW_FIX32 res = ToFix32(300.0);
+    TW_FIX32 res = scanning::ToFix32(300.0);
     TW_UINT32 resBits;
     std::memcpy(&resBits, &res, sizeof resBits);
     ASSERT_EQ(g_caps.size(), 3u);
