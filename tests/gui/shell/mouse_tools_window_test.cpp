@@ -6,6 +6,8 @@
 #include <wx/dataobj.h>
 #include <wx/uiaction.h>
 
+#include <functional>
+
 #include "app_test_support.h"
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
@@ -13,6 +15,7 @@
 #include "shell/wx/GlassPaletteWnd.h"
 #include "shell/wx/MainFrame.h"
 #include "shell_test_app.h"
+#include "view/ViewGeometry.h"
 #include "view/wx/KorvalisView.h"
 
 namespace {
@@ -33,14 +36,17 @@ protected:
   }
 
   // Moves the pointer to a picture point and presses a button there.
-  void ClickAt(kit::KitPoint picture, int button = wxMOUSE_BTN_LEFT, bool ctrl = false) {
+  // `done` says when the click has been seen; a loaded machine may take a while.
+  void ClickAt(kit::KitPoint picture, const std::function<bool()>& done, int button = wxMOUSE_BTN_LEFT,
+               bool ctrl = false) {
     const kit::KitPoint c = view->ImageToView(picture);
     sim.MouseMove(view->ClientToScreen(wxPoint(c.x, c.y)));
+    PumpUntil([] { return false; }, 100);
     if (ctrl) sim.KeyDown(WXK_CONTROL);
     sim.MouseClick(button);
     if (ctrl) sim.KeyUp(WXK_CONTROL);
-    wxYield();
-    PumpUntil([] { return false; }, 150);
+    EXPECT_TRUE(PumpUntil(done, 5000)) << "the click at " << picture.x << "," << picture.y << " did nothing";
+    PumpUntil([] { return false; }, 50);
   }
 
   CKorvalisView* view = nullptr;
@@ -51,7 +57,7 @@ TEST_F(MouseWindowTest, ClicksColourPiecesUndoTakesThemBackAndRightClickPicks) {
   CKorvalisDoc& doc = Doc();
   auto* palette = Frame().GetPaletteWnd();
   palette->SelectEntry(2);
-  ClickAt({10, 10});  // the left piece
+  ClickAt({10, 10}, [&] { return doc.m_colorUndo.size() == 1; });  // the left piece
   ASSERT_EQ(doc.m_colorUndo.size(), 1u);
   const int left = doc.PieceIdAtPoint(10, 10);
   ASSERT_GT(left, 0);
@@ -60,7 +66,7 @@ TEST_F(MouseWindowTest, ClicksColourPiecesUndoTakesThemBackAndRightClickPicks) {
   EXPECT_TRUE(view->GetShowColors());
 
   palette->SelectEntry(5);
-  ClickAt({30, 10});  // the right piece, in another glass
+  ClickAt({30, 10}, [&] { return doc.m_colorUndo.size() == 2; });  // the right piece, in another glass
   ASSERT_EQ(doc.m_colorUndo.size(), 2u);
   SendMenuCommand(platform::cmd::kEditUndo);
   EXPECT_EQ(doc.PieceIdAtPoint(30, 10), 0);  // back to uncoloured
@@ -69,15 +75,15 @@ TEST_F(MouseWindowTest, ClicksColourPiecesUndoTakesThemBackAndRightClickPicks) {
 
   // A right click on the left piece puts its glass into the current entry.
   palette->SelectEntry(7);
-  ClickAt({10, 10}, wxMOUSE_BTN_RIGHT);
+  ClickAt({10, 10}, [&] { return palette->GetEntry(7) == palette->GetEntry(2); }, wxMOUSE_BTN_RIGHT);
   EXPECT_TRUE(palette->GetEntry(7) == palette->GetEntry(2));
   EXPECT_EQ(palette->GetCurrentIndex(), 7);
 }
 
 TEST_F(MouseWindowTest, CtrlClicksSetTheMeasuringLine) {
   CKorvalisDoc& doc = Doc();
-  ClickAt({5, 5}, wxMOUSE_BTN_LEFT, true);
-  ClickAt({35, 5}, wxMOUSE_BTN_LEFT, true);
+  ClickAt({5, 5}, [&] { return doc.m_measureX2 != 0; }, wxMOUSE_BTN_LEFT, true);
+  ClickAt({35, 5}, [&] { return doc.m_measureX2 > 30; }, wxMOUSE_BTN_LEFT, true);
   EXPECT_NEAR(doc.m_measureX1, 5, 1);
   EXPECT_NEAR(doc.m_measureX2, 35, 1);
   EXPECT_TRUE(doc.m_colorUndo.empty());
@@ -95,16 +101,19 @@ TEST_F(MouseWindowTest, TheCropBoxFollowsADragAndLetsGoCleanly) {
   const kit::KitPoint from = view->ImageToView({before.left, before.top});
   const kit::KitPoint to = view->ImageToView({before.right - 2, before.bottom - 2});
   sim.MouseMove(view->ClientToScreen(wxPoint(from.x, from.y)));
+  PumpUntil([] { return false; }, 150);  // the pointer is there before the press
   sim.MouseDown();
-  wxYield();
-  EXPECT_TRUE(view->HasCapture());
+  // A loaded machine may take a while to hand the events over: wait for each to be seen.
+  ASSERT_TRUE(PumpUntil([this] { return view->HasCapture(); }, 3000));
+  ASSERT_EQ(view->Tools().DragMode(), view::kCropTopLeft) << "pressed at " << from.x << "," << from.y;
   // Past the opposite corner: the box is normalised, never inside out.
   for (int i = 1; i <= 5; ++i) {
+    const kit::KitRect was = doc.m_crop;
     sim.MouseMove(view->ClientToScreen(wxPoint(from.x + (to.x - from.x) * i / 5 + 20, from.y + (to.y - from.y) * i / 5 + 20)));
-    wxYield();
+    PumpUntil([&] { return doc.m_crop.left != was.left || doc.m_crop.top != was.top || doc.m_crop.right != was.right; }, 1000);
   }
   sim.MouseUp();
-  PumpUntil([this] { return !view->HasCapture(); }, 1000);
+  PumpUntil([this] { return !view->HasCapture(); }, 3000);
   EXPECT_FALSE(view->HasCapture());
   EXPECT_NE(doc.m_crop.left, before.left);
   EXPECT_LE(doc.m_crop.left, doc.m_crop.right);
