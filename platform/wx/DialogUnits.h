@@ -75,7 +75,7 @@ private:
   wxWindow* m_parent;
   std::span<const ControlSpec> m_specs;
   wxPoint m_origin;
-  std::vector<wxWindow*> m_windows;  // one per spec, in table order
+  std::vector<wxWindow*> m_windows;  // one per row of the table, in its order
 };
 
 }  // namespace platform
