@@ -226,6 +226,31 @@ void EraseRegion(const FillImages& images, int id, int left, int top, int right,
   }
 }
 
+namespace {
+
+// The label's place: the box's side holding the fewest of the piece's pixels is peeled off,
+// again and again, until the box is two pixels wide or high; the label goes at the centre of
+// what is left. `columnCount[x - l0]` counts column x over the rows still in the box;
+// `countRow` counts a row between two columns; `dropRow` takes a row out of the column counts.
+template <typename CountRow, typename DropRow>
+kit::KitPoint PeelToCentre(int l, int t, int r, int b, int l0, const std::vector<int>& columnCount,
+                           CountRow&& countRow, DropRow&& dropRow) {
+  while (r - l > 1 && b - t > 1) {
+    const int nl = columnCount[static_cast<std::size_t>(l - l0)];
+    const int nr = columnCount[static_cast<std::size_t>(r - l0)];
+    const int nt = countRow(t, l, r);
+    const int nb = countRow(b, l, r);
+    const int least = std::min({nl, nr, nt, nb});
+    if (nl == least) ++l;
+    if (nr == least) --r;
+    if (nt == least) dropRow(t++, l, r);
+    if (nb == least) dropRow(b--, l, r);
+  }
+  return {(l + r) / 2, (t + b) / 2};
+}
+
+}  // namespace
+
 kit::KitPoint PieceLabelPoint(const std::uint8_t* map, std::size_t mapRowBytes, int width,
                               int height, int id, int l, int t, int r, int b) {
   l = std::max(l, 0);
@@ -256,18 +281,7 @@ kit::KitPoint PieceLabelPoint(const std::uint8_t* map, std::size_t mapRowBytes, 
     const std::uint8_t* p = row(y);
     for (int x = x0; x <= x1; ++x) columnCount[static_cast<std::size_t>(x - l0)] -= PieceIdAt(p + 3 * x) == id;
   };
-  while (r - l > 1 && b - t > 1) {
-    const int nl = columnCount[static_cast<std::size_t>(l - l0)];
-    const int nr = columnCount[static_cast<std::size_t>(r - l0)];
-    const int nt = countRow(t, l, r);
-    const int nb = countRow(b, l, r);
-    const int least = std::min({nl, nr, nt, nb});
-    if (nl == least) ++l;
-    if (nr == least) --r;
-    if (nt == least) dropRow(t++, l, r);
-    if (nb == least) dropRow(b--, l, r);
-  }
-  return {(l + r) / 2, (t + b) / 2};
+  return PeelToCentre(l, t, r, b, l0, columnCount, countRow, dropRow);
 }
 
 kit::KitPoint PieceLabelPointOfRuns(const std::vector<FillRun>& runs, int l, int t, int r, int b) {
@@ -309,18 +323,7 @@ kit::KitPoint PieceLabelPointOfRuns(const std::vector<FillRun>& runs, int l, int
       for (int x = from; x <= to; ++x) --columnCount[static_cast<std::size_t>(x - l0)];
     });
   };
-  while (r - l > 1 && b - t > 1) {
-    const int nl = columnCount[static_cast<std::size_t>(l - l0)];
-    const int nr = columnCount[static_cast<std::size_t>(r - l0)];
-    const int nt = countRow(t, l, r);
-    const int nb = countRow(b, l, r);
-    const int least = std::min({nl, nr, nt, nb});
-    if (nl == least) ++l;
-    if (nr == least) --r;
-    if (nt == least) dropRow(t++, l, r);
-    if (nb == least) dropRow(b--, l, r);
-  }
-  return {(l + r) / 2, (t + b) / 2};
+  return PeelToCentre(l, t, r, b, l0, columnCount, countRow, dropRow);
 }
 
 void BuildMapRows(const std::uint8_t* colored, std::size_t coloredRowBytes, std::uint8_t* map,

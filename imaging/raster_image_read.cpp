@@ -113,26 +113,18 @@ std::uint8_t* ReadGifPixels(const ReadCall& c, unsigned* width, unsigned* height
   int transparent = -1;  // transparency is not kept: the picture is drawn as stored
   return kit::ReadGif(c.source, width, height, &transparent, c.palette);
 }
-std::uint8_t* ReadBmpPixels(const ReadCall& c, unsigned* width, unsigned* height) {
+// BMP, PCX, TGA and PSD readers all take (source, &w, &h, bits, palette).
+using SignedSidesReader = std::uint8_t* (*)(kit::SourceHandle, int*, int*, int, kit::PaletteEntry*);
+template <SignedSidesReader Read>
+std::uint8_t* ReadSignedSides(const ReadCall& c, unsigned* width, unsigned* height) {
   int w = 0, h = 0;
-  std::uint8_t* pixels = kit::ReadBmp(c.source, &w, &h, c.bits, c.palette);
+  std::uint8_t* pixels = Read(c.source, &w, &h, c.bits, c.palette);
   return WithSides(pixels, w, h, width, height);
 }
-std::uint8_t* ReadPcxPixels(const ReadCall& c, unsigned* width, unsigned* height) {
-  int w = 0, h = 0;
-  std::uint8_t* pixels = kit::ReadPcx(c.source, &w, &h, c.bits, c.palette);
-  return WithSides(pixels, w, h, width, height);
-}
-std::uint8_t* ReadTgaPixels(const ReadCall& c, unsigned* width, unsigned* height) {
-  int w = 0, h = 0;
-  std::uint8_t* pixels = kit::ReadTga(c.source, &w, &h, c.bits, c.palette);
-  return WithSides(pixels, w, h, width, height);
-}
-std::uint8_t* ReadPsdPixels(const ReadCall& c, unsigned* width, unsigned* height) {
-  int w = 0, h = 0;
-  std::uint8_t* pixels = kit::ReadPsd(c.source, &w, &h, c.bits, c.palette);
-  return WithSides(pixels, w, h, width, height);
-}
+constexpr PixelReader ReadBmpPixels = ReadSignedSides<kit::ReadBmp>;
+constexpr PixelReader ReadPcxPixels = ReadSignedSides<kit::ReadPcx>;
+constexpr PixelReader ReadTgaPixels = ReadSignedSides<kit::ReadTga>;
+constexpr PixelReader ReadPsdPixels = ReadSignedSides<kit::ReadPsd>;
 std::uint8_t* ReadWbmpPixels(const ReadCall& c, unsigned* width, unsigned* height) {
   int w = 0, h = 0;
   std::uint8_t* pixels = kit::ReadWbmp(c.source, &w, &h, c.palette, c.bits);

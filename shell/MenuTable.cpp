@@ -22,12 +22,13 @@ constexpr std::string_view kHelp = "&Help";
 
 constexpr MenuItem Sep(std::string_view menu) { return {menu, 0, "", ItemKind::Separator}; }
 
-// The View menu's captions come from the view's own texts, so both stay in step.
-constexpr std::string_view ViewCaption(int id) {
+// The View menu's captions and prompts come from the view's own texts, so both stay in step.
+constexpr view::CommandText ViewText(int id) {
   for (const auto& t : view::kViewCommandTexts)
-    if (t.id == id) return t.caption;
-  return "";
+    if (t.id == id) return t;
+  return {id, "", ""};
 }
+constexpr std::string_view ViewCaption(int id) { return ViewText(id).caption; }
 
 constexpr std::array kMenuItems = {
     MenuItem{kFile, cmd::kFileOpen, "&Open\tCtrl+O"},
@@ -171,12 +172,6 @@ constexpr std::array kPrompts = {
     CommandPrompt{cmd::kAppAbout, "Show the program's version"},
 };
 
-constexpr std::string_view ViewPrompt(int id) {
-  for (const auto& t : view::kViewCommandTexts)
-    if (t.id == id) return t.prompt;
-  return "";
-}
-
 }  // namespace
 
 std::span<const MenuItem> MenuItems() { return kMenuItems; }
@@ -187,7 +182,7 @@ std::span<const CommandPrompt> CommandPrompts() { return kPrompts; }
 std::string_view PromptOf(int id) {
   for (const CommandPrompt& p : kPrompts)
     if (p.id == id) return p.text;
-  return ViewPrompt(id);
+  return ViewText(id).prompt;
 }
 
 std::string_view StatusTextOf(int id) {

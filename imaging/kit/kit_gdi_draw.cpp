@@ -66,32 +66,35 @@ void GdiPlayer::Polygon(const std::vector<GdiPoint>& points) {
   FinishShape(true, true);
 }
 
-void GdiPlayer::PolyPolygon(const std::vector<GdiPoint>& points, const std::vector<std::uint32_t>& counts) {
-  if (!StartShape()) return;
+namespace {
+
+// Traces each run of `counts` points as one figure (closed for polygons); runs shorter than
+// `fewest` are skipped, and a count beyond the points left ends the walk.
+void TraceRuns(cairo_t* cr, const std::vector<GdiPoint>& points, const std::vector<std::uint32_t>& counts,
+               std::uint32_t fewest, bool close) {
   std::size_t at = 0;
   for (std::uint32_t n : counts) {
     if (n > points.size() - at) break;
-    if (n >= 2) {
-      cairo_move_to(m_cr, points[at].x, points[at].y);
-      for (std::size_t i = 1; i < n; ++i) cairo_line_to(m_cr, points[at + i].x, points[at + i].y);
-      cairo_close_path(m_cr);
+    if (n >= fewest) {
+      cairo_move_to(cr, points[at].x, points[at].y);
+      for (std::size_t i = 1; i < n; ++i) cairo_line_to(cr, points[at + i].x, points[at + i].y);
+      if (close) cairo_close_path(cr);
     }
     at += n;
   }
+}
+
+}  // namespace
+
+void GdiPlayer::PolyPolygon(const std::vector<GdiPoint>& points, const std::vector<std::uint32_t>& counts) {
+  if (!StartShape()) return;
+  TraceRuns(m_cr, points, counts, 2, true);
   FinishShape(true, true);
 }
 
 void GdiPlayer::PolyPolyline(const std::vector<GdiPoint>& points, const std::vector<std::uint32_t>& counts) {
   if (!StartShape()) return;
-  std::size_t at = 0;
-  for (std::uint32_t n : counts) {
-    if (n > points.size() - at) break;
-    if (n >= 1) {
-      cairo_move_to(m_cr, points[at].x, points[at].y);
-      for (std::size_t i = 1; i < n; ++i) cairo_line_to(m_cr, points[at + i].x, points[at + i].y);
-    }
-    at += n;
-  }
+  TraceRuns(m_cr, points, counts, 1, false);
   FinishShape(false, true);
 }
 

@@ -186,11 +186,11 @@ void CMainFrame::SyncRecentFiles() {
     first->SetItemLabel("Recent File");
     return;
   }
-  const std::string folder;  // full paths: the program has no current folder of its own
-  first->SetItemLabel(wxString::FromUTF8(recent->MenuText(0, folder)));
+  // Full paths: the program has no current folder of its own to shorten them against.
+  first->SetItemLabel(wxString::FromUTF8(recent->MenuText(0, {})));
   for (int i = 1; i < static_cast<int>(entries.size()); ++i)
     fileMenu->Insert(static_cast<std::size_t>(at + i), cmd::ToWxId(cmd::kFileMru1 + i),
-                     wxString::FromUTF8(recent->MenuText(i, folder)),
+                     wxString::FromUTF8(recent->MenuText(i, {})),
                      wxString::FromUTF8(std::string(shell::StatusTextOf(cmd::kFileMru1 + i))));
 }
 
