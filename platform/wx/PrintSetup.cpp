@@ -5,6 +5,8 @@
 #include <wx/print.h>
 #include <wx/printdlg.h>
 
+#include <gtk/gtk.h>
+
 #include <cstdlib>
 
 namespace platform {
@@ -28,8 +30,42 @@ wxPageSetupDialogData& AppPageSetupData() {
   return data;
 }
 
-PaperMm AppPaper() {
+PaperMm DesktopDefaultPaper() {
   PaperMm p;
+  // Asked each time: GTK reads the locale's paper size when asked, as its dialog does.
+  GtkPaperSize* size = gtk_paper_size_new(gtk_paper_size_get_default());
+  if (size) {
+    const double w = gtk_paper_size_get_width(size, GTK_UNIT_MM), h = gtk_paper_size_get_height(size, GTK_UNIT_MM);
+    if (w > 0 && h > 0) {
+      p.width = w;
+      p.height = h;
+    }
+    gtk_paper_size_free(size);
+  }
+  return p;
+}
+
+namespace {
+
+bool PaperNamed(const wxPrintData& data) {
+  return data.GetPaperId() != wxPAPER_NONE || (data.GetPaperSize().x > 0 && data.GetPaperSize().y > 0);
+}
+
+}  // namespace
+
+void NameDefaultPaper(wxPrintData& data) {
+  if (PaperNamed(data)) return;
+  const PaperMm paper = DesktopDefaultPaper();
+  const wxSize tenths(static_cast<int>(paper.width * 10 + 0.5), static_cast<int>(paper.height * 10 + 0.5));
+  const wxPaperSize id = wxThePrintPaperDatabase ? wxThePrintPaperDatabase->GetSize(tenths) : wxPAPER_NONE;
+  if (id != wxPAPER_NONE)
+    data.SetPaperId(id);
+  else
+    data.SetPaperSize(wxSize(static_cast<int>(paper.width + 0.5), static_cast<int>(paper.height + 0.5)));
+}
+
+PaperMm AppPaper() {
+  PaperMm p = DesktopDefaultPaper();
   const wxPrintData& data = AppPrintData();
   wxPaperSize id = data.GetPaperId();
   const wxPrintPaperType* type = wxThePrintPaperDatabase ? wxThePrintPaperDatabase->FindPaperType(id) : nullptr;
@@ -65,7 +101,7 @@ bool ApplyPrintToFile(wxPrintData& data) {
   }
   data.SetPrintMode(wxPRINT_MODE_FILE);
   data.SetFilename(wxString::FromUTF8(path));
-  if (data.GetPaperId() == wxPAPER_NONE) data.SetPaperId(wxPAPER_LETTER);
+  NameDefaultPaper(data);
   return true;
 }
 

@@ -27,9 +27,17 @@ struct PaperMm {
   double marginRight = 6.35;
   double marginBottom = 6.35;
 };
-// The application's paper: the print data's paper (Letter when it names none) and the
-// page setup's margins (a quarter inch until the user sets others).
+// The application's paper: the print data's paper (the desktop's default paper when it
+// names none) and the page setup's margins (a quarter inch until the user sets others).
 PaperMm AppPaper();
+
+// The paper the desktop's print system prints on when a job names none (GTK's default for
+// the locale's paper size: A4 in most of the world, Letter in North America).
+PaperMm DesktopDefaultPaper();
+// Names the desktop's default paper in `data` when it names none, so the dialog, the
+// preview and the printer all start from the paper the pages were counted on (GTK's
+// preview would otherwise take A4 and its printer the locale's paper).
+void NameDefaultPaper(wxPrintData& data);
 
 // The PostScript file prints go to; empty when printing normally.
 std::string PrintToFilePath();

@@ -19,6 +19,7 @@
 #include "platform/Notifier.h"
 #include "platform/wx/ImageBitmap.h"
 #include "platform/wx/PrintSetup.h"
+#include "platform/wx/PrintSheet.h"
 #include "view/wx/KorvalisView.h"
 
 namespace view {
@@ -120,9 +121,17 @@ kit::KitSize WxPrintCanvas::MeasureText(const std::string& text) {
 }
 
 void WxPrintCanvas::DrawNumber(const std::string& text, kit::KitPoint at, const kit::KitRect& clip) {
-  wxDCClipper clipper(m_dc, wxRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
-  m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-  m_dc.DrawText(wxString::FromUTF8(text), at.x, at.y);
+  {
+    wxDCClipper clipper(m_dc, wxRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+    m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    m_dc.DrawText(wxString::FromUTF8(text), at.x, at.y);
+  }
+  // A PostScript DC sets the font inside the clip's saved state and loses it when the clip
+  // ends, while believing it still set, and ignores the same font selected again: select
+  // another and then it, so the next text sets its font afresh.
+  const wxFont font = m_dc.GetFont();
+  m_dc.SetFont(font.Scaled(2.0f));
+  m_dc.SetFont(font);
 }
 
 void WxPrintCanvas::DrawBorder(const kit::KitRect& rect) {
@@ -136,12 +145,23 @@ void WxPrintCanvas::DrawBorder(const kit::KitRect& rect) {
 }
 
 void WxPrintCanvas::DrawPageNumber(const std::string& text, kit::KitPoint at) {
+  // The white box is painted first and the text drawn over it with a transparent
+  // background: GTK's printer DC paints an opaque text background at the sheet's corner and
+  // then draws the text there too, outside the page, so the number never reached paper.
+  const wxString number = wxString::FromUTF8(text);
+  const wxSize extent = m_dc.GetTextExtent(number);
+  const wxPen oldPen = m_dc.GetPen();
+  const wxBrush oldBrush = m_dc.GetBrush();
   const int oldMode = m_dc.GetBackgroundMode();
-  const wxColour oldBack = m_dc.GetTextBackground();
-  m_dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-  m_dc.SetTextBackground(*wxWHITE);
-  m_dc.DrawText(wxString::FromUTF8(text), at.x, at.y);
-  m_dc.SetTextBackground(oldBack);
+  // A white pen, not a transparent one: GTK's printer DC strokes a transparent pen black.
+  m_dc.SetPen(wxPen(*wxWHITE, 1));
+  m_dc.SetBrush(*wxWHITE_BRUSH);
+  m_dc.DrawRectangle(at.x, at.y, extent.x, extent.y);
+  m_dc.SetPen(oldPen);
+  m_dc.SetBrush(oldBrush);
+  m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  m_dc.SetTextForeground(*wxBLACK);
+  m_dc.DrawText(number, at.x, at.y);
   m_dc.SetBackgroundMode(oldMode);
 }
 
@@ -212,6 +232,8 @@ bool KorvalisPrintout::OnPrintPage(int page) {
     int sheetW = 0, sheetH = 0;
     GetPageSizePixels(&sheetW, &sheetH);
     FitThisSizeToPage(wxSize(sheetW, sheetH));
+    platform::AlignPrinterSheet(*dc, sheetW, sheetH);
+    platform::AlignPostScriptLandscape(*dc);
     SetLogicalOrigin(m_origin.x, m_origin.y);
     const PageGeometry& g = m_renderer.Geometry();
     wxDCClipper clip(*dc, wxRect(0, 0, g.horzRes, g.vertRes));
@@ -249,6 +271,8 @@ namespace {
 wxPrintDialogData DialogDataFor(const PreparedPrint& job) {
   wxPrintData& data = platform::AppPrintData();
   data.SetOrientation(job.orientation == PageOrientation::Landscape ? wxLANDSCAPE : wxPORTRAIT);
+  // The pages were counted on this paper: the dialog, the preview and the printer start from it.
+  platform::NameDefaultPaper(data);
   platform::ApplyPrintToFile(data);
   wxPrintDialogData dialog(data);
   // From and to must be set as well: with them 0 the PostScript printer prints nothing.
