@@ -21,6 +21,7 @@
 #include "platform/CommandIds.h"
 #include "platform/CommandRouter.h"
 #include "platform/Profile.h"
+#include "platform/wx/PrintSetup.h"
 #include "support/FakeNotifier.h"
 #include "view/wx/KorvalisView.h"
 #include "view/wx/PrintJob.h"
@@ -96,6 +97,10 @@ protected:
     fs::create_directories(m_dir);
     m_ps = (m_dir / "job.ps").string();
     ::setenv("KORVALIS_PRINT_TO_FILE", m_ps.c_str(), 1);
+    // The user chose Letter: these pages are planned and rasterised on it, whatever the
+    // desktop's default paper.
+    platform::AppPrintData() = wxPrintData();
+    platform::AppPrintData().SetPaperId(wxPAPER_LETTER);
 
     platform::DocServices services;
     services.notifier = &m_notifier;
@@ -112,6 +117,7 @@ protected:
     if (wxFrame* f = m_hookup->actions->PreviewFrame()) f->Close(true);
     wxYield();
     ::unsetenv("KORVALIS_PRINT_TO_FILE");
+    platform::AppPrintData() = wxPrintData();
     fs::remove_all(m_dir);
   }
 
@@ -302,6 +308,64 @@ TEST_F(PrintJobTest, PageNumberOnEveryPageAndBlankSharesPrintOnlyIt) {
   pages = Rasterise(dpi);
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(Find(pages[2], Dark).count, 0);
+}
+
+// wx's PostScript DC loses the font with each clipped piece number and turns landscape
+// pages off the sheet: every number must still print, and a landscape page hold the pattern.
+TEST_F(PrintJobTest, EveryNumberPrintsAfterAClippedOneAndLandscapePagesHoldThePattern) {
+  m_showNumbers = true;
+  // 12 x 5 inches, left aligned on two upright pages 8 inches wide: piece 1's number sits
+  // on the page edge (clipped on both pages), pieces 2 and 3 follow it on pages 1 and 2.
+  SetPattern(12.0f, 5.0f, 1200, 500, 4);
+  ASSERT_TRUE(m_router.Execute(cmd::kAlignLeft));
+  ASSERT_TRUE(m_router.Execute(cmd::kAlignTop));
+  ASSERT_TRUE(m_router.Execute(cmd::kOrientationPortrait));
+  const auto piece = [&](int id, int x, int number) {
+    PieceRecord p;
+    p.labelX = x;
+    p.labelY = 250;
+    p.number = number;
+    m_doc.m_pieces[id] = p;
+  };
+  piece(1, 800, 11);
+  piece(2, 400, 22);
+  piece(3, 1000, 33);
+  PrintAndRead();
+  const int dpi = 100;
+  auto pages = Rasterise(dpi);
+  ASSERT_EQ(pages.size(), 2u);
+  // A label point's place on its page: the printable area starts a quarter inch in.
+  const auto numberAt = [&](const wxImage& page, double xIn) {
+    const int x = static_cast<int>((0.25 + xIn) * dpi), y = static_cast<int>((0.25 + 2.5) * dpi);
+    return Find(page, Dark, x - dpi / 4, y - dpi / 6, x + dpi / 4, y + dpi / 6).count;
+  };
+  EXPECT_GT(numberAt(pages[0], 8.0 - 0.05), 5) << "the clipped number's left part";
+  EXPECT_GT(numberAt(pages[1], 0.05), 5) << "the clipped number's right part";
+  EXPECT_GT(numberAt(pages[0], 4.0), 20) << "the number after a clipped one";
+  EXPECT_GT(numberAt(pages[1], 2.0), 20) << "the number after a clipped one";
+  for (const wxImage& page : pages)
+    EXPECT_GT(Find(page, Dark, dpi / 4, dpi / 4, dpi / 2, dpi / 2).count, 5) << "the page number";
+
+  // Landscape: 10 x 7.5 inches on one turned Letter page. The file's page stays upright,
+  // the pattern turned on it, centred in the printable area.
+  m_doc.m_pieces.clear();
+  m_showNumbers = false;
+  m_profile.WriteInt("", kProfileShowPageNumbers, 0);
+  ASSERT_TRUE(m_router.Execute(cmd::kOrientationLandscape));
+  ASSERT_TRUE(m_router.Execute(cmd::kAlignCenterHorz));
+  ASSERT_TRUE(m_router.Execute(cmd::kAlignCenterVert));
+  SetPattern(10.0f, 7.5f, 1000, 750, 6);
+  const std::string ps = PrintAndRead();
+  ASSERT_NE(ps.find("%%Orientation: Landscape"), std::string::npos);
+  pages = Rasterise(dpi);
+  ASSERT_EQ(pages.size(), 1u);
+  const Box b = Find(pages[0], Dark);
+  ASSERT_FALSE(b.Empty()) << "the landscape page is blank";
+  // Turned, the 10 inches run down the upright sheet and the 7.5 across it.
+  EXPECT_NEAR(b.right - b.left + 1, 7.5 * dpi, 2);
+  EXPECT_NEAR(b.bottom - b.top + 1, 10.0 * dpi, 2);
+  EXPECT_NEAR((b.left + b.right) / 2.0, 4.25 * dpi, 2);
+  EXPECT_NEAR((b.top + b.bottom) / 2.0, 5.5 * dpi, 2);
 }
 
 TEST_F(PrintJobTest, PreviewOpensShowsThePagesAndClosesRestoringThePalette) {
