@@ -346,26 +346,26 @@ TEST_F(PrintJobTest, EveryNumberPrintsAfterAClippedOneAndLandscapePagesHoldThePa
   for (const wxImage& page : pages)
     EXPECT_GT(Find(page, Dark, dpi / 4, dpi / 4, dpi / 2, dpi / 2).count, 5) << "the page number";
 
-  // Landscape: 10 x 7.5 inches on one turned Letter page. The file's page stays upright,
-  // the pattern turned on it, centred in the printable area.
+  // Landscape: 9 x 6.5 inches on one turned Letter page. The file's page stays upright,
+  // the pattern turned on it, centred in the printable area; the page number sits in the
+  // turned page's top-left corner, which is the upright sheet's bottom-left.
   m_doc.m_pieces.clear();
   m_showNumbers = false;
-  m_profile.WriteInt("", kProfileShowPageNumbers, 0);
   ASSERT_TRUE(m_router.Execute(cmd::kOrientationLandscape));
   ASSERT_TRUE(m_router.Execute(cmd::kAlignCenterHorz));
   ASSERT_TRUE(m_router.Execute(cmd::kAlignCenterVert));
-  SetPattern(10.0f, 7.5f, 1000, 750, 6);
+  SetPattern(9.0f, 6.5f, 900, 650, 6);
   const std::string ps = PrintAndRead();
   ASSERT_NE(ps.find("%%Orientation: Landscape"), std::string::npos);
   pages = Rasterise(dpi);
   ASSERT_EQ(pages.size(), 1u);
-  const Box b = Find(pages[0], Dark);
+  const Box b = Find(pages[0], Dark, 3 * dpi / 4, 0, pages[0].GetWidth(), pages[0].GetHeight());
   ASSERT_FALSE(b.Empty()) << "the landscape page is blank";
-  // Turned, the 10 inches run down the upright sheet and the 7.5 across it.
-  EXPECT_NEAR(b.right - b.left + 1, 7.5 * dpi, 2);
-  EXPECT_NEAR(b.bottom - b.top + 1, 10.0 * dpi, 2);
+  EXPECT_NEAR(b.right - b.left + 1, 6.5 * dpi, 2);
+  EXPECT_NEAR(b.bottom - b.top + 1, 9.0 * dpi, 2);
   EXPECT_NEAR((b.left + b.right) / 2.0, 4.25 * dpi, 2);
   EXPECT_NEAR((b.top + b.bottom) / 2.0, 5.5 * dpi, 2);
+  EXPECT_GT(Find(pages[0], Dark, dpi / 4, 103 * dpi / 10, 11 * dpi / 20, 43 * dpi / 4).count, 5) << "the page number";
 }
 
 TEST_F(PrintJobTest, PreviewOpensShowsThePagesAndClosesRestoringThePalette) {
