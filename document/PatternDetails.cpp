@@ -155,9 +155,7 @@ std::string PatternDetailsPrintText(const std::string& titleStem, const std::str
   return "Korvalis Pattern Details for \"" + titleStem + "\"\n\n" + report + "\n\n" + productSite;
 }
 
-void PrintPatternDetails(platform::IPrinterDevice& printer, const std::string& documentName, const std::string& text) {
-  printer.StartDoc(documentName);
-  printer.StartPage();
+void DrawPatternDetailsPage(platform::IPrinterDevice& printer, const std::string& text) {
   const int horz = printer.HorzRes();
   const int vert = printer.VertRes();
   const int ppiX = printer.LogPixelsX();
@@ -174,8 +172,6 @@ void PrintPatternDetails(platform::IPrinterDevice& printer, const std::string& d
   printer.DrawText(text, rect, platform::kTextExpandTabs | platform::kTextWordBreak);
   const int padX = static_cast<int>(ppiX * 0.25), padY = static_cast<int>(ppiY * 0.25);
   printer.FrameRect({rect.left - padX, rect.top - padY, rect.right + padX, rect.bottom + padY});
-  printer.EndPage();
-  printer.EndDoc();
 }
 
 void CKorvalisDoc::OnPatternDetails() {
@@ -192,12 +188,19 @@ void CKorvalisDoc::OnPatternDetails() {
   const std::string text = PatternDetailsPrintText(stem, report, platform::Sites::Host(platform::ReadSites(Profile()).productSite));
   platform::IPrintService* service = Printer();
   if (!service) return;
-  platform::PrintDialogOutcome outcome;
-  std::unique_ptr<platform::IPrinterDevice> printer = service->ChoosePrinter(outcome);
-  if (!printer) {
-    if (outcome.kind == platform::PrintDialogOutcome::Kind::Failed && outcome.errorCode != 0)
-      Notifier().Message(Printf("Error in PrintDialog: %08X", outcome.errorCode));
-    return;
+  const platform::PrintOutcome outcome = service->PrintDocument(
+      stem + " Glass List", 1, [&text](platform::IPrinterDevice& printer, int) { DrawPatternDetailsPage(printer, text); });
+  switch (outcome.kind) {
+    case platform::PrintOutcome::Kind::Printed:
+    case platform::PrintOutcome::Kind::Cancelled:
+      break;
+    case platform::PrintOutcome::Kind::DialogFailed:
+      if (outcome.errorCode != 0) Notifier().Message(Printf("Error in PrintDialog: %08X", outcome.errorCode));
+      break;
+    case platform::PrintOutcome::Kind::NotPrinted:
+      // A printer that fails must not pass for one that printed.
+      Notifier().Message(outcome.reason.empty() ? std::string(kDetailsNotPrinted)
+                                                : std::string(kDetailsNotPrinted) + "\n\n" + outcome.reason);
+      break;
   }
-  PrintPatternDetails(*printer, stem + " Glass List", text);
 }

@@ -23,9 +23,12 @@ std::string BuildPatternDetailsReport(CKorvalisDoc& doc);
 std::string PatternDetailsPrintText(const std::string& titleStem, const std::string& report,
                                     const std::string& productSite);
 
-// Prints the text centred on one page, framed a quarter inch out, in 12-point "Arial".
-void PrintPatternDetails(platform::IPrinterDevice& printer, const std::string& documentName,
-                         const std::string& text);
+// Draws the text centred on one page, framed a quarter inch out, in 12-point "Arial".
+void DrawPatternDetailsPage(platform::IPrinterDevice& printer, const std::string& text);
+
+// Said when the printer took the job but no page (or not the whole page) reached it: the
+// report must not look printed when it was not.
+inline constexpr const char* kDetailsNotPrinted = "The pattern details were not printed.";
 
 inline constexpr const char* kDetailsNote =
     "\n\nNames of colors are sometimes a little off. The material quantities assume that there's no breakage, "

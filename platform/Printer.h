@@ -1,9 +1,11 @@
-// Printing as the display-free code asks for it: a print dialog that hands back a printer
-// device, and the few device calls a printout makes (document and page brackets, the
-// device's size and resolution, a font, word-wrapped text in a rectangle, a frame).
-// The wx side implements it on wxPrintDialog and the printer's DC; tests use a recorder.
+// Printing as the display-free code asks for it: a print job run through the printer the
+// user picks in the print dialog, and the few device calls a page makes (the device's size
+// and resolution, a font, word-wrapped text in a rectangle, a frame). The job brackets the
+// document and its pages itself. The wx side implements it on wxPrinter and a wxPrintout;
+// tests use a recorder.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,11 +38,6 @@ class IPrinterDevice {
 public:
   virtual ~IPrinterDevice() = default;
 
-  virtual bool StartDoc(const std::string& documentName) = 0;
-  virtual bool StartPage() = 0;
-  virtual bool EndPage() = 0;
-  virtual bool EndDoc() = 0;
-
   // Printable area in device pixels, and device pixels per inch.
   virtual int HorzRes() const = 0;
   virtual int VertRes() const = 0;
@@ -55,18 +52,28 @@ public:
   virtual void FrameRect(const PrintRect& rect) = 0;
 };
 
-struct PrintDialogOutcome {
-  enum class Kind { Ok, Cancelled, Failed };
+// How a print job ended.
+struct PrintOutcome {
+  enum class Kind {
+    Printed,       // every page reached the printer
+    Cancelled,     // the user cancelled the dialog or the job: nothing more is said
+    DialogFailed,  // the print dialog itself failed; errorCode says how
+    NotPrinted,    // the printer failed: no page (or not every page) reached it
+  };
   Kind kind = Kind::Cancelled;
-  unsigned errorCode = 0;  // set for Failed
+  unsigned errorCode = 0;  // for DialogFailed
+  std::string reason;      // for NotPrinted, the print system's own words when it gave any
 };
 
 class IPrintService {
 public:
   virtual ~IPrintService() = default;
-  // Shows the print dialog owned by the main window (all pages, no selection) and, on OK,
-  // returns the chosen printer. Null when cancelled or failed; the outcome says which.
-  virtual std::unique_ptr<IPrinterDevice> ChoosePrinter(PrintDialogOutcome& outcome) = 0;
+  // Shows the print dialog owned by the main window (all pages, no selection), starting
+  // from the application's printer settings, and prints a document of `pages` pages named
+  // `documentName` on the printer the user picks: `drawPage` draws page n (from 1) on it.
+  // The program takes no command while the job runs.
+  virtual PrintOutcome PrintDocument(const std::string& documentName, int pages,
+                                     const std::function<void(IPrinterDevice&, int)>& drawPage) = 0;
 };
 
 }  // namespace platform

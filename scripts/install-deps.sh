@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-liberation2
   libsane-dev libsane1 sane-utils
   libcurl4-openssl-dev
-  xvfb xauth xdg-utils ghostscript
+  xvfb xauth xdg-utils ghostscript poppler-utils
   x11-apps imagemagick
 )
 

@@ -32,6 +32,24 @@ PrintInputs InputsFromDocument(const CKorvalisDoc& doc) {
   return in;
 }
 
+PrintInputs PrintSnapshot::Inputs() const {
+  PrintInputs in;
+  in.work = &work;
+  in.colored = &colored;
+  in.pieces = &pieces;
+  in.pattern = pattern;
+  return in;
+}
+
+std::shared_ptr<const PrintSnapshot> SnapshotForPrint(const CKorvalisDoc& doc, bool colored) {
+  auto snapshot = std::make_shared<PrintSnapshot>();
+  if (doc.m_work.IsValid() && snapshot->work.CopyFrom(doc.m_work) != kStatusOk) return nullptr;
+  if (colored && doc.m_colored.IsValid() && snapshot->colored.CopyFrom(doc.m_colored) != kStatusOk) return nullptr;
+  snapshot->pieces = doc.m_pieces;
+  snapshot->pattern = PatternFromDocument(doc);
+  return snapshot;
+}
+
 bool IsColoredPrint(bool showColors, const CKorvalisDoc& doc) { return showColors && !doc.m_pieces.empty(); }
 
 kit::KitRect FindPrintTrim(const CRasterImage& work) {

@@ -6,6 +6,7 @@
 // side and a recorder in tests.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "document/PieceMap.h"
@@ -58,6 +59,18 @@ struct PrintInputs {
 };
 PrintInputs InputsFromDocument(const CKorvalisDoc& doc);
 PrintPattern PatternFromDocument(const CKorvalisDoc& doc);
+
+// A copy of what a print draws from, taken when Print is pressed: a job's pages show the
+// pattern as it stood then, whatever happens to the document while they are made.
+struct PrintSnapshot {
+  CRasterImage work;
+  CRasterImage colored;  // copied for a coloured print only
+  PieceMap pieces;
+  PrintPattern pattern;
+  PrintInputs Inputs() const;
+};
+// Null when the pictures cannot be copied.
+std::shared_ptr<const PrintSnapshot> SnapshotForPrint(const CKorvalisDoc& doc, bool colored);
 
 // A print is coloured when Show Colors is on and the pattern has at least one piece.
 bool IsColoredPrint(bool showColors, const CKorvalisDoc& doc);

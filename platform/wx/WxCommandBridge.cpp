@@ -6,6 +6,7 @@
 #include <wx/window.h>
 
 #include "platform/CommandIds.h"
+#include "platform/wx/PrintRun.h"
 
 namespace platform {
 
@@ -66,6 +67,12 @@ void WxCommandBridge::OnAnyCommand(wxCommandEvent& event) {
     event.Skip();
     return;
   }
+  // While a print job runs the program takes no command: the pages are made from the
+  // pattern as it stood, and a command that arrives anyway (posted, from a timer) is refused.
+  if (PrintJobRunning()) {
+    ++m_refused;
+    return;
+  }
   if (RunInTextField(id, event)) return;
   // A refused command is swallowed: nothing else may run it.
   try {
@@ -84,7 +91,7 @@ void WxCommandBridge::OnAnyUpdate(wxUpdateUIEvent& event) {
     return;
   }
   const CommandState state = m_router.QueryState(id);
-  event.Enable(state.enabled);
+  event.Enable(state.enabled && !PrintJobRunning());
   if (state.mark != MarkKind::None) event.Check(state.check != 0);
   if (state.text) event.SetText(wxString::FromUTF8(*state.text));
 }

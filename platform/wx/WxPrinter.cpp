@@ -1,15 +1,15 @@
 #include "platform/wx/WxPrinter.h"
 
 #include <wx/dc.h>
-#include <wx/dcps.h>
 #include <wx/font.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/TextLayout.h"
+#include "platform/wx/PrintRun.h"
+#include "platform/wx/PrintSetup.h"
 
 namespace platform {
 
@@ -20,22 +20,9 @@ const char* PrintFaceFor(const std::string& face) {
   return face.c_str();
 }
 
-WxPrinterDevice::WxPrinterDevice(std::unique_ptr<wxDC> dc) : m_dc(std::move(dc)) {}
+WxPrinterDevice::WxPrinterDevice(wxDC& dc) : m_dc(&dc) {}
 WxPrinterDevice::~WxPrinterDevice() = default;
 
-bool WxPrinterDevice::StartDoc(const std::string& documentName) { return m_dc->StartDoc(wxString::FromUTF8(documentName)); }
-bool WxPrinterDevice::StartPage() {
-  m_dc->StartPage();
-  return true;
-}
-bool WxPrinterDevice::EndPage() {
-  m_dc->EndPage();
-  return true;
-}
-bool WxPrinterDevice::EndDoc() {
-  m_dc->EndDoc();
-  return true;
-}
 int WxPrinterDevice::HorzRes() const { return m_dc->GetSize().x; }
 int WxPrinterDevice::VertRes() const { return m_dc->GetSize().y; }
 int WxPrinterDevice::LogPixelsX() const { return std::max(1, m_dc->GetPPI().x); }
@@ -92,39 +79,76 @@ void WxPrinterDevice::FrameRect(const PrintRect& rect) {
   m_dc->DrawRectangle(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
+namespace {
+
+// A document of a few pages, each drawn by the caller on the printer's device.
+class PagesPrintout final : public wxPrintout {
+public:
+  PagesPrintout(const std::string& title, int pages, const std::function<void(IPrinterDevice&, int)>& drawPage,
+                PrintRun& run)
+      : wxPrintout(wxString::FromUTF8(title)), m_pages(pages), m_drawPage(drawPage), m_run(run) {}
+
+  void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override {
+    *minPage = *pageFrom = 1;
+    *maxPage = *pageTo = m_pages;
+  }
+  bool HasPage(int page) override { return page >= 1 && page <= m_pages; }
+  void OnBeginPrinting() override {
+    wxPrintout::OnBeginPrinting();
+    if (!IsPreview()) m_run.BeginPages(m_pages);
+  }
+  bool OnPrintPage(int page) override {
+    wxDC* dc = GetDC();
+    if (!dc || !dc->IsOk() || m_run.Cancelled()) return false;
+    // Logical units are the printer's device pixels, as the page is laid out in them.
+    WxPrinterDevice device(*dc);
+    m_drawPage(device, page);
+    return m_run.PageDone(page);
+  }
+
+private:
+  int m_pages;
+  const std::function<void(IPrinterDevice&, int)>& m_drawPage;
+  PrintRun& m_run;
+};
+
+}  // namespace
+
 WxPrintService::WxPrintService(std::function<wxWindow*()> mainWindow) : m_mainWindow(std::move(mainWindow)) {}
 
-std::unique_ptr<IPrinterDevice> WxPrintService::ChoosePrinter(PrintDialogOutcome& outcome) {
-  if (const char* file = std::getenv(kPrintToFileVariable); file && *file) {
-    wxPrintData data;
-    data.SetPrintMode(wxPRINT_MODE_FILE);
-    data.SetFilename(wxString::FromUTF8(file));
-    data.SetPaperId(wxPAPER_LETTER);
-    auto dc = std::make_unique<wxPostScriptDC>(data);
-    if (!dc->IsOk()) {
-      outcome = {PrintDialogOutcome::Kind::Failed, 1};
-      return nullptr;
-    }
-    outcome = {PrintDialogOutcome::Kind::Ok, 0};
-    return std::make_unique<WxPrinterDevice>(std::move(dc));
-  }
-  wxPrintDialogData dialogData;
-  dialogData.EnableSelection(false);
+PrintOutcome WxPrintService::PrintDocument(const std::string& documentName, int pages,
+                                           const std::function<void(IPrinterDevice&, int)>& drawPage) {
+  wxPrintData& data = AppPrintData();
+  ApplyPrintToFile(data);
+  wxPrintDialogData dialogData(data);
+  // From and to must be set as well: with them 0 the PostScript printer prints nothing.
+  const int n = std::max(1, pages);
+  dialogData.SetMinPage(1);
+  dialogData.SetMaxPage(n);
+  dialogData.SetFromPage(1);
+  dialogData.SetToPage(n);
   dialogData.SetAllPages(true);
-  wxPrintDialog dialog(m_mainWindow ? m_mainWindow() : nullptr, &dialogData);
-  if (dialog.ShowModal() != wxID_OK) {
-    const bool failed = wxPrinter::GetLastError() == wxPRINTER_ERROR;
-    outcome = {failed ? PrintDialogOutcome::Kind::Failed : PrintDialogOutcome::Kind::Cancelled, failed ? 1u : 0u};
-    return nullptr;
+  dialogData.EnableSelection(false);
+  dialogData.EnablePageNumbers(false);
+
+  PrintRun run(m_mainWindow ? m_mainWindow() : nullptr, documentName);
+  PagesPrintout printout(documentName, n, drawPage, run);
+  PrintOutcome outcome;
+  switch (run.Run(printout, dialogData, true)) {
+    case PrintRun::Result::Printed:
+      outcome.kind = PrintOutcome::Kind::Printed;
+      break;
+    case PrintRun::Result::Cancelled:
+      outcome.kind = PrintOutcome::Kind::Cancelled;
+      break;
+    case PrintRun::Result::Failed:
+      // The dialog's own failures are not told apart from the printer's here: the desktop's
+      // print dialog reports none of its own, so any failure means nothing was printed.
+      outcome.kind = PrintOutcome::Kind::NotPrinted;
+      outcome.reason = run.FailureReason();
+      break;
   }
-  wxDC* dc = dialog.GetPrintDC();
-  if (!dc || !dc->IsOk()) {
-    delete dc;
-    outcome = {PrintDialogOutcome::Kind::Failed, 1};
-    return nullptr;
-  }
-  outcome = {PrintDialogOutcome::Kind::Ok, 0};
-  return std::make_unique<WxPrinterDevice>(std::unique_ptr<wxDC>(dc));
+  return outcome;
 }
 
 }  // namespace platform

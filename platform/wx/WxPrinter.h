@@ -1,7 +1,7 @@
-// Printing on wx: the print dialog and the chosen printer's device context behind the
-// display-free printer interface. With KORVALIS_PRINT_TO_FILE set to a path, no dialog is
-// shown and the printout goes to that PostScript file (for tests and for printing to a file
-// from scripts).
+// Printing on wx: a print job through wxPrinter and a wxPrintout, the page drawn on the
+// printer's device context behind the display-free printer interface. With
+// KORVALIS_PRINT_TO_FILE set to a path, no dialog is shown and the printout goes to that
+// PostScript file (for tests and for printing to a file from scripts).
 #pragma once
 
 #include <functional>
@@ -21,13 +21,10 @@ const char* PrintFaceFor(const std::string& face);
 
 class WxPrinterDevice final : public IPrinterDevice {
 public:
-  explicit WxPrinterDevice(std::unique_ptr<wxDC> dc);
+  // The device draws on `dc` in its device pixels; the job owns the DC.
+  explicit WxPrinterDevice(wxDC& dc);
   ~WxPrinterDevice() override;
 
-  bool StartDoc(const std::string& documentName) override;
-  bool StartPage() override;
-  bool EndPage() override;
-  bool EndDoc() override;
   int HorzRes() const override;
   int VertRes() const override;
   int LogPixelsX() const override;
@@ -39,13 +36,14 @@ public:
   wxDC& Dc() { return *m_dc; }
 
 private:
-  std::unique_ptr<wxDC> m_dc;
+  wxDC* m_dc;
 };
 
 class WxPrintService final : public IPrintService {
 public:
   explicit WxPrintService(std::function<wxWindow*()> mainWindow = {});
-  std::unique_ptr<IPrinterDevice> ChoosePrinter(PrintDialogOutcome& outcome) override;
+  PrintOutcome PrintDocument(const std::string& documentName, int pages,
+                             const std::function<void(IPrinterDevice&, int)>& drawPage) override;
 
 private:
   std::function<wxWindow*()> m_mainWindow;

@@ -11,6 +11,7 @@
 #include "document/Glass.h"
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
+#include "platform/wx/PrintRun.h"
 #include "platform/wx/WxCommandBridge.h"
 #include "platform/wx/WxFrameNotices.h"
 #include "shell/AppContext.h"
@@ -214,6 +215,12 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
   if (m_closing) return;
+  // A print job makes its pages from this window's document: closing is offered once the
+  // job ended or was cancelled.
+  if (event.CanVeto() && platform::PrintJobRunning()) {
+    event.Veto();
+    return;
+  }
   if (event.CanVeto() && m_context.doc && !m_context.doc->CanCloseFrame()) {
     event.Veto();
     return;

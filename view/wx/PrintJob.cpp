@@ -11,6 +11,7 @@
 #include <wx/printdlg.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
@@ -18,14 +19,18 @@
 #include "platform/CommandRouter.h"
 #include "platform/Notifier.h"
 #include "platform/wx/ImageBitmap.h"
+#include "platform/wx/PrintRun.h"
 #include "platform/wx/PrintSetup.h"
 #include "platform/wx/PrintSheet.h"
+#include "view/wx/PrintProgressBox.h"
 #include "view/wx/KorvalisView.h"
 
 namespace view {
 namespace {
 
 platform::NullNotifier g_nullNotifier;
+
+constexpr const char* kPatternNotPrinted = "The pattern could not be printed.";
 
 // The page range wx traditionally treats as open-ended.
 constexpr int kOpenEndedPages = 9999;
@@ -191,7 +196,8 @@ bool KorvalisPrintout::Prepare() {
   // Asked before the framework has given the printout its DC: nothing to decide yet.
   if (!GetDC() || !geometry.IsValid()) return false;
   m_prepared = true;
-  const bool ok = m_renderer.Begin(InputsFromDocument(*doc), m_settings, geometry, m_notifier);
+  const bool ok =
+      m_renderer.Begin(m_snapshot ? m_snapshot->Inputs() : InputsFromDocument(*doc), m_settings, geometry, m_notifier);
   m_pageCount = m_renderer.PageCount();
   return ok;
 }
@@ -219,9 +225,29 @@ void KorvalisPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, in
 
 bool KorvalisPrintout::HasPage(int page) { return page >= 1 && page <= m_renderer.PageCount(); }
 
+void KorvalisPrintout::OnBeginPrinting() {
+  wxPrintout::OnBeginPrinting();
+  if (IsPreview() || !m_run) return;
+  const int pages = m_renderer.PageCount();
+  // The question before a print of many sheets named the count on the paper known then;
+  // the printer, paper or orientation picked in the dialog may need another. The count
+  // asked about is the count that prints.
+  if (pages != m_expectedPages && NeedsSheetQuestion(pages) && m_notifier) {
+    char text[160];
+    std::snprintf(text, sizeof text, kManySheetsQuestion, pages);
+    if (m_notifier->Message(text, platform::Buttons::OkCancel, platform::Icon::Question) != platform::Answer::Ok) {
+      m_run->Cancel();
+      return;
+    }
+  }
+  m_run->BeginPages(pages);
+  CreatePrintProgressBox(m_owner);
+}
+
 bool KorvalisPrintout::OnPrintPage(int page) {
   wxDC* dc = GetDC();
   if (!dc) return false;
+  if (m_run && m_run->Cancelled()) return false;
   platform::INotifier& notifier = m_notifier ? *m_notifier : static_cast<platform::INotifier&>(g_nullNotifier);
   try {
     platform::BusyCursor busy(notifier);
@@ -242,10 +268,11 @@ bool KorvalisPrintout::OnPrintPage(int page) {
   } catch (const std::exception& e) {
     notifier.Message(std::string(kPrintErrorPrefix) + e.what(), platform::Buttons::Ok, platform::Icon::None);
   }
-  return true;
+  return m_run ? m_run->PageDone(page) : true;
 }
 
 void KorvalisPrintout::OnEndPrinting() {
+  if (!IsPreview()) DestroyPrintProgressBox();
   // A preview draws its pages again whenever it needs them; only a print ends the job.
   if (!IsPreview()) {
     m_renderer.End();
@@ -289,24 +316,44 @@ wxPrintDialogData DialogDataFor(const PreparedPrint& job) {
 }  // namespace
 
 void WxPrintActions::RunPrint(const PreparedPrint& job, bool showDialog) {
+  CKorvalisDoc* doc = m_document ? m_document() : nullptr;
+  if (!doc) return;
+  // What prints is the pattern as it stands now; the job's pages read this copy.
+  auto snapshot = SnapshotForPrint(*doc, job.settings.colored);
+  if (!snapshot) {
+    Notifier().Message(kPatternNotPrinted, platform::Buttons::Ok, platform::Icon::None);
+    return;
+  }
   wxPrintDialogData dialog = DialogDataFor(job);
-  const bool toFile = !platform::PrintToFilePath().empty();
-  wxPrinter printer(&dialog);
+  wxWindow* owner = m_owner ? m_owner() : nullptr;
+  platform::PrintRun run(owner, TitleStem(doc->GetTitle()));
   KorvalisPrintout printout(m_document, job.settings, &Notifier(), job.pages);
-  const bool ok = printer.Print(m_owner ? m_owner() : nullptr, &printout, showDialog && !toFile);
+  printout.SetSnapshot(std::move(snapshot));
+  printout.SetRun(&run, owner);
+  const platform::PrintRun::Result result = run.Run(printout, dialog, showDialog);
   m_lastPages = printout.PageCount();
-  if (ok) {
-    if (!toFile) platform::AppPrintData() = printer.GetPrintDialogData().GetPrintData();
-  } else if (wxPrinter::GetLastError() == wxPRINTER_ERROR) {
-    Notifier().Message("The pattern could not be printed.", platform::Buttons::Ok, platform::Icon::None);
+  if (result == platform::PrintRun::Result::Failed) {
+    // Nothing (or not every page) reached the printer: it must not pass for a print.
+    std::string text = kPatternNotPrinted;
+    if (!run.FailureReason().empty()) text += "\n\n" + run.FailureReason();
+    Notifier().Message(text, platform::Buttons::Ok, platform::Icon::None);
   }
 }
 
 void WxPrintActions::RunPreview(const PreparedPrint& job) {
+  CKorvalisDoc* doc = m_document ? m_document() : nullptr;
+  auto snapshot = doc ? SnapshotForPrint(*doc, job.settings.colored) : nullptr;
+  if (!snapshot) {
+    Notifier().Message("The print preview could not be shown.", platform::Buttons::Ok, platform::Icon::None);
+    return;
+  }
   wxPrintDialogData dialog = DialogDataFor(job);
   ShowPalette(false);
-  auto* preview = new wxPrintPreview(new KorvalisPrintout(m_document, job.settings, &Notifier(), job.pages),
-                                     new KorvalisPrintout(m_document, job.settings, &Notifier(), job.pages), &dialog);
+  auto* shown = new KorvalisPrintout(m_document, job.settings, &Notifier(), job.pages);
+  auto* printed = new KorvalisPrintout(m_document, job.settings, &Notifier(), job.pages);
+  shown->SetSnapshot(snapshot);
+  printed->SetSnapshot(snapshot);
+  auto* preview = new wxPrintPreview(shown, printed, &dialog);
   if (!preview->IsOk()) {
     delete preview;
     ShowPalette(true);

@@ -20,6 +20,7 @@ class wxWindow;
 
 namespace platform {
 class CommandTarget;
+class PrintRun;
 class INotifier;
 class IProfile;
 }  // namespace platform
@@ -58,9 +59,18 @@ public:
   KorvalisPrintout(std::function<CKorvalisDoc*()> document, const PrintJobSettings& settings,
                    platform::INotifier* notifier, int expectedPages = 0);
 
+  // The pages draw from this copy of the pattern instead of the live document.
+  void SetSnapshot(std::shared_ptr<const PrintSnapshot> snapshot) { m_snapshot = std::move(snapshot); }
+  // A real print: the job that runs it, and the window that owns the progress box.
+  void SetRun(platform::PrintRun* run, wxWindow* owner) {
+    m_run = run;
+    m_owner = owner;
+  }
+
   void OnPreparePrinting() override;
   void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
   bool HasPage(int page) override;
+  void OnBeginPrinting() override;
   bool OnPrintPage(int page) override;
   void OnEndPrinting() override;
 
@@ -79,6 +89,9 @@ private:
   bool m_prepared = false;
   int m_pageCount = 0;
   int m_expectedPages = 0;
+  std::shared_ptr<const PrintSnapshot> m_snapshot;
+  platform::PrintRun* m_run = nullptr;
+  wxWindow* m_owner = nullptr;
 };
 
 // The wx side of the print commands.

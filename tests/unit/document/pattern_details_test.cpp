@@ -33,10 +33,6 @@ public:
   platform::PrintRect& drawnRect;
   platform::PrintRect& frame;
 
-  bool StartDoc(const std::string& name) override { return calls.push_back("StartDoc " + name), true; }
-  bool StartPage() override { return calls.push_back("StartPage"), true; }
-  bool EndPage() override { return calls.push_back("EndPage"), true; }
-  bool EndDoc() override { return calls.push_back("EndDoc"), true; }
   int HorzRes() const override { return 2400; }
   int VertRes() const override { return 3150; }
   int LogPixelsX() const override { return 300; }
@@ -62,20 +58,32 @@ public:
   }
 };
 
+// A print service whose dialog ends as scripted; the job brackets the document and pages
+// as a printer would, and a failing printer takes the page without it reaching paper.
 class ScriptedPrintService final : public platform::IPrintService {
 public:
-  platform::PrintDialogOutcome::Kind kind = platform::PrintDialogOutcome::Kind::Ok;
+  platform::PrintOutcome::Kind kind = platform::PrintOutcome::Kind::Printed;
   unsigned code = 0;
+  std::string reason;
   PrinterLog log;
   bool printed = false;
   int asked = 0;
-  std::unique_ptr<platform::IPrinterDevice> ChoosePrinter(platform::PrintDialogOutcome& outcome) override {
+  platform::PrintOutcome PrintDocument(const std::string& name, int pages,
+                                       const std::function<void(platform::IPrinterDevice&, int)>& drawPage) override {
     ++asked;
-    outcome.kind = kind;
-    outcome.errorCode = code;
-    if (kind != platform::PrintDialogOutcome::Kind::Ok) return nullptr;
-    printed = true;
-    return std::make_unique<RecordingPrinter>(log);
+    platform::PrintOutcome outcome{kind, code, reason};
+    if (kind == platform::PrintOutcome::Kind::Cancelled || kind == platform::PrintOutcome::Kind::DialogFailed)
+      return outcome;
+    RecordingPrinter device(log);
+    log.calls.push_back("StartDoc " + name);
+    for (int page = 1; page <= pages; ++page) {
+      log.calls.push_back("StartPage");
+      drawPage(device, page);
+      log.calls.push_back("EndPage");
+    }
+    log.calls.push_back("EndDoc");
+    printed = kind == platform::PrintOutcome::Kind::Printed;
+    return outcome;
   }
 };
 
@@ -256,18 +264,37 @@ TEST_F(DetailsTest, NoOrCancelPrintsNothingAndAFailedDialogSaysSo) {
   env.doc.OnPatternDetails();
   EXPECT_EQ(printers.asked, 0);
 
-  printers.kind = platform::PrintDialogOutcome::Kind::Cancelled;
+  printers.kind = platform::PrintOutcome::Kind::Cancelled;
   env.notifier.Script({platform::Answer::Yes});
   env.doc.OnPatternDetails();
   EXPECT_EQ(printers.asked, 1);
   EXPECT_EQ(env.notifier.Boxes().size(), 2u);  // just the two reports
 
-  printers.kind = platform::PrintDialogOutcome::Kind::Failed;
+  printers.kind = platform::PrintOutcome::Kind::DialogFailed;
   printers.code = 0x100B;
   env.notifier.Script({platform::Answer::Yes});
   env.doc.OnPatternDetails();
   ASSERT_EQ(env.notifier.Boxes().size(), 4u);
   EXPECT_EQ(env.notifier.Boxes()[3].text, "Error in PrintDialog: 0000100B");
+  EXPECT_EQ(env.notifier.Boxes()[3].buttons, platform::Buttons::Ok);
+}
+
+// A printer that takes the job and fails to print it must not pass for one that printed:
+// the report says it was not printed, with the print system's reason when it gave one.
+TEST_F(DetailsTest, AFailingPrinterSaysTheReportWasNotPrinted) {
+  MakeSquareFrame();
+  printers.kind = platform::PrintOutcome::Kind::NotPrinted;
+  env.notifier.Script({platform::Answer::Yes});
+  env.doc.OnPatternDetails();
+  ASSERT_EQ(env.notifier.Boxes().size(), 2u);
+  EXPECT_EQ(env.notifier.Boxes()[1].text, kDetailsNotPrinted);
+
+  printers.reason = "Error while printing: cannot open /nowhere/details.pdf";
+  env.notifier.Script({platform::Answer::Yes});
+  env.doc.OnPatternDetails();
+  ASSERT_EQ(env.notifier.Boxes().size(), 4u);
+  EXPECT_EQ(env.notifier.Boxes()[3].text, std::string(kDetailsNotPrinted) + "\n\n" + printers.reason);
+  EXPECT_FALSE(env.doc.IsModified());
 }
 
 // Lines that cannot be thinned are not measured: counted unthinned they would come out
