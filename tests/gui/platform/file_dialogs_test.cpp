@@ -26,6 +26,7 @@
 #include "platform/wx/PreviewFileDlg.h"
 #include "platform/wx/WxFileDialogs.h"
 #include "platform/wx/WxNotifier.h"
+#include "support/picture_files.h"
 #include "unit/document/doc_test_support.h"
 
 // wxTEST_DIALOG answers message boxes; the chooser is shown for real and the script
@@ -135,22 +136,19 @@ protected:
   void SetUp() override {
     dir = fs::temp_directory_path() / ("korvalis-chooser-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    corpus = fs::path(KORVALIS_SOURCE_DIR) / ".." / "shared" / "corpus" / "img";
   }
   void TearDown() override { fs::remove_all(dir); }
 
   fs::path dir;
-  fs::path corpus;
   ModalScript::Spy spy;
   platform::WxNotifier notifier{[] { return static_cast<wxWindow*>(nullptr); }};
   platform::WxFileDialogs dialogs{[] { return static_cast<wxWindow*>(nullptr); }, notifier};
 };
 
 TEST_F(FileDialogsTest, OpenPreviewsTheSelectionAndReturnsThePath) {
-  const fs::path flowerSource = corpus / "jpeg" / "flower.jpg";
-  if (!fs::exists(flowerSource)) GTEST_SKIP() << "picture corpus not found";
+  // A colour JPEG of 480 x 360.
   const fs::path flower = dir / "flower.jpg";
-  fs::copy_file(flowerSource, flower);
+  testpics::WriteLinePicture(flower.string(), testpics::PictureKind::ColourJpeg, 480, 360);
   // A pattern saved by the document.
   DocEnv env;
   MakePicture(env.doc.m_work, 60, 40, 0xFFFFFF);
@@ -167,7 +165,7 @@ TEST_F(FileDialogsTest, OpenPreviewsTheSelectionAndReturnsThePath) {
   for (int i = 0; i < 3; ++i) deep /= std::string(90, static_cast<char>('a' + i));
   fs::create_directories(deep);
   const fs::path chosen = deep / "R\xc3\xb6se \"blue\" gl\xc3\xa4ser.jpg";
-  fs::copy_file(flowerSource, chosen);
+  fs::copy_file(flower, chosen);
   ASSERT_GT(chosen.string().size(), 300u);
 
   CRasterImage expected;

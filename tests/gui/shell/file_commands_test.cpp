@@ -20,6 +20,7 @@
 #include "shell/wx/MainFrame.h"
 #include "shell/wx/StepWnd.h"
 #include "shell_test_app.h"
+#include "support/picture_files.h"
 #include "view/wx/KorvalisView.h"
 
 namespace fs = std::filesystem;
@@ -27,9 +28,20 @@ namespace cmd = platform::cmd;
 
 namespace {
 
-const std::string kCorpus = KORVALIS_SOURCE_DIR "/../shared/corpus/img/";
-
 ShellTestApp& App() { return ShellTestApp::Get(); }
+
+// Pictures of a line drawing, written into this test's own folder: a colour JPEG of
+// 128 x 128 and a PNG of 32 x 32.
+std::string Jpeg() {
+  static const std::string path = testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/drawing.jpg",
+                                                             testpics::PictureKind::ColourJpeg, 128, 128);
+  return path;
+}
+std::string Png() {
+  static const std::string path = testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/drawing.png",
+                                                             testpics::PictureKind::RgbPng, 32, 32);
+  return path;
+}
 
 // No box said the picture could not be read or taken in (a small picture gets the
 // low-detail notice, which is no failure).
@@ -68,14 +80,14 @@ TEST(FileOpen, FirstDialogsStartInPatternsUntilOneIsConfirmed) {
 
   SendMenuCommand(cmd::kFileOpen);
   EXPECT_EQ(App().dialogs->requests.back().initialFolder, ShellTestApp::Patterns() + "/");
-  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  OpenThroughDialog(Jpeg());
   EXPECT_FALSE(g_firstSave);
   SendMenuCommand(cmd::kFileOpen);
   EXPECT_EQ(App().dialogs->requests.back().initialFolder, "");
 }
 
 TEST(FileOpen, APictureComesInAtStepOneAndShows) {
-  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  OpenThroughDialog(Jpeg());
   EXPECT_TRUE(NoFailureShown()) << LastBox();
   EXPECT_EQ(Doc().m_step, kStepStraighten);
   EXPECT_EQ(Doc().m_work.m_width, 128u);
@@ -86,7 +98,7 @@ TEST(FileOpen, APictureComesInAtStepOneAndShows) {
 }
 
 TEST(FileOpen, BadFilesSayWhyAndLeaveThePatternAlone) {
-  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  OpenThroughDialog(Jpeg());
   ASSERT_EQ(Doc().m_step, kStepStraighten);
   Doc().SetModifiedFlag(false);
 
@@ -108,10 +120,10 @@ TEST(FileOpen, BadFilesSayWhyAndLeaveThePatternAlone) {
 }
 
 TEST(FileOpen, AModifiedPatternAsksFirstAndCancelKeepsIt) {
-  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  OpenThroughDialog(Jpeg());
   Doc().SetModifiedFlag(true);
   App().notifier->Script({platform::Answer::Cancel});
-  OpenThroughDialog(kCorpus + "png/basn2c08.png");
+  OpenThroughDialog(Png());
   EXPECT_EQ(Doc().m_work.m_width, 128u);
   EXPECT_TRUE(Doc().IsModified());
   EXPECT_NE(LastBox().find("Save changes"), std::string::npos) << LastBox();
@@ -134,7 +146,7 @@ TEST(FileOpen, APdfGivesTheWorkaroundAndOpensOnlyOnOk) {
 TEST(OpenPattern, OpensAtStepFourUnmodifiedAndJoinsTheRecentFiles) {
   const std::string rose = ShellTestApp::Patterns() + "/Rose & Vine.kvp";
   WritePatternFile(rose);
-  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  OpenThroughDialog(Jpeg());
   Doc().SetModifiedFlag(true);
   App().notifier->Script({platform::Answer::No});  // don't save the picture's pattern
   OpenThroughDialog(rose);
@@ -157,7 +169,7 @@ TEST(OpenPattern, OpensAtStepFourUnmodifiedAndJoinsTheRecentFiles) {
 }
 
 TEST(OpenPattern, ADamagedPatternKeepsTheOpenOneAndItsFlag) {
-  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  OpenThroughDialog(Jpeg());
   Doc().SetModifiedFlag(true);
   const std::string bad = ShellTestApp::Root() + "/damaged.kvp";
   std::ofstream(bad) << "KVP but not really a pattern file";
@@ -174,8 +186,9 @@ TEST(OpenPattern, TheCommandLineOpensAPatternAndFallsBackToNew) {
   WritePatternFile(rose);
   App().Commands().OpenFromCommandLine(rose);
   EXPECT_EQ(Doc().m_step, kStepSizeColor);
-  // A foreign file named on the command line: the message, then a new pattern.
-  App().Commands().OpenFromCommandLine(kCorpus + "jpeg/hopper.jpg");
+  // A foreign file (a picture, not a pattern) named on the command line: the message, then a
+  // new pattern.
+  App().Commands().OpenFromCommandLine(Jpeg());
   EXPECT_FALSE(App().notifier->Texts().empty());
   EXPECT_EQ(Doc().m_step, kStepWelcome);
   EXPECT_EQ(Frame().GetTitle(), "Korvalis - New");
@@ -230,7 +243,7 @@ TEST(AppCommandsWindow, AboutAndExit) {
 }
 
 TEST(AppCommandsWindow, AFailingCommandIsShownAndTheProgramGoesOn) {
-  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  OpenThroughDialog(Jpeg());
   App().Context().appCommands->OnCommand(cmd::kImportPicture, [] { throw std::bad_alloc(); });
   SendMenuCommand(cmd::kImportPicture);
   EXPECT_EQ(LastBox(), shell::texts::kOutOfMemory);
@@ -250,7 +263,7 @@ TEST(AppCommandsWindow, ClosingTheWindowEndsTheProgramWithoutAsking) {
 }
 
 TEST(AppCommandsWindow, EditKeysInATextFieldAreTheFields) {
-  OpenThroughDialog(kCorpus + "jpeg/hopper.jpg");
+  OpenThroughDialog(Jpeg());
   ASSERT_EQ(Doc().m_step, kStepStraighten);
   auto* field = new wxTextCtrl(Frame().GetStepWnd(), wxID_ANY, "12");
   field->SetFocus();

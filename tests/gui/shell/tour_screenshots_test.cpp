@@ -18,6 +18,8 @@
 #include "view/wx/KorvalisView.h"
 #include "shell/wx/StepWnd.h"
 #include "shell_test_app.h"
+#include "support/corpus_support.h"
+#include "support/picture_files.h"
 
 namespace {
 
@@ -41,8 +43,14 @@ void PressNext() {
 }  // namespace
 
 TEST(Tour, DISABLED_FiveStepsOfACorpusPicture) {
+  // The picture named, else a grey PNG of the shared corpus, else a drawing of the test's own.
   const char* picture = std::getenv("KORVALIS_TOUR_PICTURE");
-  const std::string path = picture ? picture : KORVALIS_SOURCE_DIR "/../shared/corpus/img/png/basn0g08.png";
+  const std::string corpusRoot = corpus::Root();
+  const std::string path = picture ? picture
+                           : !corpusRoot.empty()
+                               ? corpusRoot + "/img/png/basn0g08.png"
+                               : testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/tour.png",
+                                                            testpics::PictureKind::RgbPng, 600, 420);
   Frame().SetClientSize(1024, 700);
   Shot("0-welcome");
   ShellTestApp::Get().dialogs->answers.push_back(path);

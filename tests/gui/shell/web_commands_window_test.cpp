@@ -32,6 +32,7 @@
 #include "shell/wx/OpenWebDlg.h"
 #include "shell_test_app.h"
 #include "support/LocalHttpServer.h"
+#include "support/picture_files.h"
 
 namespace {
 
@@ -40,9 +41,14 @@ namespace t = shell::webtexts;
 using namespace std::chrono_literals;
 using fakes::LocalHttpServer;
 
-const std::string kCorpus = KORVALIS_SOURCE_DIR "/../shared/corpus/img/";
-
 ShellTestApp& App() { return ShellTestApp::Get(); }
+
+// A colour JPEG of a line drawing, 480 x 360, written into this test's own folder.
+std::string Jpeg() {
+  static const std::string path = testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/drawing.jpg",
+                                                             testpics::PictureKind::ColourJpeg, 480, 360);
+  return path;
+}
 
 // The boxes shown since the last MarkBoxes().
 std::size_t g_boxesSeen = 0;
@@ -287,7 +293,7 @@ TEST(OpenFromWebWindow, DialogFollowsItsTemplateAndCapsTheId) {
 }
 
 TEST(OpenFromWebWindow, KnownIdBringsThePictureInAtStep1) {
-  const std::string jpg = kCorpus + "jpeg/flower.jpg";
+  const std::string jpg = Jpeg();
   LocalHttpServer server;
   server.On("/getpattern.php?12+34", LocalHttpServer::Reply(200, fakes::ReadFileBytes(jpg), "image/jpeg"));
   PointPatternSiteAt(server.Host());
@@ -306,7 +312,7 @@ TEST(OpenFromWebWindow, KnownIdBringsThePictureInAtStep1) {
 }
 
 TEST(OpenFromWebWindow, UnknownIdAndDeadServerSayWhyAndKeepThePattern) {
-  StartFrom(kCorpus + "jpeg/flower.jpg");
+  StartFrom(Jpeg());
   const std::vector<std::uint8_t> before = WorkBytes();
 
   LocalHttpServer server;
@@ -331,7 +337,7 @@ TEST(OpenFromWebWindow, UnknownIdAndDeadServerSayWhyAndKeepThePattern) {
 }
 
 TEST(OpenFromWebWindow, ProgressBoxCancelsASlowDownload) {
-  StartFrom(kCorpus + "jpeg/flower.jpg");
+  StartFrom(Jpeg());
   const std::vector<std::uint8_t> before = WorkBytes();
   LocalHttpServer server;
   server.On("/getpattern.php?12", LocalHttpServer::Stall(20s));

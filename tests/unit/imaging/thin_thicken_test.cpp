@@ -440,7 +440,7 @@ TEST(LineOperations, PrintChainOnASmallDrawingGivesTheReviewedResult) {
 
 #include <filesystem>
 
-#include "files/corpus_support.h"
+#include "support/corpus_support.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "imaging/kit/kit_buffer.h"
 #include "platform/PreviewImage.h"
+#include "support/file_fixtures.h"
 #include "unit/document/doc_test_support.h"
 
 namespace {
@@ -155,30 +156,26 @@ TEST_F(LoadPreviewTest, BackupOfAPatternIsReadByContent) {
   EXPECT_EQ(preview.GetPixel24(3, 3), kit::MakeColorRef(10, 20, 230));
 }
 
-// The reference decoding of a corpus picture: binary PPM, 8-bit RGB.
-bool ReadPpm(const fs::path& p, unsigned* w, unsigned* h, std::vector<std::uint8_t>* rgb) {
-  std::ifstream in(p, std::ios::binary);
-  std::string magic;
-  unsigned maxval = 0;
-  if (!(in >> magic >> *w >> *h >> maxval) || magic != "P6" || maxval != 255) return false;
-  in.get();
-  rgb->resize(3ull * *w * *h);
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(rgb->data()), static_cast<std::streamsize>(rgb->size())));
-}
-
 TEST_F(LoadPreviewTest, PalettePictureIsShownInItsOwnColoursIn24Bits) {
-  const fs::path corpus = fs::path(KORVALIS_SOURCE_DIR) / ".." / "shared" / "corpus";
-  const fs::path file = corpus / "img" / "bmp" / "pal1bg.bmp";  // 1 bit, two colours
-  if (!fs::exists(file)) GTEST_SKIP() << "picture corpus not found at " << corpus;
-  unsigned w = 0, h = 0;
-  std::vector<std::uint8_t> ref;
-  ASSERT_TRUE(ReadPpm(corpus / "ref" / "bmp" / "pal1bg.bmp.ppm", &w, &h, &ref));
+  // 1 bit, two colours that are neither black nor white, rows padded to four bytes.
+  const unsigned w = 127, h = 64;
+  const std::vector<filefix::Rgb> palette = {{64, 64, 255}, {64, 255, 64}};
+  std::vector<std::uint8_t> indices;
+  std::vector<std::uint8_t> expected;
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) {
+      const std::uint8_t index = ((x / 5 + y / 3) % 3 == 0) ? 0 : 1;
+      indices.push_back(index);
+      expected.insert(expected.end(), {palette[index].r, palette[index].g, palette[index].b});
+    }
+  const filefix::Bytes bmp = filefix::MakeBmp(w, h, 1, indices, palette);
+  const fs::path file = Write("two colours.bmp", std::string(bmp.begin(), bmp.end()));
   CRasterImage preview;
   ASSERT_TRUE(platform::LoadPreview(file.string(), preview));
   EXPECT_EQ(preview.m_bits, 24);
   ASSERT_EQ(preview.m_width, w);
   ASSERT_EQ(preview.m_height, h);
-  EXPECT_EQ(std::vector<std::uint8_t>(preview.GetBits(), preview.GetBits() + preview.ImageBytes()), ref);
+  EXPECT_EQ(std::vector<std::uint8_t>(preview.GetBits(), preview.GetBits() + preview.ImageBytes()), expected);
 }
 
 TEST_F(LoadPreviewTest, WhatIsNoPictureGivesNothingAndFreesTheOldOne) {

@@ -28,6 +28,7 @@
 #include "support/FakeRunners.h"
 #include "support/FakeShell.h"
 #include "support/LocalHttpServer.h"
+#include "support/picture_files.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ namespace cmd = platform::cmd;
 namespace t = shell::webtexts;
 using namespace std::chrono_literals;
 using fakes::ReadFileBytes;
+using testpics::PictureKind;
 
-const std::string kCorpus = KORVALIS_SOURCE_DIR "/../shared/corpus/img/";
 const std::string kDesign = "http://www.tandrel-designs.example/";
 const std::string kProduct = "http://www.korvalis.example/";
 const std::string kPattern = "http://www.korvalis-patterns.example/";
@@ -192,6 +193,12 @@ struct WebEnv {
 
   std::vector<std::uint8_t> before;
 };
+
+// A line drawing of the given kind as a download's body.
+std::string PictureBody(PictureKind kind, unsigned width, unsigned height) {
+  const filefix::Bytes bytes = testpics::LinePictureBytes(kind, width, height);
+  return std::string(bytes.begin(), bytes.end());
+}
 
 fakes::FakeHttpAnswer Ok(std::string body) {
   fakes::FakeHttpAnswer a;
@@ -420,7 +427,7 @@ TEST(OpenFromWeb, CancelDuringTheDownloadSaysNothingAndKeepsThePattern) {
   WebEnv env;
   env.OpenPattern();
   env.actions.cancelAfter = 0;
-  env.fakeHttp.answers.push_back(Ok(ReadFileBytes(kCorpus + "bmp/rgb24.bmp")));
+  env.fakeHttp.answers.push_back(Ok(PictureBody(PictureKind::Bmp24, 127, 64)));
   env.OpenFromWeb("12");
   EXPECT_TRUE(env.Boxes().empty());
   EXPECT_TRUE(env.PatternUnchanged());
@@ -445,7 +452,7 @@ TEST(OpenFromWeb, APlantedLinkAtTheDownloadNameIsReplacedNotFollowed) {
   std::ofstream(victim) << "keep";
   const std::string folder = env.folders->PrivateTempFolder();
   fs::create_symlink(victim, folder + shell::kDownloadFileName);
-  env.fakeHttp.answers.push_back(Ok(ReadFileBytes(kCorpus + "png/basn2c08.png")));
+  env.fakeHttp.answers.push_back(Ok(PictureBody(PictureKind::RgbPng, 32, 32)));
   env.OpenFromWeb("12");
   EXPECT_EQ(ReadFileBytes(victim.string()), "keep");
   EXPECT_EQ(env.doc.m_step, kStepStraighten);
@@ -459,7 +466,7 @@ struct Served {
   const char* name;
   fakes::LocalHttpServer::Handler handler;
   const char* message;  // nullptr: the picture comes in
-  std::string picture = {};  // the corpus file served, to compare sizes
+  std::string picture = {};  // the picture file served, to compare sizes
 };
 
 // Writes a minimal PNG whose header claims the given size and that holds no pixels.
@@ -496,9 +503,26 @@ std::string BmpClaiming(std::int32_t w, std::int32_t h) {
 
 TEST(OpenFromWebServed, EachAnswerOfARealServer) {
   using S = fakes::LocalHttpServer;
-  const std::string bmp = kCorpus + "bmp/rgb24.bmp", bmp8 = kCorpus + "bmp/pal8.bmp",
-                    jpg = kCorpus + "jpeg/hopper.jpg", gray = kCorpus + "jpeg/hopper_gray.jpg",
-                    png = kCorpus + "png/basn2c08.png", png1 = kCorpus + "png/basn0g01.png";
+  filefix::TempDir pictures;
+  const auto write = [&pictures](const char* name, PictureKind kind, unsigned width, unsigned height) {
+    const std::string path = testpics::WriteLinePicture(pictures.File(name), kind, width, height);
+    CRasterImage readable;  // a picture the program reads from a file
+    EXPECT_EQ(readable.LoadFile(path), 0) << name;
+    return path;
+  };
+  const std::string bmp = write("rgb24.bmp", PictureKind::Bmp24, 127, 64),
+                    bmp8 = write("pal8.bmp", PictureKind::Bmp8, 127, 64),
+                    jpg = write("colour.jpg", PictureKind::ColourJpeg, 128, 96),
+                    gray = write("grey.jpg", PictureKind::GreyJpeg, 96, 128),
+                    png = write("rgb.png", PictureKind::RgbPng, 32, 32),
+                    png1 = write("grey1.png", PictureKind::GreyPng1, 40, 33),
+                    gif = write("drawing.gif", PictureKind::Gif, 128, 128),
+                    tiff = write("lzw.tif", PictureKind::LzwTiff, 128, 128);
+  // Cut inside the picture data, past the headers.
+  const std::string wholeJpg = ReadFileBytes(jpg);
+  const std::size_t scan = wholeJpg.find(std::string("\xFF\xDA", 2));
+  ASSERT_NE(scan, std::string::npos);
+  const std::string cutJpg = wholeJpg.substr(0, scan + (wholeJpg.size() - scan) / 2);
   const Served cases[] = {
       {"bmp", S::Reply(200, ReadFileBytes(bmp), "image/bmp"), nullptr, bmp},
       {"8-bit bmp", S::Reply(200, ReadFileBytes(bmp8), "image/bmp"), nullptr, bmp8},
@@ -512,13 +536,13 @@ TEST(OpenFromWebServed, EachAnswerOfARealServer) {
       {"html 200", S::Reply(200, "<!DOCTYPE html><html><body>Pattern 12</body></html>", "text/html"),
        t::kCouldNotOpenFile},
       // Readable pictures of other kinds are not taken from the network.
-      {"gif", S::Reply(200, ReadFileBytes(kCorpus + "gif/hopper.gif"), "image/gif"), t::kCouldNotOpenFile},
-      {"tiff", S::Reply(200, ReadFileBytes(kCorpus + "tiff/hopper_lzw.tif"), "image/tiff"), t::kCouldNotOpenFile},
+      {"gif", S::Reply(200, ReadFileBytes(gif), "image/gif"), t::kCouldNotOpenFile},
+      {"tiff", S::Reply(200, ReadFileBytes(tiff), "image/tiff"), t::kCouldNotOpenFile},
       {"png claiming 100000 x 100000", S::Reply(200, PngClaiming(100000, 100000), "image/png"),
        t::kCouldNotOpenFile},
       {"bmp claiming 100000 x 100000", S::Reply(200, BmpClaiming(100000, 100000), "image/bmp"),
        t::kCouldNotOpenFile},
-      {"truncated jpeg", S::Reply(200, ReadFileBytes(jpg).substr(0, 600), "image/jpeg"), t::kCouldNotOpenFile},
+      {"truncated jpeg", S::Reply(200, cutJpg, "image/jpeg"), t::kCouldNotOpenFile},
       {"over the cap", S::Reply(200, std::string("BM") + std::string(300000, '\0')), t::kUnknownError},
       {"endless", S::Endless(), t::kUnknownError},
       {"redirect to file:", S::Redirect("file:///etc/passwd"), t::kNoSite},
@@ -612,7 +636,7 @@ TEST(OpenFromWebServed, DeadServerAndUnwritableDownload) {
 
   // A folder in the download's place, with something in it, cannot be written over.
   fakes::LocalHttpServer server;
-  server.On("/getpattern.php?12", fakes::LocalHttpServer::Reply(200, ReadFileBytes(kCorpus + "bmp/rgb24.bmp")));
+  server.On("/getpattern.php?12", fakes::LocalHttpServer::Reply(200, PictureBody(PictureKind::Bmp24, 127, 64)));
   env.UseRealClient(server);
   const std::string blocked = env.folders->PrivateTempFolder() + shell::kDownloadFileName;
   fs::create_directories(blocked + "/inside");

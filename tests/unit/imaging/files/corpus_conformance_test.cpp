@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "corpus_support.h"
 #include "imaging/raster_image.h"
+#include "support/corpus_support.h"
 
 namespace {
 

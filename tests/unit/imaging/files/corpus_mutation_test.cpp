@@ -7,10 +7,10 @@
 #include <random>
 #include <string>
 
-#include "corpus_support.h"
-#include "file_fixtures.h"
 #include "imaging/kit/kit_buffer.h"
 #include "imaging/raster_image.h"
+#include "support/corpus_support.h"
+#include "support/file_fixtures.h"
 
 namespace {
 

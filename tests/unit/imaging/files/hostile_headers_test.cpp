@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "file_fixtures.h"
 #include "imaging/image_file_type.h"
 #include "imaging/kit/kit_error.h"
 #include "imaging/kit/kit_gif.h"
@@ -19,6 +18,7 @@
 #include "imaging/kit/kit_stream.h"
 #include "imaging/kit/kit_tiff.h"
 #include "imaging/raster_image.h"
+#include "support/file_fixtures.h"
 
 using filefix::Bytes;
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "file_fixtures.h"
 #include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_error.h"
 #include "imaging/kit/kit_gif.h"
@@ -14,6 +13,7 @@
 #include "imaging/kit/kit_png.h"
 #include "imaging/kit/kit_stream.h"
 #include "imaging/kit/kit_tiff.h"
+#include "support/file_fixtures.h"
 
 using filefix::Bytes;
 

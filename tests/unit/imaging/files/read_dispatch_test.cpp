@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "file_fixtures.h"
 #include "imaging/image_file_type.h"
 #include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_error.h"
 #include "imaging/kit/kit_stream.h"
 #include "imaging/raster_image.h"
+#include "support/file_fixtures.h"
 
 using filefix::Bytes;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ struct JpegSpec {
   bool jfif = true;
   bool progressive = false;
   // Sample (x, y, channel); default: a smooth gradient.
-  std::uint8_t (*sample)(unsigned x, unsigned y, int c) = nullptr;
+  std::function<std::uint8_t(unsigned x, unsigned y, int c)> sample;
 };
 Bytes MakeJpeg(const JpegSpec& spec);
 

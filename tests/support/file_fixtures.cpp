@@ -47,7 +47,7 @@ Bytes MakeJpeg(const JpegSpec& spec) {
   if (spec.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width) * spec.components);
-  auto sample = spec.sample ? spec.sample : DefaultSample;
+  const std::function<std::uint8_t(unsigned, unsigned, int)> sample = spec.sample ? spec.sample : DefaultSample;
   while (cinfo.next_scanline < cinfo.image_height) {
     for (unsigned x = 0; x < spec.width; ++x)
       for (int c = 0; c < spec.components; ++c) row[x * spec.components + c] = sample(x, cinfo.next_scanline, c);
