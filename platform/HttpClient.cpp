@@ -1,12 +1,12 @@
 #include "platform/HttpClient.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
+
+#include "platform/CurlLibrary.h"
 
 namespace platform {
 
@@ -52,11 +52,6 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 HttpResult CurlHttpClient::Get(const HttpRequest& request) {
@@ -66,7 +61,11 @@ HttpResult CurlHttpClient::Get(const HttpRequest& request) {
     result.failure = HttpFailure::NotWebAddress;
     return result;
   }
-  InitCurlOnce();
+  const CurlLibrary* lib = LoadCurl(result.error);
+  if (lib == nullptr) {
+    result.failure = HttpFailure::Connect;
+    return result;
+  }
   Transfer t;
   t.maxBytes = request.maxBytes;
   t.keepGoing = &request.keepGoing;
@@ -78,32 +77,32 @@ HttpResult CurlHttpClient::Get(const HttpRequest& request) {
     return result;
   }
 
-  CURL* curl = curl_easy_init();
+  CURL* curl = lib->easyInit();
   curl_slist* headers = nullptr;
-  for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+  for (const std::string& h : request.headers) headers = lib->slistAppend(headers, h.c_str());
   CURLcode code = CURLE_FAILED_INIT;
   if (curl != nullptr) {
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, m_userAgent.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.stallTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    code = curl_easy_perform(curl);
+    lib->easySetopt(curl, CURLOPT_URL, request.url.c_str());
+    lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easySetopt(curl, CURLOPT_MAXREDIRS, 10L);
+    lib->easySetopt(curl, CURLOPT_USERAGENT, m_userAgent.c_str());
+    lib->easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
+    lib->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, request.stallTimeoutSeconds);
+    lib->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+    lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    lib->easySetopt(curl, CURLOPT_WRITEDATA, &t);
+    lib->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    lib->easySetopt(curl, CURLOPT_XFERINFODATA, &t);
+    lib->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    code = lib->easyPerform(curl);
     if (code == CURLE_OK) {
       long status = 0;
-      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+      lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
       result.status = status;
       result.transferred = true;
     }
@@ -125,7 +124,7 @@ HttpResult CurlHttpClient::Get(const HttpRequest& request) {
       result.error = "Cannot write the download.";
       result.failure = HttpFailure::WriteFailed;
     } else {
-      result.error = curl_easy_strerror(code);
+      result.error = lib->easyStrerror(code);
       // A redirect to a scheme other than http or https ends here too.
       result.failure = code == CURLE_UNSUPPORTED_PROTOCOL ? HttpFailure::NotWebAddress : HttpFailure::Connect;
     }
@@ -133,8 +132,8 @@ HttpResult CurlHttpClient::Get(const HttpRequest& request) {
   if (!result.transferred || result.status < 200 || result.status > 299) {
     ::unlink(request.destination.c_str());
   }
-  curl_slist_free_all(headers);
-  if (curl != nullptr) curl_easy_cleanup(curl);
+  lib->slistFreeAll(headers);
+  if (curl != nullptr) lib->easyCleanup(curl);
   return result;
 }
 

@@ -31,6 +31,7 @@ namespace shell {
 
 class RecentFiles;
 class FrameSettings;
+class PaletteTextures;
 class IColorPicker;
 
 struct AppContext {
@@ -50,6 +51,10 @@ struct AppContext {
   platform::IHttpClient* http = nullptr;
   const platform::AppFolders* folders = nullptr;
   IColorPicker* colorPicker = nullptr;  // the Color Chooser's colour dialog; null: the system's
+
+  // The palette's textures being built since start-up; the palette takes them when it is made.
+  // Null: the palette builds its own.
+  PaletteTextures* paletteTextures = nullptr;
 
   RecentFiles* recentFiles = nullptr;
   FrameSettings* settings = nullptr;  // the main window's four settings

@@ -3,6 +3,7 @@
 #include "imaging/raster_image.h"
 #include "platform/Notifier.h"
 #include "platform/Profile.h"
+#include "shell/PaletteTextures.h"
 
 namespace shell {
 
@@ -44,12 +45,12 @@ int MakeSwatchImage(const CGlass& glass, int width, int height, bool grey, CRast
 PaletteModel::PaletteModel(platform::IProfile* profile, platform::INotifier* notifier)
     : m_profile(profile), m_notifier(notifier) {}
 
-void PaletteModel::Load() {
+void PaletteModel::Load(PaletteTextures* early) {
   for (int k = 0; k < kPaletteEntryCount; ++k) {
     CGlass& entry = m_entries[k];
     entry = CGlass();
     entry.Parse(m_profile ? PaletteEntryText(*m_profile, k) : g_defaultPaletteTexts[k]);
-    entry.LoadTexture();
+    if (!early || !early->TakeTexture(k, entry)) entry.LoadTexture();
   }
 }
 

@@ -49,14 +49,17 @@ int VisibleSwatchCount(int screenHeight);
 // own operations; 5 when the glass has no texture.
 int MakeSwatchImage(const CGlass& glass, int width, int height, bool grey, CRasterImage& out);
 
+class PaletteTextures;
+
 class PaletteModel {
 public:
   // Either pointer may be null: no profile stores nothing, no notifier shows no wait cursor.
   PaletteModel(platform::IProfile* profile, platform::INotifier* notifier);
 
-  // Reads the ten entries from the profile and builds their textures. From then on every
-  // entry's texture has pixels (the fill tool relies on it).
-  void Load();
+  // Reads the ten entries from the profile and builds their textures, taking those of
+  // `early` (built since start-up) where they match. From then on every entry's texture has
+  // pixels (the fill tool relies on it).
+  void Load(PaletteTextures* early = nullptr);
 
   // An index outside 0..9 gives entry 0.
   const CGlass& Entry(int index) const { return m_entries[Clamp(index)]; }

@@ -1,8 +1,11 @@
 // Runs the start-up and Open timings of korvalis_bench_app beside their yardsticks (a bare
-// wx frame; decoding the picture alone) and prints medians of 10. Run it under a display
-// from the build tree: xvfb-run -a bench/app/app_bench_driver <build>/bin
+// wx frame; decoding the picture alone) and prints medians of 10, with the peak memory of
+// each. Run it under a display from the build tree (bench/app/run_all.sh does):
+//   xvfb-run -a <build>/bin/app_bench_driver <build>/bin [startup|open]
+// With no second argument both parts run.
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +30,8 @@ long long NowNs() {
       .count();
 }
 
-// Runs argv, returns the "<name> <ns>" lines it printed.
+// Runs argv, returns the "<name> <ns>" lines it printed, and "maxrss" (the child's peak
+// resident memory in KiB).
 std::map<std::string, long long> Run(const std::vector<std::string>& argv) {
   int out[2];
   if (pipe(out) != 0) return {};
@@ -47,8 +51,9 @@ std::map<std::string, long long> Run(const std::vector<std::string>& argv) {
   for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
   close(out[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
-  std::map<std::string, long long> marks{{"start", start}};
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  std::map<std::string, long long> marks{{"start", start}, {"maxrss", usage.ru_maxrss}};
   char name[32];
   long long ns = 0;
   for (const char* p = text.c_str(); std::sscanf(p, "%31s %lld", name, &ns) == 2;) {
@@ -68,8 +73,9 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <build>/bin\n", argv[0]);
+  const std::string part = argc >= 3 ? argv[2] : "";
+  if (argc < 2 || (part != "" && part != "startup" && part != "open")) {
+    std::fprintf(stderr, "usage: %s <build>/bin [startup|open]\n", argv[0]);
     return 2;
   }
   const std::string bin = argv[1];
@@ -81,15 +87,24 @@ int main(int argc, char** argv) {
   setenv("KORVALIS_PROGRAM_FOLDER", bin.c_str(), 1);
   constexpr int kRuns = 10;
 
-  std::vector<double> bare, program;
-  for (int i = 0; i < kRuns; ++i) {
-    auto b = Run({bin + "/bare_frame_app"});
-    auto k = Run({bin + "/korvalis_bench_app"});
-    if (b.count("idle")) bare.push_back((b["idle"] - b["start"]) / 1e6);
-    if (k.count("idle")) program.push_back((k["idle"] - k["start"]) / 1e6);
+  if (part != "open") {
+    std::vector<double> bare, program, bareMb, programMb;
+    for (int i = 0; i < kRuns; ++i) {
+      auto b = Run({bin + "/bare_frame_app"});
+      auto k = Run({bin + "/korvalis_bench_app"});
+      if (b.count("idle")) bare.push_back((b["idle"] - b["start"]) / 1e6);
+      if (k.count("idle")) program.push_back((k["idle"] - k["start"]) / 1e6);
+      bareMb.push_back(b["maxrss"] / 1024.0);
+      programMb.push_back(k["maxrss"] / 1024.0);
+    }
+    std::printf("start to shown and idle: bare frame %.1f ms, Korvalis %.1f ms, ratio %.2f (median of %zu)\n",
+                Median(bare), Median(program), Median(program) / std::max(1e-9, Median(bare)), program.size());
+    std::printf("peak memory at idle: bare frame %.1f MB, Korvalis %.1f MB\n", Median(bareMb), Median(programMb));
   }
-  std::printf("start to shown and idle: bare frame %.1f ms, Korvalis %.1f ms, ratio %.2f (median of %zu)\n",
-              Median(bare), Median(program), Median(program) / std::max(1e-9, Median(bare)), program.size());
+  if (part == "startup") {
+    std::filesystem::remove_all(root);
+    return 0;
+  }
 
   // A 6000 x 8000 picture of lines, as a scan of a large pattern would be.
   const std::string jpeg = root + "/large.jpg";
@@ -105,7 +120,7 @@ int main(int argc, char** argv) {
     }
     if (big.SaveFile(jpeg, kFileTypeJpeg) != 0) return 1;
   }
-  std::vector<double> decode, open;
+  std::vector<double> decode, open, openMb;
   for (int i = 0; i < kRuns; ++i) {
     CRasterImage img;
     const long long t0 = NowNs();
@@ -113,9 +128,11 @@ int main(int argc, char** argv) {
     decode.push_back((NowNs() - t0) / 1e6);
     auto k = Run({bin + "/korvalis_bench_app", "open", jpeg});
     if (k.count("painted")) open.push_back((k["painted"] - k["open"]) / 1e6);
+    openMb.push_back(k["maxrss"] / 1024.0);
   }
   std::printf("6000 x 8000 JPEG: decode alone %.1f ms, File Open to first paint %.1f ms, ratio %.2f (median of %zu)\n",
               Median(decode), Median(open), Median(open) / std::max(1e-9, Median(decode)), open.size());
+  std::printf("peak memory of that Open: Korvalis %.1f MB\n", Median(openMb));
   std::filesystem::remove_all(root);
   return 0;
 }

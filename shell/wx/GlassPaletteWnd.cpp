@@ -42,7 +42,7 @@ CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, shell::AppContext& context)
   font.SetPixelSize(wxSize(0, kChangeColorFontPixels));
   if (font.IsOk()) m_changeColor->SetFont(font);
 
-  m_model.Load();
+  m_model.Load(context.paletteTextures);
   const int visible = shell::VisibleSwatchCount(ScreenHeight());
   for (int k = 0; k < shell::kPaletteEntryCount; ++k) {
     auto* button = new SwatchButton(this, kFirstSwatchId + k, wxPoint(kMargin, kFirstSwatchTop + kPitch * k),

@@ -17,6 +17,7 @@
 #include "shell/AppCommands.h"
 #include "shell/FrameSettings.h"
 #include "shell/MenuTable.h"
+#include "shell/PaletteTextures.h"
 #include "shell/RecentFiles.h"
 #include "shell/StartUp.h"
 #include "shell/Texts.h"
@@ -57,6 +58,9 @@ bool CKorvalisApp::OnInit() {
 
   m_profile = std::make_unique<platform::WxProfile>(platform::WxProfile::DefaultUserFile(*m_folders),
                                                     platform::WxProfile::DefaultMachineFile());
+  // The palette's texture files are read and tinted while the main window is being made.
+  m_paletteTextures = std::make_unique<shell::PaletteTextures>(m_profile.get());
+  m_context.paletteTextures = m_paletteTextures.get();
   m_recent = std::make_unique<shell::RecentFiles>(*m_profile, shell::kRecentFileCount);
   m_settings = std::make_unique<shell::FrameSettings>(*m_profile);
 
@@ -99,6 +103,8 @@ bool CKorvalisApp::OnInit() {
   m_context.pasteDirect = [this] { m_appCommands->OnEditPaste(); };
 
   m_frame = new CMainFrame(m_context);
+  m_context.paletteTextures = nullptr;
+  m_paletteTextures.reset();
   SetTopWindow(m_frame);
   if (view::PrintHookup* printing = m_frame->GetPatternView()->Printing())
     printing->commands->RegisterPrintSetup(m_appTarget);

@@ -26,6 +26,7 @@ class IProfile;
 namespace shell {
 class AppCommands;
 class FrameSettings;
+class PaletteTextures;
 class RecentFiles;
 }  // namespace shell
 
@@ -60,6 +61,7 @@ private:
   std::unique_ptr<platform::AppFolders> m_folders;
   std::unique_ptr<platform::IProfile> m_profile;
   shell::AppServices m_services;
+  std::unique_ptr<shell::PaletteTextures> m_paletteTextures;  // only until the main window is made
   std::unique_ptr<shell::RecentFiles> m_recent;
   std::unique_ptr<shell::FrameSettings> m_settings;
   platform::WindowNotices m_notices;
