@@ -165,18 +165,12 @@ std::string OpenWebDialogCaption(const Sites& sites) {
   return std::string(webtexts::kDialogCaption) + Sites::Host(sites.patternSite);
 }
 
-void WebCommands::Register(platform::CommandTarget& frame, std::shared_ptr<void> owner) {
+void WebCommands::Register(platform::CommandTarget& frame) {
   for (const Link& link : kLinks) {
     const int id = link.id;
-    frame.OnCommand(id, [this, id, owner] {
-      (void)owner;
-      OpenLink(id);
-    });
+    frame.OnCommand(id, [this, id] { OpenLink(id); });
   }
-  frame.OnCommand(cmd::kOpenFromWeb, [this, owner] {
-    (void)owner;
-    OnOpenFromWeb();
-  });
+  frame.OnCommand(cmd::kOpenFromWeb, [this] { OnOpenFromWeb(); });
 }
 
 void WebCommands::Message(const std::string& text) {

@@ -22,7 +22,6 @@
 #include "shell/Texts.h"
 #include "shell/wx/CommandGroups.h"
 #include "shell/wx/MainFrame.h"
-#include "view/wx/PrintJob.h"
 #include "view/wx/KorvalisView.h"
 
 CKorvalisApp::CKorvalisApp() = default;
@@ -37,6 +36,8 @@ std::vector<std::string> CKorvalisApp::Arguments() const {
 }
 
 CMainFrame* CKorvalisApp::GetMainFrame() const { return m_frame; }
+
+shell::AppCommands& CKorvalisApp::Commands() { return m_commandGroups->App(); }
 
 bool CKorvalisApp::OnInit() {
   // wx's own command-line parser is not run: it would refuse the arguments of test programs.
@@ -93,24 +94,21 @@ bool CKorvalisApp::OnInit() {
 
   m_router.SetTarget(platform::CommandRouter::Slot::Document, &m_doc->Commands());
   m_router.SetTarget(platform::CommandRouter::Slot::App, &m_appTarget);
-  m_appCommands = std::make_unique<shell::AppCommands>(m_context);
-  m_appCommands->Register(m_appTarget);
+  m_commandGroups = std::make_unique<shell::AppCommandGroups>(m_context);
   // The bring-in panel's Paste button pastes without the command's enabled test.
-  m_context.pasteDirect = [this] { m_appCommands->OnEditPaste(); };
+  m_context.pasteDirect = [this] { Commands().OnEditPaste(); };
 
   m_frame = new CMainFrame(m_context);
   SetTopWindow(m_frame);
-  if (view::PrintHookup* printing = m_frame->GetPatternView()->Printing())
-    printing->commands->RegisterPrintSetup(m_appTarget);
-  RegisterCommandGroups(*m_frame, m_context);
+  shell::JoinCommandGroups(*m_commandGroups, *m_frame, m_context);
   if (auto* bridge = m_frame->Bridge()) bridge->SetFailureHandler([this](std::exception_ptr e) { ReportFailure(e); });
 
   // The command line's file, else a new pattern; either way the first step panel shows.
   const std::string file = shell::CommandLineFile(Arguments());
   if (file.empty()) {
-    m_appCommands->OnFileNew();
+    Commands().OnFileNew();
   } else {
-    m_appCommands->OpenFromCommandLine(file);
+    Commands().OpenFromCommandLine(file);
   }
   m_frame->Maximize(true);
   m_frame->Show(true);

@@ -127,7 +127,6 @@ void CMainFrame::BuildBars() {
 }
 
 void CMainFrame::RegisterFrameCommands() {
-  if (m_context.settings) m_context.settings->RegisterCommands(m_commands);
   m_commands.OnCommand(cmd::kNextPane, [this] { MoveFocus(1); });
   m_commands.OnCommand(cmd::kPrevPane, [this] { MoveFocus(-1); });
 }

@@ -1,20 +1,14 @@
 #include "shell/wx/OpenWebDlg.h"
 
-#include <wx/menu.h>
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 
-#include "platform/CommandIds.h"
-#include "platform/Profile.h"
-#include "platform/Sites.h"
 #include "platform/wx/DialogUnits.h"
-#include "shell/AppContext.h"
 #include "shell/Texts.h"
 #include "shell/WebTexts.h"
-#include "shell/wx/MainFrame.h"
 
 namespace {
 
@@ -106,26 +100,6 @@ bool WxWebActions::KeepGoing() {
 void WxWebActions::EndDownload() {
   m_running = false;
   m_box.reset();
-}
-
-namespace {
-
-// The commands and the windows they use, for as long as the main window's command table.
-struct WebHookup {
-  explicit WebHookup(CMainFrame& frame, AppContext& context) : actions(&frame), commands(context, actions) {}
-  WxWebActions actions;
-  WebCommands commands;
-};
-
-}  // namespace
-
-void RegisterWebCommands(CMainFrame& frame, AppContext& context) {
-  auto hookup = std::make_shared<WebHookup>(frame, context);
-  hookup->commands.Register(frame.Commands(), hookup);
-  if (wxMenuBar* bar = frame.GetMenuBar(); bar && context.profile) {
-    const std::string prompt = OpenFromWebPrompt(platform::ReadSites(*context.profile));
-    bar->SetHelpString(platform::cmd::ToWxId(platform::cmd::kOpenFromWeb), wxString::FromUTF8(prompt));
-  }
 }
 
 }  // namespace shell

@@ -13,9 +13,6 @@ namespace shell {
 
 namespace {
 
-ScanHookup* g_hookup = nullptr;
-const CMainFrame* g_hookupFrame = nullptr;
-
 // The TWAIN state in which nothing is loaded.
 constexpr int kStateUnloaded = 1;
 // What the manager's progress hook is told to take its window down.
@@ -61,22 +58,13 @@ ScanHookup::ScanHookup(CMainFrame& frame, AppContext& context)
   m_ui.SetCancelAction([this] { m_frame.CallAfter([this] { m_session.CloseSource(); }); });
   m_commands.beforeAcquire = [this] { SyncUnit(); };
   m_frame.Bind(scanning::EVT_SCANNER_WAKE, &ScanHookup::OnWake, this);
-  m_commands.Register(m_frame.Commands());
   m_frame.AddClosingHook([this] { Shutdown(); });
-  g_hookup = this;
-  g_hookupFrame = &frame;
 }
 
 ScanHookup::~ScanHookup() {
   Shutdown();
   m_frame.Unbind(scanning::EVT_SCANNER_WAKE, &ScanHookup::OnWake, this);
-  if (g_hookup == this) {
-    g_hookup = nullptr;
-    g_hookupFrame = nullptr;
-  }
 }
-
-ScanHookup* ScanHookup::Of(const CMainFrame& frame) { return g_hookupFrame == &frame ? g_hookup : nullptr; }
 
 void ScanHookup::OnWake(wxThreadEvent&) {
   // A wake that finds no enabled source (it came after the source closed) is dropped.
@@ -95,10 +83,6 @@ void ScanHookup::Shutdown() {
   m_session.DropToState(kStateUnloaded);
   m_ui.Progress(&m_frame, kProgressDone);
   m_wait.End();
-}
-
-void HookUpScanning(CMainFrame& frame, AppContext& context) {
-  frame.KeepPart(std::make_shared<ScanHookup>(frame, context));
 }
 
 }  // namespace shell

@@ -13,8 +13,8 @@
 #include "scanning/wx/WxTwainHost.h"
 #include "shell/ScanCommands.h"
 #include "shell/ScanSession.h"
+#include "shell/wx/MainFrame.h"
 
-class CMainFrame;
 class wxThreadEvent;
 
 namespace shell {
@@ -37,15 +37,12 @@ private:
   std::unique_ptr<wxProgressDialog> m_dialog;
 };
 
-class ScanHookup {
+class ScanHookup final : public FramePart {
 public:
   ScanHookup(CMainFrame& frame, AppContext& context);
-  ~ScanHookup();
+  ~ScanHookup() override;
   ScanHookup(const ScanHookup&) = delete;
   ScanHookup& operator=(const ScanHookup&) = delete;
-
-  // The main window's scanning, while the window exists.
-  static ScanHookup* Of(const CMainFrame& frame);
 
   ScanCommands& Commands() { return m_commands; }
   ScanSession& Session() { return m_session; }
@@ -69,8 +66,5 @@ private:
   WxScanWait m_wait;
   ScanCommands m_commands;
 };
-
-// Makes the main window's scanning and registers its commands.
-void HookUpScanning(CMainFrame& frame, AppContext& context);
 
 }  // namespace shell

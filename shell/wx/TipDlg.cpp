@@ -11,8 +11,6 @@
 #include <algorithm>
 
 #include "document/Glass.h"
-#include "platform/CommandIds.h"
-#include "platform/CommandRouter.h"
 #include "shell/AppContext.h"
 #include "shell/TipReader.h"
 
@@ -173,13 +171,11 @@ void CTipDlg::OnPaint(wxPaintEvent&) {
   dc.DrawLabel(wxString::FromUTF8(texts::kDidYouKnow), heading, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
 }
 
-void OnTipOfTheDay(shell::AppContext& context) {
-  if (!context.profile || !context.notifier) return;
-  CTipDlg dialog(nullptr, context);
+namespace shell {
+
+void WxTipActions::ShowTipOfTheDay() {
+  CTipDlg dialog(nullptr, m_ctx);
   dialog.ShowModal();
 }
 
-void RegisterTipCommands(shell::AppContext& context) {
-  if (!context.appCommands) return;
-  context.appCommands->OnCommand(platform::cmd::kTipOfTheDay, [&context] { OnTipOfTheDay(context); });
-}
+}  // namespace shell

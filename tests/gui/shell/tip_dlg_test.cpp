@@ -98,7 +98,7 @@ protected:
     m_context.appCommands = &m_appCommands;
     m_context.profile = &m_profile;
     m_context.notifier = &m_notifier;
-    RegisterTipCommands(m_context);
+    m_tips.Register(m_appCommands);
   }
   void TearDown() override {
     wxYield();
@@ -127,6 +127,8 @@ protected:
   platform::MemoryProfile m_profile;
   fakes::FakeNotifier m_notifier;
   shell::AppContext m_context;
+  shell::WxTipActions m_tipActions{m_context};
+  shell::TipCommands m_tips{m_context, m_tipActions};
 };
 
 // Where a control of the template lands: its place in dialog units of the dialog's font.

@@ -620,7 +620,7 @@ TEST(ScanCommandsTable, ScanIsAlwaysOnAndSelectScannerFollowsTheMethod) {
   platform::CommandRouter router;
   platform::CommandTarget frame;
   router.SetTarget(platform::CommandRouter::Slot::Frame, &frame);
-  rig.settings.RegisterCommands(frame);
+  rig.settings.Register(frame);
   rig.commands.Register(frame);
   namespace cmd = platform::cmd;
   EXPECT_TRUE(router.QueryState(cmd::kScan).enabled);
