@@ -80,7 +80,6 @@ public:
   // the main window's command table.
   void Register(platform::CommandTarget& frame);
 
-  // Public: the bring-in step's Scan button runs it too.
   void OnScan();
   void OnSelectScanner();
   // The source manager is there, no transfer is ready or under way, and the session could be

@@ -225,19 +225,6 @@ void WebCommands::OpenLink(int id) {
   }
 }
 
-void WebCommands::OnContact() { OpenLink(cmd::kContact); }
-void WebCommands::OnFindFreePatterns() { OpenLink(cmd::kFindFreePatterns); }
-void WebCommands::OnDesignPatterns() { OpenLink(cmd::kDesignPatterns); }
-void WebCommands::OnScanLargePatterns() { OpenLink(cmd::kScanLargePatterns); }
-void WebCommands::OnVideos() { OpenLink(cmd::kVideos); }
-void WebCommands::OnCheckForNewerVersion() { OpenLink(cmd::kCheckForNewerVersion); }
-void WebCommands::OnHomeSite() { OpenLink(cmd::kHomeSite); }
-void WebCommands::OnBrochureService() { OpenLink(cmd::kBrochureService); }
-void WebCommands::OnForum() { OpenLink(cmd::kForum); }
-void WebCommands::OnPatternsOnline() { OpenLink(cmd::kPatternsOnline); }
-void WebCommands::OnPatternBooks() { OpenLink(cmd::kPatternBooks); }
-void WebCommands::OnFaq() { OpenLink(cmd::kFaq); }
-
 void WebCommands::OnOpenFromWeb() {
   CKorvalisDoc& doc = *m_ctx.doc;
   if (!doc.SaveModified()) return;

@@ -83,20 +83,6 @@ public:
   // Runs a link command by its id (Check for Newer Version asks its question first).
   void OpenLink(int id);
 
-  void OnContact();
-  // Also what the bring-in panel's "Find Patterns" button runs.
-  void OnFindFreePatterns();
-  void OnDesignPatterns();
-  void OnScanLargePatterns();
-  void OnVideos();
-  void OnCheckForNewerVersion();
-  void OnHomeSite();
-  void OnBrochureService();
-  void OnForum();
-  void OnPatternsOnline();
-  void OnPatternBooks();
-  void OnFaq();
-
   void OnOpenFromWeb();
 
   DownloadLimits limits;

@@ -31,7 +31,6 @@ public:
 
   // The ID as typed, once the dialog ended with Open.
   const std::string& PatternId() const { return m_patternId; }
-  wxTextCtrl* PatternIdField() const { return m_edit; }
 
   bool TransferDataFromWindow() override;
 

@@ -127,7 +127,6 @@ private:
   // ---- template 149 (SizePanel.cpp) ----
   void BuildSizeColor();
   void InitSizeColor();
-  void ShowSizeTab();
   void ShowSizeBoxes(unsigned refresh);
   void OnRepeat();
 

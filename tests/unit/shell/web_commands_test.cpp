@@ -243,14 +243,14 @@ TEST(WebLinks, EveryLinkOpensItsAddressOnTheRightSite) {
 TEST(WebLinks, FailureTextsDependOnTheLink) {
   WebEnv env;
   env.shell.openOk = false;
-  env.web->OnFindFreePatterns();
+  env.web->OpenLink(cmd::kFindFreePatterns);
   EXPECT_EQ(env.LastBox(), t::kUnableToOpen + kProduct + "free-patterns.php?from=menu");
-  env.web->OnVideos();
+  env.web->OpenLink(cmd::kVideos);
   EXPECT_EQ(env.LastBox(), t::kUnableToOpen + kProduct + "korvalis-help.php");
-  env.web->OnHomeSite();
+  env.web->OpenLink(cmd::kHomeSite);
   EXPECT_EQ(env.LastBox(), std::string(t::kUnableToConnectTo) + "http://www.tandrel-designs.example");
   const std::size_t shown = env.Boxes().size();
-  env.web->OnContact();  // says nothing
+  env.web->OpenLink(cmd::kContact);  // says nothing
   EXPECT_EQ(env.Boxes().size(), shown);
   EXPECT_EQ(env.shell.calls.back(), "OpenUrl " + kProduct + "contact.php");
   EXPECT_FALSE(env.web->OpenUrlInBrowser("http://x.example/"));
@@ -261,9 +261,9 @@ TEST(WebLinks, FailureTextsDependOnTheLink) {
 TEST(WebLinks, CheckForNewerVersionAsksFirst) {
   WebEnv env;
   env.notifier.Script({platform::Answer::Cancel, platform::Answer::Ok});
-  env.web->OnCheckForNewerVersion();
+  env.web->OpenLink(cmd::kCheckForNewerVersion);
   EXPECT_TRUE(env.shell.calls.empty());
-  env.web->OnCheckForNewerVersion();
+  env.web->OpenLink(cmd::kCheckForNewerVersion);
   EXPECT_EQ(env.shell.calls, std::vector<std::string>{"OpenUrl " + kProduct + "download.php?check=kv&have=3.5"});
   ASSERT_EQ(env.notifier.Boxes().size(), 2u);
   EXPECT_EQ(env.notifier.Boxes()[0].text, t::kCloseBeforeInstalling);
