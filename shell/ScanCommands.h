@@ -101,7 +101,6 @@ private:
   void ScanThroughSession();
   // Marks the picture 300 pixels per inch and gives it to the document; a refusal is said.
   void HandOver();
-  void Message(const std::string& text, bool information = false);
 
   AppContext& m_ctx;
   IScanSession& m_session;

@@ -173,14 +173,9 @@ void WebCommands::Register(platform::CommandTarget& frame) {
   frame.OnCommand(cmd::kOpenFromWeb, [this] { OnOpenFromWeb(); });
 }
 
-void WebCommands::Message(const std::string& text) {
-  m_ctx.notifier->Show(
-      platform::MessageBox{text, platform::Buttons::Ok, platform::Icon::Default, {}, platform::Owner::MainWindow});
-}
-
 bool WebCommands::OpenUrlInBrowser(const std::string& url) {
   if (m_ctx.shell->OpenUrl(url).ok) return true;
-  Message(webtexts::kUnableToOpen + url);
+  m_ctx.notifier->Message(webtexts::kUnableToOpen + url);
   return false;
 }
 
@@ -220,7 +215,7 @@ void WebCommands::OpenLink(int id) {
       m_ctx.shell->OpenUrl(address);
       break;
     case OnFailure::CouldNotConnect:
-      if (!m_ctx.shell->OpenUrl(address).ok) Message(webtexts::kUnableToConnectTo + address);
+      if (!m_ctx.shell->OpenUrl(address).ok) m_ctx.notifier->Message(webtexts::kUnableToConnectTo + address);
       break;
   }
 }
@@ -238,7 +233,7 @@ void WebCommands::OnOpenFromWeb() {
     platform::BusyCursor busy(*m_ctx.notifier);
     message = FetchPattern(sites, *typed);
   }
-  if (!message.empty()) Message(message);
+  if (!message.empty()) m_ctx.notifier->Message(message);
   doc.Notices().UpdateAllViews();
 }
 

@@ -91,7 +91,6 @@ private:
   // Downloads and takes in the picture; the message to show, empty when the picture was
   // taken or the user cancelled.
   std::string FetchPattern(const platform::Sites& sites, const std::string& typed);
-  void Message(const std::string& text);
 
   AppContext& m_ctx;
   IWebActions& m_actions;
