@@ -73,7 +73,7 @@ void ScanHookup::OnWake(wxThreadEvent&) {
 }
 
 void ScanHookup::SyncUnit() {
-  const int units = CheckedUnits(m_ctx.profile ? m_ctx.profile->GetInt("", "unit", kUnitsInches) : kUnitsInches);
+  const int units = CheckedUnits(m_ctx.profile ? m_ctx.profile->GetInt("", kProfileUnit, kUnitsInches) : kUnitsInches);
   m_ui.SetUnit(units == kUnitsCentimetres ? "cm" : "in", g_inchesPerUnit[units]);
 }
 
