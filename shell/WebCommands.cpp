@@ -158,11 +158,11 @@ std::string PatternRequestUrl(const Sites& sites, std::string_view typed) {
 }
 
 std::string OpenFromWebPrompt(const Sites& sites) {
-  return std::string(webtexts::kOpenFromWebPrompt) + Sites::Host(sites.patternSite);
+  return std::string(texts::kOpenFromWebPrompt) + Sites::Host(sites.patternSite);
 }
 
 std::string OpenWebDialogCaption(const Sites& sites) {
-  return std::string(webtexts::kDialogCaption) + Sites::Host(sites.patternSite);
+  return std::string(texts::kOpenWebCaption) + Sites::Host(sites.patternSite);
 }
 
 void WebCommands::Register(platform::CommandTarget& frame) {
@@ -175,7 +175,7 @@ void WebCommands::Register(platform::CommandTarget& frame) {
 
 bool WebCommands::OpenUrlInBrowser(const std::string& url) {
   if (m_ctx.shell->OpenUrl(url).ok) return true;
-  m_ctx.notifier->Message(webtexts::kUnableToOpen + url);
+  m_ctx.notifier->Message(texts::kUnableToOpen + url);
   return false;
 }
 
@@ -202,7 +202,7 @@ void WebCommands::OpenLink(int id) {
   if (!link) return;
   if (id == cmd::kCheckForNewerVersion) {
     const platform::Answer answer = m_ctx.notifier->Show(platform::MessageBox{
-        webtexts::kCloseBeforeInstalling, platform::Buttons::OkCancel, platform::Icon::Default, {},
+        texts::kCloseBeforeInstalling, platform::Buttons::OkCancel, platform::Icon::Default, {},
         platform::Owner::MainWindow});
     if (answer != platform::Answer::Ok) return;
   }
@@ -215,7 +215,7 @@ void WebCommands::OpenLink(int id) {
       m_ctx.shell->OpenUrl(address);
       break;
     case OnFailure::CouldNotConnect:
-      if (!m_ctx.shell->OpenUrl(address).ok) m_ctx.notifier->Message(webtexts::kUnableToConnectTo + address);
+      if (!m_ctx.shell->OpenUrl(address).ok) m_ctx.notifier->Message(texts::kUnableToConnectTo + address);
       break;
   }
 }
@@ -238,13 +238,12 @@ void WebCommands::OnOpenFromWeb() {
 }
 
 std::string WebCommands::FetchPattern(const Sites& sites, const std::string& typed) {
-  namespace t = webtexts;
   auto fail = [](const char* text) { return std::string(text); };
   // The field takes no more; anything longer came another way and names no pattern.
-  if (PatternIdLength(typed) > kMaxPatternIdLength) return fail(t::kNoSuchPattern);
+  if (PatternIdLength(typed) > kMaxPatternIdLength) return fail(texts::kNoSuchPattern);
 
   const std::string folder = m_ctx.folders ? m_ctx.folders->PrivateTempFolder() : std::string();
-  if (folder.empty()) return fail(t::kNoTemporaryFile);
+  if (folder.empty()) return fail(texts::kNoTemporaryFile);
   const std::string path = folder + kDownloadFileName;
   RemoveOnExit removeDownload(path);
   removeDownload.Remove();  // whatever an earlier run may have left
@@ -266,25 +265,25 @@ std::string WebCommands::FetchPattern(const Sites& sites, const std::string& typ
   if (!result.transferred) {
     switch (result.failure) {
       case platform::HttpFailure::Cancelled: return {};  // the user's choice: nothing to say
-      case platform::HttpFailure::NotWebAddress: return fail(t::kNoSite);
+      case platform::HttpFailure::NotWebAddress: return fail(texts::kNoSite);
       case platform::HttpFailure::CreateFailed:
-      case platform::HttpFailure::WriteFailed: return fail(t::kNoTemporaryFile);
-      case platform::HttpFailure::TooLarge: return fail(t::kUnknownError);
+      case platform::HttpFailure::WriteFailed: return fail(texts::kNoTemporaryFile);
+      case platform::HttpFailure::TooLarge: return fail(texts::kUnknownError);
       case platform::HttpFailure::Connect:
-      case platform::HttpFailure::None: return fail(t::kNoInternet);
+      case platform::HttpFailure::None: return fail(texts::kNoInternet);
     }
   }
-  if (result.status == 404) return fail(t::kNoSuchPattern);
-  if (result.status != 200) return fail(t::kUnknownError);
+  if (result.status == 404) return fail(texts::kNoSuchPattern);
+  if (result.status != 200) return fail(texts::kUnknownError);
 
   // Only a BMP, JPEG or PNG by its bytes goes on to a reader.
   const int type = DetectImageFileType(path);
-  if (!IsAcceptedDownloadType(type)) return fail(t::kCouldNotOpenFile);
+  if (!IsAcceptedDownloadType(type)) return fail(texts::kCouldNotOpenFile);
   CRasterImage picture;
   const int status = picture.LoadFile(path, type);
   removeDownload.Remove();
-  if (status != 0) return fail(t::kCouldNotOpenFile);
-  if (!m_ctx.doc->SetNewImage(picture)) return fail(t::kErrorUsingImage);
+  if (status != 0) return fail(texts::kCouldNotOpenFile);
+  if (!m_ctx.doc->SetNewImage(picture)) return fail(texts::kErrorUsingImage);
   return {};
 }
 

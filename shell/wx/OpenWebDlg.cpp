@@ -12,7 +12,6 @@
 
 namespace {
 
-namespace texts = shell::webtexts;
 using platform::ControlKind;
 using platform::ControlSpec;
 
@@ -21,17 +20,17 @@ constexpr int kDialogWidthDu = 186;
 constexpr int kDialogHeightDu = 46;
 
 constexpr ControlSpec kTemplate[] = {
-    {wxID_STATIC, ControlKind::Label, texts::kPatternIdLabel, 7, 7, 36, 13},
+    {wxID_STATIC, ControlKind::Label, shell::texts::kPatternIdLabel, 7, 7, 36, 13},
     {COpenWebDlg::kIdPatternId, ControlKind::Edit, "", 46, 7, 75, 13},
-    {wxID_OK, ControlKind::Button, texts::kOpenButton, 129, 7, 50, 14, platform::kDefault},
-    {wxID_CANCEL, ControlKind::Button, texts::kCancelButton, 129, 25, 50, 14},
-    {wxID_STATIC, ControlKind::Label, texts::kWaitNote, 7, 23, 114, 16},
+    {wxID_OK, ControlKind::Button, shell::texts::kOpenButton, 129, 7, 50, 14, platform::kDefault},
+    {wxID_CANCEL, ControlKind::Button, shell::texts::kCancelButton, 129, 25, 50, 14},
+    {wxID_STATIC, ControlKind::Label, shell::texts::kWaitNote, 7, 23, 114, 16},
 };
 
 }  // namespace
 
 COpenWebDlg::COpenWebDlg(wxWindow* parent, const std::string& host)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(texts::kDialogCaption + host), wxDefaultPosition,
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(shell::texts::kOpenWebCaption + host), wxDefaultPosition,
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "OpenWebDlg") {
   CreateControls();
   // The field has the focus when the dialog shows (GTK would give it to the default button).
@@ -53,7 +52,7 @@ void COpenWebDlg::CreateControls() {
   // The label is one line, centred on the field's row (the field is taller here than in the
   // template); the table would wrap it, as its box is a little over a line high.
   auto* label = static_cast<wxStaticText*>(m_controls->Windows().front());
-  label->SetLabel(wxString::FromUTF8(texts::kPatternIdLabel));
+  label->SetLabel(wxString::FromUTF8(shell::texts::kPatternIdLabel));
   const wxSize best = label->GetBestSize();
   const wxRect field = m_edit->GetRect();
   label->SetSize(label->GetPosition().x, field.y + (field.height - best.y) / 2,
@@ -88,7 +87,7 @@ bool WxWebActions::KeepGoing() {
   if (!m_running) return true;
   if (!m_box) {
     if (std::chrono::steady_clock::now() - m_started < kProgressDelay) return true;
-    m_box = std::make_unique<wxProgressDialog>(shell::texts::kAppName, webtexts::kRetrieving, 100, m_parent,
+    m_box = std::make_unique<wxProgressDialog>(shell::texts::kAppName, shell::texts::kRetrieving, 100, m_parent,
                                                wxPD_APP_MODAL | wxPD_CAN_ABORT);
     m_box->SetName("WebProgress");
   }
