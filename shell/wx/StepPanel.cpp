@@ -105,13 +105,9 @@ wxWindow* CStepPanelDlg::FindControl(int controlId) const {
 
 CKorvalisDoc& CStepPanelDlg::Doc() const { return *m_context.doc; }
 
-platform::INotifier& CStepPanelDlg::Notifier() const {
-  return m_context.notifier ? *m_context.notifier : m_context.doc->Notifier();
-}
+platform::INotifier& CStepPanelDlg::Notifier() const { return *m_context.notifier; }
 
-platform::IProfile& CStepPanelDlg::Profile() const {
-  return m_context.profile ? *m_context.profile : m_context.doc->Profile();
-}
+platform::IProfile& CStepPanelDlg::Profile() const { return *m_context.profile; }
 
 CKorvalisView* CStepPanelDlg::View() const { return m_context.patternView ? m_context.patternView() : nullptr; }
 

@@ -91,6 +91,7 @@ public:
 
 private:
   CKorvalisDoc& Doc() const;
+  // The context's, which the application always fills (the document has the same ones).
   platform::INotifier& Notifier() const;
   platform::IProfile& Profile() const;
   CKorvalisView* View() const;
