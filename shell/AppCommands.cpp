@@ -13,6 +13,7 @@
 #include "platform/Shell.h"
 #include "platform/Sites.h"
 #include "shell/AppContext.h"
+#include "shell/MainWindow.h"
 #include "shell/MenuTable.h"
 #include "shell/RecentFiles.h"
 #include "shell/Texts.h"
@@ -172,7 +173,7 @@ void AppCommands::OnAppAbout() {
 }
 
 void AppCommands::OnAppExit() {
-  if (m_ctx.closeMainWindow) m_ctx.closeMainWindow();
+  if (m_ctx.mainWindow) m_ctx.mainWindow->CloseMainWindow();
 }
 
 void AppCommands::WinHelp() {

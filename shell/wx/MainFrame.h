@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/CommandRouter.h"
+#include "shell/MainWindow.h"
 #include "view/wx/PrintJob.h"
 
 class CGlassPaletteWnd;
@@ -35,14 +36,17 @@ public:
 };
 }  // namespace shell
 
-class CMainFrame : public wxFrame, public view::IPreviewNotices {
+class CMainFrame : public wxFrame, public view::IPreviewNotices, public shell::IMainWindow {
 public:
   explicit CMainFrame(shell::AppContext& context);
   ~CMainFrame() override;
 
-  // The three columns again: the step panel at its ideal width, the palette at 72 pixels,
-  // the view in between. Does nothing before the panes exist.
-  void LayoutColumns();
+  // shell::IMainWindow. The three columns again: the step panel at its ideal width, the
+  // palette at 72 pixels, the view in between. Does nothing before the panes exist.
+  void LayoutColumns() override;
+  void CloseMainWindow() override;
+  void EnablePalette(bool enable) override;
+  CKorvalisView* PatternView() const override { return m_view; }
 
   CStepWnd* GetStepWnd() const { return m_stepWnd; }
   CKorvalisView* GetPatternView() const { return m_view; }

@@ -8,6 +8,7 @@
 #include "platform/Notifier.h"
 #include "platform/wx/DialogUnits.h"
 #include "shell/AppContext.h"
+#include "shell/MainWindow.h"
 #include "shell/StepLogic.h"
 #include "shell/SizeLogic.h"
 #include "shell/wx/StepWnd.h"
@@ -109,7 +110,9 @@ platform::INotifier& CStepPanelDlg::Notifier() const { return *m_context.notifie
 
 platform::IProfile& CStepPanelDlg::Profile() const { return *m_context.profile; }
 
-CKorvalisView* CStepPanelDlg::View() const { return m_context.patternView ? m_context.patternView() : nullptr; }
+CKorvalisView* CStepPanelDlg::View() const {
+  return m_context.mainWindow ? m_context.mainWindow->PatternView() : nullptr;
+}
 
 void CStepPanelDlg::HandleClick(int controlId, std::function<void()> handler) {
   Handle<wxCommandEvent>(wxEVT_BUTTON, controlId, [handler = std::move(handler)](wxCommandEvent&) { handler(); });
