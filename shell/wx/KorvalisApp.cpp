@@ -66,31 +66,18 @@ bool CKorvalisApp::OnInit() {
     m_services.shell = std::make_unique<platform::LinuxShell>(*m_services.runner);
 
   m_doc = std::make_unique<CKorvalisDoc>();
-  platform::DocServices docServices;
-  docServices.notifier = m_services.notifier.get();
-  docServices.notices = &m_notices;
-  docServices.profile = m_profile.get();
-  docServices.fileDialogs = m_services.fileDialogs.get();
-  docServices.shell = m_services.shell.get();
-  docServices.printer = m_services.printer.get();
-  docServices.folders = m_folders.get();
-  docServices.addToRecentFiles = [this](const std::string& path) { m_recent->Add(path); };
-  m_doc->SetServices(docServices);
-
   m_context.doc = m_doc.get();
   m_context.router = &m_router;
   m_context.appCommands = &m_appTarget;
   m_context.notices = &m_notices;
-  m_context.notifier = m_services.notifier.get();
   m_context.profile = m_profile.get();
-  m_context.fileDialogs = m_services.fileDialogs.get();
-  m_context.clipboard = m_services.clipboard.get();
-  m_context.shell = m_services.shell.get();
-  m_context.runner = m_services.runner.get();
-  m_context.http = m_services.http.get();
   m_context.folders = m_folders.get();
   m_context.recentFiles = m_recent.get();
   m_context.settings = m_settings.get();
+  shell::HandOn(m_services, m_context);
+  platform::DocServices docServices = shell::DocServicesOf(m_context, m_services.printer.get());
+  docServices.addToRecentFiles = [this](const std::string& path) { m_recent->Add(path); };
+  m_doc->SetServices(docServices);
 
   m_router.SetTarget(platform::CommandRouter::Slot::Document, &m_doc->Commands());
   m_router.SetTarget(platform::CommandRouter::Slot::App, &m_appTarget);
