@@ -57,9 +57,7 @@ void COpenWebDlg::CreateControls() {
   const wxRect field = m_edit->GetRect();
   label->SetSize(label->GetPosition().x, field.y + (field.height - best.y) / 2,
                  std::max(label->GetSize().x, best.x), best.y);
-  const wxSize templ = ConvertDialogToPixels(wxSize(kDialogWidthDu, kDialogHeightDu));
-  const int margin = ConvertDialogToPixels(wxSize(0, 7)).y;
-  SetClientSize(wxSize(std::max(templ.x, extent.x), std::max(templ.y, extent.y + margin)));
+  SetClientSize(m_controls->FitTemplate(wxSize(kDialogWidthDu, kDialogHeightDu), extent));
 }
 
 bool COpenWebDlg::TransferDataFromWindow() {

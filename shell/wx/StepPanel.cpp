@@ -119,12 +119,7 @@ void CStepPanelDlg::HandleClick(int controlId, std::function<void()> handler) {
 }
 
 void CStepPanelDlg::FitTemplate(int widthDu, int heightDu, const std::map<int, wxSize>& minSizes) {
-  const wxSize extent = m_controls->Layout(minSizes);
-  const wxSize templ = ConvertDialogToPixels(wxSize(widthDu, heightDu));
-  // A control pushed down by the toolkit's larger controls keeps the template's bottom
-  // margin below it.
-  const int bottomMargin = ConvertDialogToPixels(wxSize(0, 7)).y;
-  SetSize(wxSize(std::max(templ.x, extent.x), std::max(templ.y, extent.y + bottomMargin)));
+  SetSize(m_controls->FitTemplate(wxSize(widthDu, heightDu), m_controls->Layout(minSizes)));
 }
 
 // ---- 145: bring in a picture ----
