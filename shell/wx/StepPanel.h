@@ -1,7 +1,7 @@
 // CStepPanelDlg: the panel of one step in the step window, built on that step's template.
 // It keeps no pattern state: every control works on the document (through the display-free
 // step logic) and on the profile. One class serves the five templates; its handlers are
-// spread over StepPanel*.cpp and SizePanel.cpp by template.
+// spread over StepPanel*.cpp by template.
 #pragma once
 
 #include <wx/panel.h>
@@ -108,8 +108,8 @@ private:
   }
   void HandleClick(int id, std::function<void()> handler);
 
-  // ---- templates 145, 146, 147, 148 (StepPanel.cpp, StepPanelStraighten.cpp,
-  // StepPanelBlackWhite.cpp) ----
+  // ---- templates 145, 146, 147, 148 (StepPanelBringIn.cpp, StepPanelStraighten.cpp,
+  // StepPanelCrop.cpp, StepPanelBlackWhite.cpp); Next and New Project in StepPanel.cpp ----
   void BuildBringIn();
   void BuildStraighten();
   void BuildCrop();
@@ -125,7 +125,7 @@ private:
   void OnFlip();
   void ShowBlackWhiteState();
 
-  // ---- template 149 (SizePanel.cpp) ----
+  // ---- template 149 (StepPanelSizeColor.cpp) ----
   void BuildSizeColor();
   void InitSizeColor();
   void ShowSizeBoxes(unsigned refresh);
