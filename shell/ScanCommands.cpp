@@ -65,7 +65,7 @@ std::string HelperFailure(const platform::ProcessOutcome& outcome) {
 
 }  // namespace
 
-ScanCommands::ScanCommands(AppContext& context, IScanSession& session, IScanWait& wait)
+ScanCommands::ScanCommands(AppContext& context, IScanSession& session, IScanActions& wait)
     : m_ctx(context), m_session(session), m_wait(wait) {}
 
 void ScanCommands::Register(platform::CommandTarget& frame) {

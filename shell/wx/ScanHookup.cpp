@@ -22,22 +22,22 @@ constexpr int kProgressDone = 101;
 
 // ---------------------------------------------------------------- the helper's wait
 
-WxScanWait::~WxScanWait() = default;
+WxScanActions::~WxScanActions() = default;
 
-void WxScanWait::Begin() {
+void WxScanActions::Begin() {
   m_dialog = std::make_unique<wxProgressDialog>(texts::kAppName, "Scanning...", 100, m_parent,
                                                 wxPD_APP_MODAL | wxPD_CAN_ABORT);
   m_dialog->SetName("ScanProgress");
   m_dialog->Pulse();
 }
 
-bool WxScanWait::KeepWaiting() {
+bool WxScanActions::KeepWaiting() {
   // Pulse lets the event loop run (repaints, the Cancel button) and says whether Cancel
   // was pressed.
   return m_dialog && m_dialog->Pulse();
 }
 
-void WxScanWait::End() { m_dialog.reset(); }
+void WxScanActions::End() { m_dialog.reset(); }
 
 // ---------------------------------------------------------------- the hookup
 

@@ -23,10 +23,10 @@ struct AppContext;
 
 // The helper's wait on wx: an application-modal progress box ("Scanning...", pulsing, with
 // Cancel). Input to every other window is refused while it is up; events keep flowing.
-class WxScanWait final : public IScanWait {
+class WxScanActions final : public IScanActions {
 public:
-  explicit WxScanWait(wxWindow* parent) : m_parent(parent) {}
-  ~WxScanWait() override;
+  explicit WxScanActions(wxWindow* parent) : m_parent(parent) {}
+  ~WxScanActions() override;
   void Begin() override;
   bool KeepWaiting() override;
   void End() override;
@@ -47,7 +47,7 @@ public:
   ScanCommands& Commands() { return m_commands; }
   ScanSession& Session() { return m_session; }
   scanning::ScannerUi& Ui() { return m_ui; }
-  WxScanWait& Wait() { return m_wait; }
+  WxScanActions& Wait() { return m_wait; }
 
 private:
   // The source manager's wake: the frame's message filter.
@@ -63,7 +63,7 @@ private:
   scanning::WxTwainHost m_host;
   scanning::ScannerUi m_ui;
   ScanSession m_session;
-  WxScanWait m_wait;
+  WxScanActions m_wait;
   ScanCommands m_commands;
 };
 

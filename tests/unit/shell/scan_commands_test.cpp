@@ -93,7 +93,7 @@ public:
   }
 };
 
-class FakeWait final : public shell::IScanWait {
+class FakeWait final : public shell::IScanActions {
 public:
   int begins = 0, ends = 0, ticks = 0;
   int cancelAtTick = -1;  // KeepWaiting answers false from this tick on
