@@ -36,6 +36,8 @@ enum PatternUnits : int {
   kUnitsInches = 1,
   kUnitsCentimetres = 2,
 };
+// The profile key (top section) the unit is kept under between runs.
+inline constexpr const char* kProfileUnit = "unit";
 
 // Inches per unit, indexed by PatternUnits; index 0 is never used.
 extern const float g_inchesPerUnit[3];

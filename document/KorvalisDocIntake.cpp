@@ -109,7 +109,7 @@ bool CKorvalisDoc::SetNewImage(CRasterImage& given) {
     }
   }
 
-  m_units = CheckedUnits(Profile().GetInt("", "unit", kUnitsInches));
+  m_units = CheckedUnits(Profile().GetInt("", kProfileUnit, kUnitsInches));
 
   Notices().ShowStep();
   Notices().SetZoom(0.0f);

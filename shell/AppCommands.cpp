@@ -13,6 +13,7 @@
 #include "platform/Shell.h"
 #include "platform/Sites.h"
 #include "shell/AppContext.h"
+#include "shell/MainWindow.h"
 #include "shell/MenuTable.h"
 #include "shell/RecentFiles.h"
 #include "shell/Texts.h"
@@ -55,12 +56,6 @@ void AppCommands::Register(platform::CommandTarget& app) {
     app.OnCommand(id, [this] { WinHelp(); });
 }
 
-void AppCommands::Message(const std::string& text, bool information) {
-  m_ctx.notifier->Show(platform::MessageBox{
-      text, platform::Buttons::Ok, information ? platform::Icon::Information : platform::Icon::Default, {},
-      platform::Owner::MainWindow});
-}
-
 void AppCommands::OnFileNew() {
   CKorvalisDoc& doc = *m_ctx.doc;
   if (!doc.SaveModified()) return;
@@ -92,11 +87,11 @@ bool AppCommands::TakeInPictureFile(const std::string& path) {
     status = picture.LoadFile(path, kFileTypeNone);
   }
   if (status != 0) {
-    Message(texts::kCouldNotOpenFile);
+    m_ctx.notifier->Message(texts::kCouldNotOpenFile);
     return false;
   }
   if (!doc.SetNewImage(picture)) {
-    Message(texts::kErrorImporting);
+    m_ctx.notifier->Message(texts::kErrorImporting);
     return false;
   }
   return true;
@@ -123,7 +118,8 @@ void AppCommands::OnFileOpen() {
     const platform::ShellOutcome opened = m_ctx.shell->OpenFile(path);
     if (!opened.ok) {
       const platform::Sites sites = platform::ReadSites(*m_ctx.profile);
-      Message(std::string(texts::kPdfCouldNotOpen) + path + texts::kPdfReaderHint + sites.pdfReaderSite);
+      m_ctx.notifier->Message(std::string(texts::kPdfCouldNotOpen) + path + texts::kPdfReaderHint +
+                              sites.pdfReaderSite);
     }
   } else if (!path.empty()) {
     TakeInPictureFile(path);
@@ -136,7 +132,7 @@ void AppCommands::OnEditPaste() {
   const platform::ClipboardPaste pasted = m_ctx.clipboard->Take(picture);
   using Kind = platform::ClipboardPaste::Kind;
   if (pasted.kind == Kind::Nothing) {
-    Message(texts::kNothingOnClipboard, true);
+    m_ctx.notifier->Message(texts::kNothingOnClipboard, platform::Buttons::Ok, platform::Icon::Information);
     return;
   }
   if (pasted.kind == Kind::File && HasExtension(pasted.path, ".kvp")) {
@@ -149,10 +145,10 @@ void AppCommands::OnEditPaste() {
   }
   if (!doc.SaveModified()) return;
   if (pasted.status != 0) {
-    Message(texts::kCouldNotCopyClipboard);
+    m_ctx.notifier->Message(texts::kCouldNotCopyClipboard);
     return;
   }
-  if (!doc.SetNewImage(picture)) Message(texts::kErrorImporting);
+  if (!doc.SetNewImage(picture)) m_ctx.notifier->Message(texts::kErrorImporting);
 }
 
 void AppCommands::OnOpenRecentFile(int index) {
@@ -160,7 +156,7 @@ void AppCommands::OnOpenRecentFile(int index) {
   const std::string path = m_ctx.recentFiles->Entries()[static_cast<std::size_t>(index)];
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    Message("I couldn't find \"" + path + "\". It has been taken off the list of recent files.");
+    m_ctx.notifier->Message("I couldn't find \"" + path + "\". It has been taken off the list of recent files.");
     m_ctx.recentFiles->Remove(index);
     return;
   }
@@ -177,13 +173,13 @@ void AppCommands::OnAppAbout() {
 }
 
 void AppCommands::OnAppExit() {
-  if (m_ctx.closeMainWindow) m_ctx.closeMainWindow();
+  if (m_ctx.mainWindow) m_ctx.mainWindow->CloseMainWindow();
 }
 
 void AppCommands::WinHelp() {
   const std::string page = g_programFolder + "help/index.html";
   const platform::ShellOutcome opened = m_ctx.shell->OpenFile(page);
-  if (!opened.ok) Message(std::string(texts::kHelpCouldNotOpen) + opened.error);
+  if (!opened.ok) m_ctx.notifier->Message(std::string(texts::kHelpCouldNotOpen) + opened.error);
 }
 
 void AppCommands::OpenFromCommandLine(const std::string& path) {

@@ -43,7 +43,6 @@ public:
   void OpenFromCommandLine(const std::string& path);
 
 private:
-  void Message(const std::string& text, bool information = false);
 
   AppContext& m_ctx;
 };

@@ -11,7 +11,6 @@
 #include <string>
 
 class CKorvalisDoc;
-class CKorvalisView;
 
 namespace platform {
 class AppFolders;
@@ -33,6 +32,7 @@ class RecentFiles;
 class FrameSettings;
 class PaletteTextures;
 class IColorPicker;
+class IMainWindow;
 
 struct AppContext {
   CKorvalisDoc* doc = nullptr;
@@ -63,15 +63,8 @@ struct AppContext {
   // start there while firstSave is set.
   std::string patternsFolder;
 
-  // Hooks into the windows, set once the main window exists; empty until then.
-  std::function<void()> layoutColumns;  // the main window lays its columns out again
-  std::function<void()> closeMainWindow;  // Exit: asks the main window to close
-  // A Ctrl+click moved the measuring line: the size panel recomputes the printed size.
-  // Set by the step window; the size follows the line only while the size panel shows
-  // By Part.
-  std::function<void()> measureChanged;
-  std::function<void(bool)> enablePalette;  // the glass palette usable or greyed
-  std::function<CKorvalisView*()> patternView;  // the pattern view (null while there is none)
+  // The main window while it exists; null before and after.
+  IMainWindow* mainWindow = nullptr;
   // Paste as the bring-in panel's button does it: the clipboard's picture taken in without
   // asking the command's enabled state first.
   std::function<void()> pasteDirect;

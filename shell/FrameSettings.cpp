@@ -35,7 +35,7 @@ void FrameSettings::SetScanMethod(int method) {
   m_profile.WriteInt("", kScanMethodKey, method);
 }
 
-void FrameSettings::RegisterCommands(platform::CommandTarget& frame) {
+void FrameSettings::Register(platform::CommandTarget& frame) {
   namespace cmd = platform::cmd;
   using platform::CmdUI;
   frame.On(cmd::kPrintLinesRed, [this] { OnPrintLinesRed(); },

@@ -24,7 +24,7 @@ public:
 
   // Print Lines Red, Print Page Numbers, Scan Automatically and the two scan methods, with
   // their check marks and enabling.
-  void RegisterCommands(platform::CommandTarget& frame);
+  void Register(platform::CommandTarget& frame);
 
   int Tint() const { return m_tint; }
   bool PrintLinesRed() const override { return m_tint != 0; }

@@ -51,7 +51,7 @@ std::string_view PromptOf(int id);
 std::string_view StatusTextOf(int id);
 std::string_view TooltipOf(int id);
 
-// The "Recent File" placeholder's id range and how many entries the list keeps.
+// How many entries the recent-file list keeps (the ids from kFileMru1 up, one an entry).
 inline constexpr int kRecentFileCount = 4;
 
 }  // namespace shell

@@ -65,7 +65,7 @@ std::string HelperFailure(const platform::ProcessOutcome& outcome) {
 
 }  // namespace
 
-ScanCommands::ScanCommands(AppContext& context, IScanSession& session, IScanWait& wait)
+ScanCommands::ScanCommands(AppContext& context, IScanSession& session, IScanActions& wait)
     : m_ctx(context), m_session(session), m_wait(wait) {}
 
 void ScanCommands::Register(platform::CommandTarget& frame) {
@@ -74,12 +74,6 @@ void ScanCommands::Register(platform::CommandTarget& frame) {
   frame.On(cmd::kScan, [this] { OnScan(); }, [](platform::CmdUI&) {});
   // The settings' update handler stays: Select Scanner is greyed while the helper is chosen.
   frame.OnCommand(cmd::kSelectScanner, [this] { OnSelectScanner(); });
-}
-
-void ScanCommands::Message(const std::string& text, bool information) {
-  m_ctx.notifier->Show(platform::MessageBox{text, platform::Buttons::Ok,
-                                            information ? platform::Icon::Information : platform::Icon::Default,
-                                            {}, platform::Owner::MainWindow});
 }
 
 bool ScanCommands::IsTwainReady() {
@@ -93,7 +87,7 @@ void ScanCommands::OnScan() {
   // Scan button that does nothing at all looks dead. Say so (the check stands for both
   // methods, as the readiness check does).
   if (!m_session.IsAvailable()) {
-    Message(g_scanNotStartedText);
+    m_ctx.notifier->Message(g_scanNotStartedText);
     return;
   }
   // A transfer in progress, or a source that will not close: nothing to say, the scan under
@@ -131,11 +125,11 @@ void ScanCommands::ScanThroughSession() {
       }
     } else if (!m_session.Acquire()) {
       // No scanner, or it is busy: without a word, OK would seem to do nothing.
-      Message(g_scanNotStartedText);
+      m_ctx.notifier->Message(g_scanNotStartedText);
     }
   } catch (...) {
     // Whatever the session, the manager or the program threw on the way.
-    Message(g_scanProblemText, true);
+    m_ctx.notifier->Message(g_scanProblemText, platform::Buttons::Ok, platform::Icon::Information);
   }
 }
 
@@ -144,7 +138,7 @@ void ScanCommands::ScanThroughHelper() {
   // shared temporary folder, where another user could plant or link it.
   const std::string folder = m_ctx.folders ? m_ctx.folders->PrivateTempFolder() : std::string();
   if (folder.empty()) {
-    Message(g_scanNotStartedText);
+    m_ctx.notifier->Message(g_scanNotStartedText);
     return;
   }
   const std::string output = folder + kScanFileName;
@@ -176,13 +170,13 @@ void ScanCommands::ScanThroughHelper() {
     // or a failure of its own: the helper leaves no file then, and none is read.
     std::filesystem::remove(output, ec);
     if (outcome.state != State::Exited) std::fprintf(stderr, "Korvalis: the scan helper %s\n", HelperFailure(outcome).c_str());
-    Message(g_scanNotStartedText);
+    m_ctx.notifier->Message(g_scanNotStartedText);
     return;
   }
 
   kit::SourceHandle source = kit::OpenFileSource(output);
   if (!source) {
-    Message(g_scanNotStartedText);
+    m_ctx.notifier->Message(g_scanNotStartedText);
     return;
   }
   const int type = DetectImageFileType(output);
@@ -191,8 +185,8 @@ void ScanCommands::ScanThroughHelper() {
   std::filesystem::remove(output, ec);
   if (status != 0) {
     m_scanImage.Free();
-    Message(ScanLoadErrorText(status));
-    Message(g_scanNotStartedText);
+    m_ctx.notifier->Message(ScanLoadErrorText(status));
+    m_ctx.notifier->Message(g_scanNotStartedText);
     return;
   }
   HandOver();
@@ -224,14 +218,14 @@ void ScanCommands::HandOver() {
   m_scanImage.m_xRes = kScanDpi;
   m_scanImage.m_yRes = kScanDpi;
   m_scanImage.m_resUnit = kResUnitInch;
-  if (!m_ctx.doc->SetNewImage(m_scanImage)) Message(texts::kErrorImporting);
+  if (!m_ctx.doc->SetNewImage(m_scanImage)) m_ctx.notifier->Message(texts::kErrorImporting);
 }
 
 void ScanCommands::OnSelectScanner() {
   try {
     if (IsTwainReady()) m_session.SelectSource();
   } catch (...) {
-    Message(g_scanSourceProblemText, true);
+    m_ctx.notifier->Message(g_scanSourceProblemText, platform::Buttons::Ok, platform::Icon::Information);
   }
 }
 

@@ -61,11 +61,11 @@ public:
   virtual bool CloseSource() = 0;
 };
 
-// The wait for the helper program: a progress box with Cancel while input elsewhere is
-// refused and windows keep repainting.
-class IScanWait {
+// What scanning needs from the windows: the wait for the helper program, a progress box
+// with Cancel while input elsewhere is refused and windows keep repainting.
+class IScanActions {
 public:
-  virtual ~IScanWait() = default;
+  virtual ~IScanActions() = default;
   virtual void Begin() = 0;
   // Called about every 20 ms during the wait; false once the user cancelled.
   virtual bool KeepWaiting() = 0;
@@ -74,13 +74,12 @@ public:
 
 class ScanCommands {
 public:
-  ScanCommands(AppContext& context, IScanSession& session, IScanWait& wait);
+  ScanCommands(AppContext& context, IScanSession& session, IScanActions& wait);
 
   // Scan (always enabled) and Select Scanner (its enabling is the scan method setting's) on
   // the main window's command table.
   void Register(platform::CommandTarget& frame);
 
-  // Public: the bring-in step's Scan button runs it too.
   void OnScan();
   void OnSelectScanner();
   // The source manager is there, no transfer is ready or under way, and the session could be
@@ -102,11 +101,10 @@ private:
   void ScanThroughSession();
   // Marks the picture 300 pixels per inch and gives it to the document; a refusal is said.
   void HandOver();
-  void Message(const std::string& text, bool information = false);
 
   AppContext& m_ctx;
   IScanSession& m_session;
-  IScanWait& m_wait;
+  IScanActions& m_wait;
   CRasterImage m_scanImage;
   // The document's change count when Scan started; a picture arriving after the pattern
   // changed asks the save question again.

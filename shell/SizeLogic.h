@@ -45,7 +45,6 @@ MeasureResult UpdateSizeFromLength(CKorvalisDoc& doc, std::string_view lengthTex
 
 // ---- the line width list and the unit list ----
 
-inline constexpr const char* kProfileUnit = "unit";
 inline constexpr int kLineWidthCount = 6;
 // The "width" profile value of each row of the line width list.
 inline constexpr int kLineWidthValues[kLineWidthCount] = {-1, 8, 16, 24, 32, 0};

@@ -124,7 +124,7 @@ TipReader::TipReader(const std::string& programFolder, platform::IProfile& profi
 
   m_file = OpenTipsFile(programFolder + kTipsFileName);
   if (!m_file) {
-    m_tip = tiptexts::kFileMissing;
+    m_tip = texts::kTipsFileMissing;
     return;
   }
 
@@ -138,7 +138,7 @@ TipReader::TipReader(const std::string& programFolder, platform::IProfile& profi
   }
 
   if (!SeekTo(pos)) {
-    m_notifier.Message(tiptexts::kTrouble);
+    m_notifier.Message(texts::kTipsTrouble);
     return;
   }
   ReadNextTip(m_tip);
@@ -177,11 +177,11 @@ void TipReader::ReadNextTip(std::string& text) {
   for (;;) {
     if (!ReadLine(line)) {
       if (fromStart || wholeFileSeen) {
-        text = tiptexts::kTrouble;
+        text = texts::kTipsTrouble;
         return;
       }
       wholeFileSeen = true;
-      if (!SeekTo(0)) m_notifier.Message(tiptexts::kTrouble);
+      if (!SeekTo(0)) m_notifier.Message(texts::kTipsTrouble);
       fromStart = true;
       continue;
     }

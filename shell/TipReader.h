@@ -14,22 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "shell/TipTexts.h"
+
 namespace platform {
 class IProfile;
 class INotifier;
 }  // namespace platform
 
 namespace shell {
-
-namespace tiptexts {
-inline constexpr const char* kCaption = "Tip of the Day";
-inline constexpr const char* kDidYouKnow = "Did you know...";
-inline constexpr const char* kFileMissing = "Tips file does not exist in the prescribed directory";
-inline constexpr const char* kTrouble = "Trouble reading the tips file";
-inline constexpr const char* kShowAtStartup = "&Show Tips on StartUp";
-inline constexpr const char* kNextTip = "&Next Tip";
-inline constexpr const char* kClose = "&Close";
-}  // namespace tiptexts
 
 inline constexpr const char* kTipsFileName = "tips.txt";
 inline constexpr const char* kTipSection = "Tip";

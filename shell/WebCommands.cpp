@@ -158,35 +158,24 @@ std::string PatternRequestUrl(const Sites& sites, std::string_view typed) {
 }
 
 std::string OpenFromWebPrompt(const Sites& sites) {
-  return std::string(webtexts::kOpenFromWebPrompt) + Sites::Host(sites.patternSite);
+  return std::string(texts::kOpenFromWebPrompt) + Sites::Host(sites.patternSite);
 }
 
 std::string OpenWebDialogCaption(const Sites& sites) {
-  return std::string(webtexts::kDialogCaption) + Sites::Host(sites.patternSite);
+  return std::string(texts::kOpenWebCaption) + Sites::Host(sites.patternSite);
 }
 
-void WebCommands::Register(platform::CommandTarget& frame, std::shared_ptr<void> owner) {
+void WebCommands::Register(platform::CommandTarget& frame) {
   for (const Link& link : kLinks) {
     const int id = link.id;
-    frame.OnCommand(id, [this, id, owner] {
-      (void)owner;
-      OpenLink(id);
-    });
+    frame.OnCommand(id, [this, id] { OpenLink(id); });
   }
-  frame.OnCommand(cmd::kOpenFromWeb, [this, owner] {
-    (void)owner;
-    OnOpenFromWeb();
-  });
-}
-
-void WebCommands::Message(const std::string& text) {
-  m_ctx.notifier->Show(
-      platform::MessageBox{text, platform::Buttons::Ok, platform::Icon::Default, {}, platform::Owner::MainWindow});
+  frame.OnCommand(cmd::kOpenFromWeb, [this] { OnOpenFromWeb(); });
 }
 
 bool WebCommands::OpenUrlInBrowser(const std::string& url) {
   if (m_ctx.shell->OpenUrl(url).ok) return true;
-  Message(webtexts::kUnableToOpen + url);
+  m_ctx.notifier->Message(texts::kUnableToOpen + url);
   return false;
 }
 
@@ -213,7 +202,7 @@ void WebCommands::OpenLink(int id) {
   if (!link) return;
   if (id == cmd::kCheckForNewerVersion) {
     const platform::Answer answer = m_ctx.notifier->Show(platform::MessageBox{
-        webtexts::kCloseBeforeInstalling, platform::Buttons::OkCancel, platform::Icon::Default, {},
+        texts::kCloseBeforeInstalling, platform::Buttons::OkCancel, platform::Icon::Default, {},
         platform::Owner::MainWindow});
     if (answer != platform::Answer::Ok) return;
   }
@@ -226,23 +215,10 @@ void WebCommands::OpenLink(int id) {
       m_ctx.shell->OpenUrl(address);
       break;
     case OnFailure::CouldNotConnect:
-      if (!m_ctx.shell->OpenUrl(address).ok) Message(webtexts::kUnableToConnectTo + address);
+      if (!m_ctx.shell->OpenUrl(address).ok) m_ctx.notifier->Message(texts::kUnableToConnectTo + address);
       break;
   }
 }
-
-void WebCommands::OnContact() { OpenLink(cmd::kContact); }
-void WebCommands::OnFindFreePatterns() { OpenLink(cmd::kFindFreePatterns); }
-void WebCommands::OnDesignPatterns() { OpenLink(cmd::kDesignPatterns); }
-void WebCommands::OnScanLargePatterns() { OpenLink(cmd::kScanLargePatterns); }
-void WebCommands::OnVideos() { OpenLink(cmd::kVideos); }
-void WebCommands::OnCheckForNewerVersion() { OpenLink(cmd::kCheckForNewerVersion); }
-void WebCommands::OnHomeSite() { OpenLink(cmd::kHomeSite); }
-void WebCommands::OnBrochureService() { OpenLink(cmd::kBrochureService); }
-void WebCommands::OnForum() { OpenLink(cmd::kForum); }
-void WebCommands::OnPatternsOnline() { OpenLink(cmd::kPatternsOnline); }
-void WebCommands::OnPatternBooks() { OpenLink(cmd::kPatternBooks); }
-void WebCommands::OnFaq() { OpenLink(cmd::kFaq); }
 
 void WebCommands::OnOpenFromWeb() {
   CKorvalisDoc& doc = *m_ctx.doc;
@@ -257,18 +233,17 @@ void WebCommands::OnOpenFromWeb() {
     platform::BusyCursor busy(*m_ctx.notifier);
     message = FetchPattern(sites, *typed);
   }
-  if (!message.empty()) Message(message);
+  if (!message.empty()) m_ctx.notifier->Message(message);
   doc.Notices().UpdateAllViews();
 }
 
 std::string WebCommands::FetchPattern(const Sites& sites, const std::string& typed) {
-  namespace t = webtexts;
   auto fail = [](const char* text) { return std::string(text); };
   // The field takes no more; anything longer came another way and names no pattern.
-  if (PatternIdLength(typed) > kMaxPatternIdLength) return fail(t::kNoSuchPattern);
+  if (PatternIdLength(typed) > kMaxPatternIdLength) return fail(texts::kNoSuchPattern);
 
   const std::string folder = m_ctx.folders ? m_ctx.folders->PrivateTempFolder() : std::string();
-  if (folder.empty()) return fail(t::kNoTemporaryFile);
+  if (folder.empty()) return fail(texts::kNoTemporaryFile);
   const std::string path = folder + kDownloadFileName;
   RemoveOnExit removeDownload(path);
   removeDownload.Remove();  // whatever an earlier run may have left
@@ -290,25 +265,25 @@ std::string WebCommands::FetchPattern(const Sites& sites, const std::string& typ
   if (!result.transferred) {
     switch (result.failure) {
       case platform::HttpFailure::Cancelled: return {};  // the user's choice: nothing to say
-      case platform::HttpFailure::NotWebAddress: return fail(t::kNoSite);
+      case platform::HttpFailure::NotWebAddress: return fail(texts::kNoSite);
       case platform::HttpFailure::CreateFailed:
-      case platform::HttpFailure::WriteFailed: return fail(t::kNoTemporaryFile);
-      case platform::HttpFailure::TooLarge: return fail(t::kUnknownError);
+      case platform::HttpFailure::WriteFailed: return fail(texts::kNoTemporaryFile);
+      case platform::HttpFailure::TooLarge: return fail(texts::kUnknownError);
       case platform::HttpFailure::Connect:
-      case platform::HttpFailure::None: return fail(t::kNoInternet);
+      case platform::HttpFailure::None: return fail(texts::kNoInternet);
     }
   }
-  if (result.status == 404) return fail(t::kNoSuchPattern);
-  if (result.status != 200) return fail(t::kUnknownError);
+  if (result.status == 404) return fail(texts::kNoSuchPattern);
+  if (result.status != 200) return fail(texts::kUnknownError);
 
   // Only a BMP, JPEG or PNG by its bytes goes on to a reader.
   const int type = DetectImageFileType(path);
-  if (!IsAcceptedDownloadType(type)) return fail(t::kCouldNotOpenFile);
+  if (!IsAcceptedDownloadType(type)) return fail(texts::kCouldNotOpenFile);
   CRasterImage picture;
   const int status = picture.LoadFile(path, type);
   removeDownload.Remove();
-  if (status != 0) return fail(t::kCouldNotOpenFile);
-  if (!m_ctx.doc->SetNewImage(picture)) return fail(t::kErrorUsingImage);
+  if (status != 0) return fail(texts::kCouldNotOpenFile);
+  if (!m_ctx.doc->SetNewImage(picture)) return fail(texts::kErrorUsingImage);
   return {};
 }
 

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,9 +70,8 @@ public:
   WebCommands(AppContext& context, IWebActions& actions) : m_ctx(context), m_actions(actions) {}
 
   // Puts every link command and Open from Web on the main window's command table, the six
-  // commands that have no menu item included. The handlers hold `owner` (whatever owns this
-  // object, if anything), so it lives as long as the table does.
-  void Register(platform::CommandTarget& frame, std::shared_ptr<void> owner = {});
+  // commands that have no menu item included.
+  void Register(platform::CommandTarget& frame);
 
   // Asks the desktop to open the address in the browser; shows "I was unable to
   // automatically open <address>" when it cannot.
@@ -85,20 +83,6 @@ public:
   // Runs a link command by its id (Check for Newer Version asks its question first).
   void OpenLink(int id);
 
-  void OnContact();
-  // Also what the bring-in panel's "Find Patterns" button runs.
-  void OnFindFreePatterns();
-  void OnDesignPatterns();
-  void OnScanLargePatterns();
-  void OnVideos();
-  void OnCheckForNewerVersion();
-  void OnHomeSite();
-  void OnBrochureService();
-  void OnForum();
-  void OnPatternsOnline();
-  void OnPatternBooks();
-  void OnFaq();
-
   void OnOpenFromWeb();
 
   DownloadLimits limits;
@@ -107,7 +91,6 @@ private:
   // Downloads and takes in the picture; the message to show, empty when the picture was
   // taken or the user cancelled.
   std::string FetchPattern(const platform::Sites& sites, const std::string& typed);
-  void Message(const std::string& text);
 
   AppContext& m_ctx;
   IWebActions& m_actions;

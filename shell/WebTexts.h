@@ -1,7 +1,9 @@
 // The fixed texts of the web links and of Open from Web. Tests compare with these.
 #pragma once
 
-namespace shell::webtexts {
+#include "shell/Texts.h"  // kCouldNotOpenFile, shown here too
+
+namespace shell::texts {
 
 // A link the desktop could not open: this, then the address.
 inline constexpr const char* kUnableToOpen = "I was unable to automatically open ";
@@ -12,7 +14,7 @@ inline constexpr const char* kCloseBeforeInstalling =
 
 // Open from Web: its prompt and the dialog's caption end with the pattern site's host.
 inline constexpr const char* kOpenFromWebPrompt = "Easily open a pattern from ";
-inline constexpr const char* kDialogCaption = "Open from ";
+inline constexpr const char* kOpenWebCaption = "Open from ";
 inline constexpr const char* kPatternIdLabel = "&Pattern ID:";
 inline constexpr const char* kOpenButton = "&Open";
 inline constexpr const char* kCancelButton = "Cancel";
@@ -25,7 +27,6 @@ inline constexpr const char* kNoSite = "I couldn't connect to the site!";
 inline constexpr const char* kNoSuchPattern = "That pattern doesn't exist. Make sure you have the correct number.";
 inline constexpr const char* kUnknownError = "Unknown error while retrieving pattern!";
 inline constexpr const char* kNoTemporaryFile = "I couldn't create the temporary file!";
-inline constexpr const char* kCouldNotOpenFile = "I couldn't open this file.";
 inline constexpr const char* kErrorUsingImage = "Error using the image.";
 
-}  // namespace shell::webtexts
+}  // namespace shell::texts

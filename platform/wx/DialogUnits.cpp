@@ -87,6 +87,12 @@ ControlTable::ControlTable(wxWindow* parent, std::span<const ControlSpec> specs,
 wxPoint ControlTable::ToPixels(wxPoint du) const { return m_parent->ConvertDialogToPixels(du); }
 wxSize ControlTable::ToPixels(wxSize du) const { return m_parent->ConvertDialogToPixels(du); }
 
+wxSize ControlTable::FitTemplate(wxSize templateDu, wxSize extent) const {
+  const wxSize templ = ToPixels(templateDu);
+  const int bottomMargin = ToPixels(wxSize(0, 7)).y;
+  return wxSize(std::max(templ.x, extent.x), std::max(templ.y, extent.y + bottomMargin));
+}
+
 wxWindow* ControlTable::Find(int id) const {
   for (std::size_t i = 0; i < m_specs.size(); ++i)
     if (m_specs[i].id == id && id >= 0) return m_windows[i];

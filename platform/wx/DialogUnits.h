@@ -58,6 +58,11 @@ public:
   // and bottom edges.
   wxSize Layout(const std::map<int, wxSize>& minSizes = {});
 
+  // The size of a window made from a template of `templateDu` (dialog units) whose controls
+  // Layout placed within `extent`: at least the template's size, and below a control that
+  // the toolkit's larger controls pushed down, the template's bottom margin (7 units).
+  wxSize FitTemplate(wxSize templateDu, wxSize extent) const;
+
   // The control with this id, or null.
   wxWindow* Find(int id) const;
   template <typename T>

@@ -6,6 +6,7 @@
 #include "platform/wx/WxFileDialogs.h"
 #include "platform/wx/WxNotifier.h"
 #include "platform/wx/WxPrinter.h"
+#include "shell/AppContext.h"
 
 namespace shell {
 namespace {
@@ -13,6 +14,27 @@ namespace {
 wxWindow* MainWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
 }  // namespace
+
+void HandOn(const AppServices& services, AppContext& context) {
+  context.notifier = services.notifier.get();
+  context.fileDialogs = services.fileDialogs.get();
+  context.clipboard = services.clipboard.get();
+  context.shell = services.shell.get();
+  context.runner = services.runner.get();
+  context.http = services.http.get();
+}
+
+platform::DocServices DocServicesOf(const AppContext& context, platform::IPrintService* printer) {
+  platform::DocServices doc;
+  doc.notifier = context.notifier;
+  doc.notices = context.notices;
+  doc.profile = context.profile;
+  doc.fileDialogs = context.fileDialogs;
+  doc.shell = context.shell;
+  doc.printer = printer;
+  doc.folders = context.folders;
+  return doc;
+}
 
 AppServices MakeDesktopServices() {
   AppServices s;

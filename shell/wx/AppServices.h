@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Clipboard.h"
+#include "platform/DocumentBase.h"
 #include "platform/FileDialogs.h"
 #include "platform/HttpClient.h"
 #include "platform/Notifier.h"
@@ -23,6 +24,15 @@ struct AppServices {
   std::unique_ptr<platform::IHttpClient> http;
   std::unique_ptr<platform::IPrintService> printer;
 };
+
+struct AppContext;
+
+// Hands the services on to the context, the one place its service fields are filled from
+// them (the profile, folders and the application's own parts are the application's to set).
+void HandOn(const AppServices& services, AppContext& context);
+// The document's services: the context's (filled above), with the printer, which only the
+// document prints through.
+platform::DocServices DocServicesOf(const AppContext& context, platform::IPrintService* printer);
 
 // The real services on wx and the desktop. The file dialogs ask their questions through the
 // notifier made here: whoever replaces the notifier replaces the file dialogs too.

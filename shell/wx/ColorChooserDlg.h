@@ -10,7 +10,7 @@
 #include <wx/bookctrl.h>
 #include <wx/dialog.h>
 
-#include "shell/ColorChooser.h"
+#include "shell/ColorChooserModel.h"
 
 class wxButton;
 class wxChoice;

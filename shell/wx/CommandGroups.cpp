@@ -1,13 +1,61 @@
 #include "shell/wx/CommandGroups.h"
 
+#include <wx/menu.h>
+
+#include "platform/CommandIds.h"
+#include "platform/Sites.h"
 #include "shell/AppContext.h"
+#include "shell/FrameSettings.h"
+#include "shell/WebCommands.h"
 #include "shell/wx/MainFrame.h"
 #include "shell/wx/OpenWebDlg.h"
 #include "shell/wx/ScanHookup.h"
-#include "shell/wx/TipDlg.h"
+#include "view/wx/KorvalisView.h"
+#include "view/wx/PrintJob.h"
 
-void RegisterCommandGroups(CMainFrame& frame, shell::AppContext& context) {
-  RegisterTipCommands(context);
-  shell::RegisterWebCommands(frame, context);
-  shell::HookUpScanning(frame, context);
+namespace shell {
+
+namespace {
+
+// The web commands and the windows Open from Web runs on.
+struct WebPart final : FramePart {
+  WebPart(CMainFrame& frame, AppContext& context) : actions(&frame), commands(context, actions) {}
+  WxWebActions actions;
+  WebCommands commands;
+};
+
+// Open from Web's status prompt names the pattern site as the profile has it.
+void NamePatternSiteInPrompt(CMainFrame& frame, AppContext& context) {
+  wxMenuBar* bar = frame.GetMenuBar();
+  if (!bar || !context.profile) return;
+  const std::string prompt = OpenFromWebPrompt(platform::ReadSites(*context.profile));
+  bar->SetHelpString(platform::cmd::ToWxId(platform::cmd::kOpenFromWeb), wxString::FromUTF8(prompt));
 }
+
+}  // namespace
+
+AppCommandGroups::AppCommandGroups(AppContext& context)
+    : m_app(context), m_tipActions(context), m_tips(context, m_tipActions) {}
+AppCommandGroups::~AppCommandGroups() = default;
+
+void JoinCommandGroups(AppCommandGroups& appGroups, CMainFrame& frame, AppContext& context) {
+  platform::CommandTarget& app = *context.appCommands;
+  appGroups.m_app.Register(app);
+  appGroups.m_tips.Register(app);
+
+  platform::CommandTarget& window = frame.Commands();
+  if (context.settings) context.settings->Register(window);
+  // Print Setup is the view's printing (which the main window holds) but needs no page yet,
+  // so it is on the window's table rather than the view's.
+  if (view::PrintHookup* printing = frame.GetPatternView()->Printing())
+    printing->commands->RegisterPrintSetup(window);
+  auto web = std::make_unique<WebPart>(frame, context);
+  web->commands.Register(window);
+  frame.KeepPart(std::move(web));
+  NamePatternSiteInPrompt(frame, context);
+  auto scan = std::make_unique<ScanHookup>(frame, context);
+  scan->Commands().Register(window);
+  frame.KeepPart(std::move(scan));
+}
+
+}  // namespace shell

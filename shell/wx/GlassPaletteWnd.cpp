@@ -37,7 +37,7 @@ CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, shell::AppContext& context)
   SetName("GlassPalette");
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
-  m_changeColor = new TextButton(this, kChangeColorId, "Change\nColor", wxPoint(kMargin, kMargin), wxSize(kSide, kSide));
+  m_changeColor = new shell::TextButton(this, kChangeColorId, "Change\nColor", wxPoint(kMargin, kMargin), wxSize(kSide, kSide));
   wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   font.SetPixelSize(wxSize(0, kChangeColorFontPixels));
   if (font.IsOk()) m_changeColor->SetFont(font);
@@ -45,7 +45,7 @@ CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, shell::AppContext& context)
   m_model.Load(context.paletteTextures);
   const int visible = shell::VisibleSwatchCount(ScreenHeight());
   for (int k = 0; k < shell::kPaletteEntryCount; ++k) {
-    auto* button = new SwatchButton(this, kFirstSwatchId + k, wxPoint(kMargin, kFirstSwatchTop + kPitch * k),
+    auto* button = new shell::SwatchButton(this, kFirstSwatchId + k, wxPoint(kMargin, kFirstSwatchTop + kPitch * k),
                                     wxSize(kSide, kSide));
     button->SetGlass(&m_model.Entry(k));
     if (k >= visible) button->Hide();
@@ -53,7 +53,7 @@ CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, shell::AppContext& context)
   }
 
   Bind(wxEVT_BUTTON, &CGlassPaletteWnd::OnButton, this);
-  Bind(EVT_SWATCH_DOUBLECLICKED, &CGlassPaletteWnd::OnSwatchDoubleClicked, this);
+  Bind(shell::EVT_SWATCH_DOUBLECLICKED, &CGlassPaletteWnd::OnSwatchDoubleClicked, this);
 }
 
 CGlassPaletteWnd::~CGlassPaletteWnd() = default;
@@ -72,7 +72,7 @@ void CGlassPaletteWnd::SelectEntry(int index) {
 bool CGlassPaletteWnd::Enable(bool enable) {
   const bool changed = wxWindow::Enable(enable);
   // The children follow the palette's state; the swatches change colour with it.
-  for (SwatchButton* button : m_buttons) button->Refresh(false);
+  for (shell::SwatchButton* button : m_buttons) button->Refresh(false);
   return changed;
 }
 

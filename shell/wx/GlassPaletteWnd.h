@@ -13,12 +13,11 @@
 #include "shell/PaletteModel.h"
 #include "view/GlassPalette.h"
 
-class SwatchButton;
-class TextButton;
-
 namespace shell {
 struct AppContext;
-}
+class SwatchButton;
+class TextButton;
+}  // namespace shell
 
 class CGlassPaletteWnd : public wxWindow, public platform::IPaletteNotices, public view::IGlassPalette {
 public:
@@ -40,8 +39,8 @@ public:
   // Disabling the palette disables its buttons and draws the swatches in grey.
   bool Enable(bool enable = true) override;
 
-  SwatchButton* GetSwatch(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
-  TextButton* GetChangeColorButton() const { return m_changeColor; }
+  shell::SwatchButton* GetSwatch(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
+  shell::TextButton* GetChangeColorButton() const { return m_changeColor; }
   // The entry Change Color edits.
   int GetLastSelected() const { return m_model.LastSelected(); }
 
@@ -58,7 +57,7 @@ private:
 
   shell::AppContext& m_context;
   shell::PaletteModel m_model;
-  TextButton* m_changeColor = nullptr;
-  std::array<SwatchButton*, shell::kPaletteEntryCount> m_buttons{};
+  shell::TextButton* m_changeColor = nullptr;
+  std::array<shell::SwatchButton*, shell::kPaletteEntryCount> m_buttons{};
   bool m_editing = false;  // a Color Chooser is open or about to open
 };

@@ -23,7 +23,6 @@
 #include "shell/Texts.h"
 #include "shell/wx/CommandGroups.h"
 #include "shell/wx/MainFrame.h"
-#include "view/wx/PrintJob.h"
 #include "view/wx/KorvalisView.h"
 
 CKorvalisApp::CKorvalisApp() = default;
@@ -38,6 +37,8 @@ std::vector<std::string> CKorvalisApp::Arguments() const {
 }
 
 CMainFrame* CKorvalisApp::GetMainFrame() const { return m_frame; }
+
+shell::AppCommands& CKorvalisApp::Commands() { return m_commandGroups->App(); }
 
 bool CKorvalisApp::OnInit() {
   // wx's own command-line parser is not run: it would refuse the arguments of test programs.
@@ -69,54 +70,38 @@ bool CKorvalisApp::OnInit() {
     m_services.shell = std::make_unique<platform::LinuxShell>(*m_services.runner);
 
   m_doc = std::make_unique<CKorvalisDoc>();
-  platform::DocServices docServices;
-  docServices.notifier = m_services.notifier.get();
-  docServices.notices = &m_notices;
-  docServices.profile = m_profile.get();
-  docServices.fileDialogs = m_services.fileDialogs.get();
-  docServices.shell = m_services.shell.get();
-  docServices.printer = m_services.printer.get();
-  docServices.folders = m_folders.get();
-  docServices.addToRecentFiles = [this](const std::string& path) { m_recent->Add(path); };
-  m_doc->SetServices(docServices);
-
   m_context.doc = m_doc.get();
   m_context.router = &m_router;
   m_context.appCommands = &m_appTarget;
   m_context.notices = &m_notices;
-  m_context.notifier = m_services.notifier.get();
   m_context.profile = m_profile.get();
-  m_context.fileDialogs = m_services.fileDialogs.get();
-  m_context.clipboard = m_services.clipboard.get();
-  m_context.shell = m_services.shell.get();
-  m_context.runner = m_services.runner.get();
-  m_context.http = m_services.http.get();
   m_context.folders = m_folders.get();
   m_context.recentFiles = m_recent.get();
   m_context.settings = m_settings.get();
+  shell::HandOn(m_services, m_context);
+  platform::DocServices docServices = shell::DocServicesOf(m_context, m_services.printer.get());
+  docServices.addToRecentFiles = [this](const std::string& path) { m_recent->Add(path); };
+  m_doc->SetServices(docServices);
 
   m_router.SetTarget(platform::CommandRouter::Slot::Document, &m_doc->Commands());
   m_router.SetTarget(platform::CommandRouter::Slot::App, &m_appTarget);
-  m_appCommands = std::make_unique<shell::AppCommands>(m_context);
-  m_appCommands->Register(m_appTarget);
+  m_commandGroups = std::make_unique<shell::AppCommandGroups>(m_context);
   // The bring-in panel's Paste button pastes without the command's enabled test.
-  m_context.pasteDirect = [this] { m_appCommands->OnEditPaste(); };
+  m_context.pasteDirect = [this] { Commands().OnEditPaste(); };
 
   m_frame = new CMainFrame(m_context);
   m_context.paletteTextures = nullptr;
   m_paletteTextures.reset();
   SetTopWindow(m_frame);
-  if (view::PrintHookup* printing = m_frame->GetPatternView()->Printing())
-    printing->commands->RegisterPrintSetup(m_appTarget);
-  RegisterCommandGroups(*m_frame, m_context);
+  shell::JoinCommandGroups(*m_commandGroups, *m_frame, m_context);
   if (auto* bridge = m_frame->Bridge()) bridge->SetFailureHandler([this](std::exception_ptr e) { ReportFailure(e); });
 
   // The command line's file, else a new pattern; either way the first step panel shows.
   const std::string file = shell::CommandLineFile(Arguments());
   if (file.empty()) {
-    m_appCommands->OnFileNew();
+    Commands().OnFileNew();
   } else {
-    m_appCommands->OpenFromCommandLine(file);
+    Commands().OpenFromCommandLine(file);
   }
   m_frame->Maximize(true);
   m_frame->Show(true);

@@ -25,6 +25,7 @@ class IProfile;
 
 namespace shell {
 class AppCommands;
+class AppCommandGroups;
 class FrameSettings;
 class PaletteTextures;
 class RecentFiles;
@@ -44,7 +45,7 @@ public:
   const platform::AppFolders& Folders() const { return *m_folders; }
   shell::AppContext& Context() { return m_context; }
   CMainFrame* GetMainFrame() const;
-  shell::AppCommands& Commands() { return *m_appCommands; }
+  shell::AppCommands& Commands();
   CKorvalisDoc& Document() { return *m_doc; }
 
   // Shows what went wrong in a command; the document is left as the command left it (its
@@ -68,7 +69,7 @@ private:
   platform::CommandRouter m_router;
   platform::CommandTarget m_appTarget;
   std::unique_ptr<CKorvalisDoc> m_doc;
-  std::unique_ptr<shell::AppCommands> m_appCommands;
+  std::unique_ptr<shell::AppCommandGroups> m_commandGroups;
   shell::AppContext m_context;
   CMainFrame* m_frame = nullptr;
 };

@@ -55,12 +55,7 @@ CMainFrame::CMainFrame(shell::AppContext& context)
       m_context(context) {
   SetName("KorvalisMainFrame");
   m_context.frameCommands = &m_commands;
-  m_context.layoutColumns = [this] { LayoutColumns(); };
-  m_context.closeMainWindow = [this] { Close(); };
-  m_context.enablePalette = [this](bool enable) {
-    if (m_palette) m_palette->Enable(enable);
-  };
-  m_context.patternView = [this] { return m_view; };
+  m_context.mainWindow = this;
   BuildPanes();
   BuildBars();
   RegisterFrameCommands();
@@ -82,13 +77,16 @@ CMainFrame::~CMainFrame() {
     notices->SetFrame(nullptr);
   }
   // Whatever still holds hooks into this window must not call them any more.
-  m_context.layoutColumns = nullptr;
-  m_context.closeMainWindow = nullptr;
-  m_context.enablePalette = nullptr;
-  m_context.patternView = nullptr;
+  m_context.mainWindow = nullptr;
   m_context.frameCommands = nullptr;
   m_context.router->SetTarget(platform::CommandRouter::Slot::Frame, nullptr);
   m_context.router->SetTarget(platform::CommandRouter::Slot::View, nullptr);
+}
+
+void CMainFrame::CloseMainWindow() { Close(); }
+
+void CMainFrame::EnablePalette(bool enable) {
+  if (m_palette) m_palette->Enable(enable);
 }
 
 void CMainFrame::BuildPanes() {
@@ -101,7 +99,7 @@ void CMainFrame::BuildPanes() {
   m_view->EnablePrinting(*m_context.profile, this, m_context.settings);
   m_view->EnableClipboard(m_context.clipboard);
   m_view->EnableMouseTools(dynamic_cast<view::IGlassPalette*>(m_palette), [this] {
-    if (m_context.measureChanged) m_context.measureChanged();
+    if (m_stepWnd) m_stepWnd->MeasurePointsMoved();
   });
   m_context.router->SetTarget(platform::CommandRouter::Slot::View, &m_view->Commands());
   m_context.router->SetTarget(platform::CommandRouter::Slot::Frame, &m_commands);
@@ -128,7 +126,6 @@ void CMainFrame::BuildBars() {
 }
 
 void CMainFrame::RegisterFrameCommands() {
-  if (m_context.settings) m_context.settings->RegisterCommands(m_commands);
   m_commands.OnCommand(cmd::kNextPane, [this] { MoveFocus(1); });
   m_commands.OnCommand(cmd::kPrevPane, [this] { MoveFocus(-1); });
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/CommandRouter.h"
+#include "shell/MainWindow.h"
 #include "view/wx/PrintJob.h"
 
 class CGlassPaletteWnd;
@@ -26,16 +27,26 @@ class WxFrameNotices;
 
 namespace shell {
 struct AppContext;
-}
 
-class CMainFrame : public wxFrame, public view::IPreviewNotices {
+// The window side of a command group on the main window's table (the windows and sessions its
+// commands run on). The main window keeps it exactly as long as itself.
+class FramePart {
+public:
+  virtual ~FramePart() = default;
+};
+}  // namespace shell
+
+class CMainFrame : public wxFrame, public view::IPreviewNotices, public shell::IMainWindow {
 public:
   explicit CMainFrame(shell::AppContext& context);
   ~CMainFrame() override;
 
-  // The three columns again: the step panel at its ideal width, the palette at 72 pixels,
-  // the view in between. Does nothing before the panes exist.
-  void LayoutColumns();
+  // shell::IMainWindow. The three columns again: the step panel at its ideal width, the
+  // palette at 72 pixels, the view in between. Does nothing before the panes exist.
+  void LayoutColumns() override;
+  void CloseMainWindow() override;
+  void EnablePalette(bool enable) override;
+  CKorvalisView* PatternView() const override { return m_view; }
 
   CStepWnd* GetStepWnd() const { return m_stepWnd; }
   CKorvalisView* GetPatternView() const { return m_view; }
@@ -51,7 +62,14 @@ public:
   void AddClosingHook(std::function<void()> hook) { m_closingHooks.push_back(std::move(hook)); }
   // A part that lives exactly as long as the window (a command group's window-side state);
   // released when the window is destroyed, after the closing hooks, before its children.
-  void KeepPart(std::shared_ptr<void> part) { m_parts.push_back(std::move(part)); }
+  void KeepPart(std::unique_ptr<shell::FramePart> part) { m_parts.push_back(std::move(part)); }
+  // The kept part of that type; null when there is none.
+  template <class Part>
+  Part* FindPart() const {
+    for (const auto& part : m_parts)
+      if (auto* found = dynamic_cast<Part*>(part.get())) return found;
+    return nullptr;
+  }
 
   // view::IPreviewNotices: the palette column is hidden while a print preview is shown.
   void ShowPalettePane(bool show) override;
@@ -79,7 +97,7 @@ private:
   std::unique_ptr<platform::WxFrameNotices> m_frameNotices;
   std::unique_ptr<platform::WxCommandBridge> m_bridge;
   std::vector<std::function<void()>> m_closingHooks;
-  std::vector<std::shared_ptr<void>> m_parts;
+  std::vector<std::unique_ptr<shell::FramePart>> m_parts;
   unsigned m_recentShown = ~0u;  // the recent-file list's version the menu shows
   int m_keyStates = -1;          // the Caps, Num and Scroll Lock bits the status bar shows
 };

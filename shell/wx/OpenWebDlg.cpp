@@ -1,24 +1,17 @@
 #include "shell/wx/OpenWebDlg.h"
 
-#include <wx/menu.h>
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 
-#include "platform/CommandIds.h"
-#include "platform/Profile.h"
-#include "platform/Sites.h"
 #include "platform/wx/DialogUnits.h"
-#include "shell/AppContext.h"
 #include "shell/Texts.h"
 #include "shell/WebTexts.h"
-#include "shell/wx/MainFrame.h"
 
 namespace {
 
-namespace texts = shell::webtexts;
 using platform::ControlKind;
 using platform::ControlSpec;
 
@@ -27,17 +20,17 @@ constexpr int kDialogWidthDu = 186;
 constexpr int kDialogHeightDu = 46;
 
 constexpr ControlSpec kTemplate[] = {
-    {wxID_STATIC, ControlKind::Label, texts::kPatternIdLabel, 7, 7, 36, 13},
+    {wxID_STATIC, ControlKind::Label, shell::texts::kPatternIdLabel, 7, 7, 36, 13},
     {COpenWebDlg::kIdPatternId, ControlKind::Edit, "", 46, 7, 75, 13},
-    {wxID_OK, ControlKind::Button, texts::kOpenButton, 129, 7, 50, 14, platform::kDefault},
-    {wxID_CANCEL, ControlKind::Button, texts::kCancelButton, 129, 25, 50, 14},
-    {wxID_STATIC, ControlKind::Label, texts::kWaitNote, 7, 23, 114, 16},
+    {wxID_OK, ControlKind::Button, shell::texts::kOpenButton, 129, 7, 50, 14, platform::kDefault},
+    {wxID_CANCEL, ControlKind::Button, shell::texts::kCancelButton, 129, 25, 50, 14},
+    {wxID_STATIC, ControlKind::Label, shell::texts::kWaitNote, 7, 23, 114, 16},
 };
 
 }  // namespace
 
 COpenWebDlg::COpenWebDlg(wxWindow* parent, const std::string& host)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(texts::kDialogCaption + host), wxDefaultPosition,
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(shell::texts::kOpenWebCaption + host), wxDefaultPosition,
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "OpenWebDlg") {
   CreateControls();
   // The field has the focus when the dialog shows (GTK would give it to the default button).
@@ -59,14 +52,12 @@ void COpenWebDlg::CreateControls() {
   // The label is one line, centred on the field's row (the field is taller here than in the
   // template); the table would wrap it, as its box is a little over a line high.
   auto* label = static_cast<wxStaticText*>(m_controls->Windows().front());
-  label->SetLabel(wxString::FromUTF8(texts::kPatternIdLabel));
+  label->SetLabel(wxString::FromUTF8(shell::texts::kPatternIdLabel));
   const wxSize best = label->GetBestSize();
   const wxRect field = m_edit->GetRect();
   label->SetSize(label->GetPosition().x, field.y + (field.height - best.y) / 2,
                  std::max(label->GetSize().x, best.x), best.y);
-  const wxSize templ = ConvertDialogToPixels(wxSize(kDialogWidthDu, kDialogHeightDu));
-  const int margin = ConvertDialogToPixels(wxSize(0, 7)).y;
-  SetClientSize(wxSize(std::max(templ.x, extent.x), std::max(templ.y, extent.y + margin)));
+  SetClientSize(m_controls->FitTemplate(wxSize(kDialogWidthDu, kDialogHeightDu), extent));
 }
 
 bool COpenWebDlg::TransferDataFromWindow() {
@@ -94,7 +85,7 @@ bool WxWebActions::KeepGoing() {
   if (!m_running) return true;
   if (!m_box) {
     if (std::chrono::steady_clock::now() - m_started < kProgressDelay) return true;
-    m_box = std::make_unique<wxProgressDialog>(shell::texts::kAppName, webtexts::kRetrieving, 100, m_parent,
+    m_box = std::make_unique<wxProgressDialog>(shell::texts::kAppName, shell::texts::kRetrieving, 100, m_parent,
                                                wxPD_APP_MODAL | wxPD_CAN_ABORT);
     m_box->SetName("WebProgress");
   }
@@ -106,26 +97,6 @@ bool WxWebActions::KeepGoing() {
 void WxWebActions::EndDownload() {
   m_running = false;
   m_box.reset();
-}
-
-namespace {
-
-// The commands and the windows they use, for as long as the main window's command table.
-struct WebHookup {
-  explicit WebHookup(CMainFrame& frame, AppContext& context) : actions(&frame), commands(context, actions) {}
-  WxWebActions actions;
-  WebCommands commands;
-};
-
-}  // namespace
-
-void RegisterWebCommands(CMainFrame& frame, AppContext& context) {
-  auto hookup = std::make_shared<WebHookup>(frame, context);
-  hookup->commands.Register(frame.Commands(), hookup);
-  if (wxMenuBar* bar = frame.GetMenuBar(); bar && context.profile) {
-    const std::string prompt = OpenFromWebPrompt(platform::ReadSites(*context.profile));
-    bar->SetHelpString(platform::cmd::ToWxId(platform::cmd::kOpenFromWeb), wxString::FromUTF8(prompt));
-  }
 }
 
 }  // namespace shell

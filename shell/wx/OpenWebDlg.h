@@ -3,7 +3,7 @@
 // dialog with OK and the text as typed; Cancel, Escape and the close box end it with Cancel.
 //
 // Also here: the windows Open from Web runs on (the dialog and a progress box with Cancel
-// while the download runs), and the registration of the web commands on the main window.
+// while the download runs).
 #pragma once
 
 #include <wx/dialog.h>
@@ -15,16 +15,11 @@
 
 #include "shell/WebCommands.h"
 
-class CMainFrame;
 class wxProgressDialog;
 class wxTextCtrl;
 
 namespace platform {
 class ControlTable;
-}
-
-namespace shell {
-struct AppContext;
 }
 
 class COpenWebDlg : public wxDialog {
@@ -36,7 +31,6 @@ public:
 
   // The ID as typed, once the dialog ended with Open.
   const std::string& PatternId() const { return m_patternId; }
-  wxTextCtrl* PatternIdField() const { return m_edit; }
 
   bool TransferDataFromWindow() override;
 
@@ -72,9 +66,5 @@ private:
   std::chrono::steady_clock::time_point m_started;
   bool m_running = false;
 };
-
-// Puts the web links and Open from Web on the main window's command table, and names the
-// pattern site in Open from Web's status prompt.
-void RegisterWebCommands(CMainFrame& frame, AppContext& context);
 
 }  // namespace shell

@@ -36,10 +36,7 @@ CRepeatDlg::CRepeatDlg(wxWindow* owner, platform::INotifier& notifier)
       m_notifier(notifier) {
   SetName("Repetitions");
   m_controls = std::make_unique<platform::ControlTable>(this, kRepeat);
-  const wxSize extent = m_controls->Layout();
-  const wxSize templ = ConvertDialogToPixels(wxSize(kWidthDu, kHeightDu));
-  const int margin = ConvertDialogToPixels(wxSize(0, 7)).y;
-  SetClientSize(wxSize(std::max(templ.x, extent.x), std::max(templ.y, extent.y + margin)));
+  SetClientSize(m_controls->FitTemplate(wxSize(kWidthDu, kHeightDu), m_controls->Layout()));
   CentreOnParent();
 }
 

@@ -13,9 +13,6 @@ namespace shell {
 
 namespace {
 
-ScanHookup* g_hookup = nullptr;
-const CMainFrame* g_hookupFrame = nullptr;
-
 // The TWAIN state in which nothing is loaded.
 constexpr int kStateUnloaded = 1;
 // What the manager's progress hook is told to take its window down.
@@ -25,22 +22,22 @@ constexpr int kProgressDone = 101;
 
 // ---------------------------------------------------------------- the helper's wait
 
-WxScanWait::~WxScanWait() = default;
+WxScanActions::~WxScanActions() = default;
 
-void WxScanWait::Begin() {
+void WxScanActions::Begin() {
   m_dialog = std::make_unique<wxProgressDialog>(texts::kAppName, "Scanning...", 100, m_parent,
                                                 wxPD_APP_MODAL | wxPD_CAN_ABORT);
   m_dialog->SetName("ScanProgress");
   m_dialog->Pulse();
 }
 
-bool WxScanWait::KeepWaiting() {
+bool WxScanActions::KeepWaiting() {
   // Pulse lets the event loop run (repaints, the Cancel button) and says whether Cancel
   // was pressed.
   return m_dialog && m_dialog->Pulse();
 }
 
-void WxScanWait::End() { m_dialog.reset(); }
+void WxScanActions::End() { m_dialog.reset(); }
 
 // ---------------------------------------------------------------- the hookup
 
@@ -61,22 +58,13 @@ ScanHookup::ScanHookup(CMainFrame& frame, AppContext& context)
   m_ui.SetCancelAction([this] { m_frame.CallAfter([this] { m_session.CloseSource(); }); });
   m_commands.beforeAcquire = [this] { SyncUnit(); };
   m_frame.Bind(scanning::EVT_SCANNER_WAKE, &ScanHookup::OnWake, this);
-  m_commands.Register(m_frame.Commands());
   m_frame.AddClosingHook([this] { Shutdown(); });
-  g_hookup = this;
-  g_hookupFrame = &frame;
 }
 
 ScanHookup::~ScanHookup() {
   Shutdown();
   m_frame.Unbind(scanning::EVT_SCANNER_WAKE, &ScanHookup::OnWake, this);
-  if (g_hookup == this) {
-    g_hookup = nullptr;
-    g_hookupFrame = nullptr;
-  }
 }
-
-ScanHookup* ScanHookup::Of(const CMainFrame& frame) { return g_hookupFrame == &frame ? g_hookup : nullptr; }
 
 void ScanHookup::OnWake(wxThreadEvent&) {
   // A wake that finds no enabled source (it came after the source closed) is dropped.
@@ -85,7 +73,7 @@ void ScanHookup::OnWake(wxThreadEvent&) {
 }
 
 void ScanHookup::SyncUnit() {
-  const int units = CheckedUnits(m_ctx.profile ? m_ctx.profile->GetInt("", "unit", kUnitsInches) : kUnitsInches);
+  const int units = CheckedUnits(m_ctx.profile ? m_ctx.profile->GetInt("", kProfileUnit, kUnitsInches) : kUnitsInches);
   m_ui.SetUnit(units == kUnitsCentimetres ? "cm" : "in", g_inchesPerUnit[units]);
 }
 
@@ -95,10 +83,6 @@ void ScanHookup::Shutdown() {
   m_session.DropToState(kStateUnloaded);
   m_ui.Progress(&m_frame, kProgressDone);
   m_wait.End();
-}
-
-void HookUpScanning(CMainFrame& frame, AppContext& context) {
-  frame.KeepPart(std::make_shared<ScanHookup>(frame, context));
 }
 
 }  // namespace shell

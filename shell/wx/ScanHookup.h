@@ -13,8 +13,8 @@
 #include "scanning/wx/WxTwainHost.h"
 #include "shell/ScanCommands.h"
 #include "shell/ScanSession.h"
+#include "shell/wx/MainFrame.h"
 
-class CMainFrame;
 class wxThreadEvent;
 
 namespace shell {
@@ -23,10 +23,10 @@ struct AppContext;
 
 // The helper's wait on wx: an application-modal progress box ("Scanning...", pulsing, with
 // Cancel). Input to every other window is refused while it is up; events keep flowing.
-class WxScanWait final : public IScanWait {
+class WxScanActions final : public IScanActions {
 public:
-  explicit WxScanWait(wxWindow* parent) : m_parent(parent) {}
-  ~WxScanWait() override;
+  explicit WxScanActions(wxWindow* parent) : m_parent(parent) {}
+  ~WxScanActions() override;
   void Begin() override;
   bool KeepWaiting() override;
   void End() override;
@@ -37,20 +37,17 @@ private:
   std::unique_ptr<wxProgressDialog> m_dialog;
 };
 
-class ScanHookup {
+class ScanHookup final : public FramePart {
 public:
   ScanHookup(CMainFrame& frame, AppContext& context);
-  ~ScanHookup();
+  ~ScanHookup() override;
   ScanHookup(const ScanHookup&) = delete;
   ScanHookup& operator=(const ScanHookup&) = delete;
-
-  // The main window's scanning, while the window exists.
-  static ScanHookup* Of(const CMainFrame& frame);
 
   ScanCommands& Commands() { return m_commands; }
   ScanSession& Session() { return m_session; }
   scanning::ScannerUi& Ui() { return m_ui; }
-  WxScanWait& Wait() { return m_wait; }
+  WxScanActions& Wait() { return m_wait; }
 
 private:
   // The source manager's wake: the frame's message filter.
@@ -66,11 +63,8 @@ private:
   scanning::WxTwainHost m_host;
   scanning::ScannerUi m_ui;
   ScanSession m_session;
-  WxScanWait m_wait;
+  WxScanActions m_wait;
   ScanCommands m_commands;
 };
-
-// Makes the main window's scanning and registers its commands.
-void HookUpScanning(CMainFrame& frame, AppContext& context);
 
 }  // namespace shell

@@ -3,49 +3,13 @@
 #include <wx/button.h>
 
 #include "document/KorvalisDoc.h"
-#include "platform/CommandIds.h"
-#include "platform/CommandRouter.h"
 #include "platform/Notifier.h"
 #include "platform/wx/DialogUnits.h"
 #include "shell/AppContext.h"
+#include "shell/MainWindow.h"
 #include "shell/StepLogic.h"
 #include "shell/SizeLogic.h"
 #include "shell/wx/StepWnd.h"
-
-using platform::ControlKind;
-using platform::ControlSpec;
-namespace id = panel_id;
-
-namespace {
-
-// Template 145: bring in a picture (78 x 208).
-constexpr ControlSpec kBringIn[] = {
-    {-1, ControlKind::Label, "Step 1:", 27, 8, 24, 8},
-    {id::kOpenFile, ControlKind::Button, "Open File", 14, 25, 50, 14, platform::kDefault},
-    {-1, ControlKind::Label, "or", 35, 43, 8, 8},
-    {id::kScan, ControlKind::Button, "Scan", 14, 56, 50, 14},
-    {-1, ControlKind::Label, "or", 35, 74, 8, 8},
-    {id::kPaste, ControlKind::Button, "Paste", 14, 86, 50, 14},
-    {-1, ControlKind::Label, "or", 35, 104, 8, 8},
-    {id::kFindPatterns, ControlKind::Button, "Find Patterns", 13, 116, 50, 14},
-    {-1, ControlKind::Label,
-     "To resize a pattern from the Web, make sure you've found the largest copy of it, right-click on it, "
-     "choose Copy, then click on the Paste button here.",
-     7, 138, 64, 63},
-};
-
-// Template 147: crop (76 x 208). The crop box itself is dragged in the view.
-constexpr ControlSpec kCrop[] = {
-    {-1, ControlKind::Label, "Step 3:", 27, 8, 24, 8},
-    {-1, ControlKind::Label,
-     "Tightly crop your pattern (not the page) so it can be resized accurately.\n\nTo show where to crop, move "
-     "the edges of the red box by clicking && dragging with your mouse.\n\nWhat's inside and beneath the edges "
-     "of the box will be kept.",
-     7, 23, 65, 140},
-    {id::kNext, ControlKind::Button, "Next", 13, 170, 50, 14, platform::kDefault},
-};
-
-}  // namespace
 
 CStepPanelDlg::CStepPanelDlg(CStepWnd* stepWindow, shell::AppContext& context, shell::PanelTemplate panelTemplate)
     : wxPanel(stepWindow, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL),
@@ -105,60 +69,20 @@ wxWindow* CStepPanelDlg::FindControl(int controlId) const {
 
 CKorvalisDoc& CStepPanelDlg::Doc() const { return *m_context.doc; }
 
-platform::INotifier& CStepPanelDlg::Notifier() const {
-  return m_context.notifier ? *m_context.notifier : m_context.doc->Notifier();
-}
+platform::INotifier& CStepPanelDlg::Notifier() const { return *m_context.notifier; }
 
-platform::IProfile& CStepPanelDlg::Profile() const {
-  return m_context.profile ? *m_context.profile : m_context.doc->Profile();
-}
+platform::IProfile& CStepPanelDlg::Profile() const { return *m_context.profile; }
 
-CKorvalisView* CStepPanelDlg::View() const { return m_context.patternView ? m_context.patternView() : nullptr; }
+CKorvalisView* CStepPanelDlg::View() const {
+  return m_context.mainWindow ? m_context.mainWindow->PatternView() : nullptr;
+}
 
 void CStepPanelDlg::HandleClick(int controlId, std::function<void()> handler) {
   Handle<wxCommandEvent>(wxEVT_BUTTON, controlId, [handler = std::move(handler)](wxCommandEvent&) { handler(); });
 }
 
 void CStepPanelDlg::FitTemplate(int widthDu, int heightDu, const std::map<int, wxSize>& minSizes) {
-  const wxSize extent = m_controls->Layout(minSizes);
-  const wxSize templ = ConvertDialogToPixels(wxSize(widthDu, heightDu));
-  // A control pushed down by the toolkit's larger controls keeps the template's bottom
-  // margin below it.
-  const int bottomMargin = ConvertDialogToPixels(wxSize(0, 7)).y;
-  SetSize(wxSize(std::max(templ.x, extent.x), std::max(templ.y, extent.y + bottomMargin)));
-}
-
-// ---- 145: bring in a picture ----
-
-void CStepPanelDlg::BuildBringIn() {
-  m_controls = std::make_unique<platform::ControlTable>(this, kBringIn);
-  FitTemplate(78, 208);
-  namespace cmd = platform::cmd;
-  HandleClick(id::kOpenFile, [this] { RunCommand(cmd::kFileOpen); });
-  HandleClick(id::kScan, [this] { RunCommand(cmd::kScan); });
-  HandleClick(id::kPaste, [this] { OnPaste(); });
-  HandleClick(id::kFindPatterns, [this] { RunCommand(cmd::kFindFreePatterns); });
-}
-
-void CStepPanelDlg::RunCommand(int commandId) {
-  if (m_context.router) m_context.router->Execute(commandId);
-}
-
-void CStepPanelDlg::OnPaste() {
-  // The button pastes whatever the clipboard holds, without the command's enabled test;
-  // the paste itself says when there is no picture.
-  if (m_context.pasteDirect)
-    m_context.pasteDirect();
-  else
-    RunCommand(platform::cmd::kEditPaste);
-}
-
-// ---- 147: crop ----
-
-void CStepPanelDlg::BuildCrop() {
-  m_controls = std::make_unique<platform::ControlTable>(this, kCrop);
-  FitTemplate(76, 208);
-  HandleClick(id::kNext, [this] { OnNext(); });
+  SetSize(m_controls->FitTemplate(wxSize(widthDu, heightDu), m_controls->Layout(minSizes)));
 }
 
 // ---- Next and New Project ----

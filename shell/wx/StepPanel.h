@@ -1,7 +1,7 @@
 // CStepPanelDlg: the panel of one step in the step window, built on that step's template.
 // It keeps no pattern state: every control works on the document (through the display-free
 // step logic) and on the profile. One class serves the five templates; its handlers are
-// spread over StepPanel*.cpp and SizePanel.cpp by template.
+// spread over StepPanel*.cpp by template.
 #pragma once
 
 #include <wx/panel.h>
@@ -91,6 +91,7 @@ public:
 
 private:
   CKorvalisDoc& Doc() const;
+  // The context's, which the application always fills (the document has the same ones).
   platform::INotifier& Notifier() const;
   platform::IProfile& Profile() const;
   CKorvalisView* View() const;
@@ -107,8 +108,8 @@ private:
   }
   void HandleClick(int id, std::function<void()> handler);
 
-  // ---- templates 145, 146, 147, 148 (StepPanel.cpp, StepPanelStraighten.cpp,
-  // StepPanelBlackWhite.cpp) ----
+  // ---- templates 145, 146, 147, 148 (StepPanelBringIn.cpp, StepPanelStraighten.cpp,
+  // StepPanelCrop.cpp, StepPanelBlackWhite.cpp); Next and New Project in StepPanel.cpp ----
   void BuildBringIn();
   void BuildStraighten();
   void BuildCrop();
@@ -124,10 +125,9 @@ private:
   void OnFlip();
   void ShowBlackWhiteState();
 
-  // ---- template 149 (SizePanel.cpp) ----
+  // ---- template 149 (StepPanelSizeColor.cpp) ----
   void BuildSizeColor();
   void InitSizeColor();
-  void ShowSizeTab();
   void ShowSizeBoxes(unsigned refresh);
   void OnRepeat();
 

@@ -5,6 +5,7 @@
 
 #include "document/KorvalisDoc.h"
 #include "shell/AppContext.h"
+#include "shell/MainWindow.h"
 #include "shell/StepFlow.h"
 #include "shell/wx/StepPanel.h"
 
@@ -22,13 +23,10 @@ CStepWnd::CStepWnd(wxWindow* parent, shell::AppContext& context)
   // What the panel does not cover has the colour of dialogs.
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   Bind(wxEVT_IDLE, &CStepWnd::OnIdle, this);
-  m_context.measureChanged = [this] { MeasurePointsMoved(); };
 }
 
-CStepWnd::~CStepWnd() {
-  m_context.measureChanged = nullptr;
-  // The panels are child windows and go with this one.
-}
+// The panels are child windows and go with this one.
+CStepWnd::~CStepWnd() = default;
 
 int CStepWnd::GetIdealWidth() const {
   if (!m_panel) return kWidthWithoutPanel;
@@ -57,10 +55,10 @@ void CStepWnd::ShowStep() {
   SetVirtualSize(m_panel->GetSize());
   if (!m_retired.empty()) wxWakeUpIdle();
 
-  if (m_context.layoutColumns) m_context.layoutColumns();
+  if (m_context.mainWindow) m_context.mainWindow->LayoutColumns();
   // A fit made for the view's old width is no fit for its new one.
   if (shell::EntryFitsZoom(doc->m_step)) doc->Notices().SetZoom(0.0f);
-  if (m_context.enablePalette) m_context.enablePalette(shell::PaletteEnabledAt(doc->m_step));
+  if (m_context.mainWindow) m_context.mainWindow->EnablePalette(shell::PaletteEnabledAt(doc->m_step));
 }
 
 void CStepWnd::OnIdle(wxIdleEvent& event) {

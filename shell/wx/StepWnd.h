@@ -41,6 +41,9 @@ public:
   CStepPanelDlg* GetPanel() const { return m_panel; }
   // Panels replaced but not yet deleted.
   std::size_t RetiredCount() const { return m_retired.size(); }
+  // A Ctrl+click moved the measuring line: the size panel recomputes the printed size (it
+  // follows the line only while it shows By Part).
+  void MeasurePointsMoved();
 
   // Marks a panel handler as running for its lifetime: no panel is deleted meanwhile.
   class HandlerScope {
@@ -57,7 +60,6 @@ public:
 private:
   void OnIdle(wxIdleEvent& event);
   void DeleteRetired();
-  void MeasurePointsMoved();
 
   shell::AppContext& m_context;
   CStepPanelDlg* m_panel = nullptr;

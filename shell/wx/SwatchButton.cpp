@@ -8,6 +8,8 @@
 #include "platform/wx/ImageBitmap.h"
 #include "shell/PaletteModel.h"
 
+namespace shell {
+
 wxDEFINE_EVENT(EVT_SWATCH_DOUBLECLICKED, wxCommandEvent);
 
 SwatchButton::SwatchButton(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
@@ -86,3 +88,5 @@ void SwatchButton::OnSize(wxSizeEvent& event) {
   Refresh(false);
   event.Skip();
 }
+
+}  // namespace shell

@@ -10,6 +10,8 @@
 
 class CGlass;
 
+namespace shell {
+
 wxDECLARE_EVENT(EVT_SWATCH_DOUBLECLICKED, wxCommandEvent);
 
 class SwatchButton : public wxControl {
@@ -47,3 +49,5 @@ private:
   wxBitmap m_colour;  // the swatch in colour, for the current inner size
   wxBitmap m_grey;
 };
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
+namespace shell {
+
 TextButton::TextButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos, const wxSize& size)
     : wxControl(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE) {
   SetLabel(label);
@@ -94,3 +96,5 @@ void TextButton::Click() {
   click.SetEventObject(this);
   ProcessWindowEvent(click);
 }
+
+}  // namespace shell

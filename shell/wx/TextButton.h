@@ -5,6 +5,8 @@
 
 #include <wx/control.h>
 
+namespace shell {
+
 class TextButton : public wxControl {
 public:
   TextButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos, const wxSize& size);
@@ -27,3 +29,5 @@ private:
   bool m_pressed = false;  // the mouse went down here and has not come up yet
   bool m_inside = false;   // the pointer is over the button
 };
+
+}  // namespace shell

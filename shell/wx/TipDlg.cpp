@@ -11,14 +11,12 @@
 #include <algorithm>
 
 #include "document/Glass.h"
-#include "platform/CommandIds.h"
-#include "platform/CommandRouter.h"
 #include "shell/AppContext.h"
 #include "shell/TipReader.h"
+#include "shell/TipTexts.h"
 
 namespace {
 
-namespace texts = shell::tiptexts;
 
 // The dialog's template, in dialog units of its own font: 231 x 164, controls in tab order.
 constexpr int kDialogWidthDu = 231;
@@ -36,9 +34,9 @@ struct ControlSpec {
 constexpr ControlSpec kTemplate[] = {
     {wxID_ANY, Kind::BlackFrame, "", 12, 11, 207, 123},
     {CTipDlg::kIdTipText, Kind::Text, "", 28, 63, 177, 60},
-    {CTipDlg::kIdShowAtStartup, Kind::CheckBox, texts::kShowAtStartup, 13, 146, 85, 10},
-    {CTipDlg::kIdNextTip, Kind::Button, texts::kNextTip, 109, 143, 50, 14},
-    {wxID_OK, Kind::DefaultButton, texts::kClose, 168, 143, 50, 14},
+    {CTipDlg::kIdShowAtStartup, Kind::CheckBox, shell::texts::kShowAtStartup, 13, 146, 85, 10},
+    {CTipDlg::kIdNextTip, Kind::Button, shell::texts::kNextTip, 109, 143, 50, 14},
+    {wxID_OK, Kind::DefaultButton, shell::texts::kCloseButton, 168, 143, 50, 14},
     {CTipDlg::kIdBulbArea, Kind::PaintedArea, "", 20, 17, 190, 111},
 };
 
@@ -64,7 +62,7 @@ CTipDlg::CTipDlg(wxWindow* parent, shell::AppContext& context) {
 
   long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
   if (!parent) style |= wxDIALOG_NO_PARENT;
-  Create(parent, wxID_ANY, texts::kCaption, wxDefaultPosition, wxDefaultSize, style, "TipDlg");
+  Create(parent, wxID_ANY, shell::texts::kTipCaption, wxDefaultPosition, wxDefaultSize, style, "TipDlg");
 
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   const wxString bulbPath = wxString::FromUTF8(g_programFolder + kBulbFile);
@@ -170,16 +168,14 @@ void CTipDlg::OnPaint(wxPaintEvent&) {
   font.MakeBold();
   dc.SetFont(font);
   dc.SetTextForeground(*wxBLACK);
-  dc.DrawLabel(wxString::FromUTF8(texts::kDidYouKnow), heading, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+  dc.DrawLabel(wxString::FromUTF8(shell::texts::kDidYouKnow), heading, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
 }
 
-void OnTipOfTheDay(shell::AppContext& context) {
-  if (!context.profile || !context.notifier) return;
-  CTipDlg dialog(nullptr, context);
+namespace shell {
+
+void WxTipActions::ShowTipOfTheDay() {
+  CTipDlg dialog(nullptr, m_ctx);
   dialog.ShowModal();
 }
 
-void RegisterTipCommands(shell::AppContext& context) {
-  if (!context.appCommands) return;
-  context.appCommands->OnCommand(platform::cmd::kTipOfTheDay, [&context] { OnTipOfTheDay(context); });
-}
+}  // namespace shell

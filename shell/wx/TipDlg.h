@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include "shell/TipCommands.h"
+
 class wxButton;
 class wxCheckBox;
 class wxStaticText;
@@ -58,8 +60,16 @@ private:
   wxRect m_bulbArea;
 };
 
-// Command 105, Tip of the Day: the dialog with no parent, shown modally. Nothing in the menus,
-// keys or toolbar sends it.
-void OnTipOfTheDay(shell::AppContext& context);
-// Puts OnTipOfTheDay on the application's command table.
-void RegisterTipCommands(shell::AppContext& context);
+namespace shell {
+
+// Tip of the Day's window on wx: the dialog with no parent, shown modally.
+class WxTipActions final : public ITipActions {
+public:
+  explicit WxTipActions(AppContext& context) : m_ctx(context) {}
+  void ShowTipOfTheDay() override;
+
+private:
+  AppContext& m_ctx;
+};
+
+}  // namespace shell

@@ -2,7 +2,7 @@
 // program's 16 custom colours.
 #pragma once
 
-#include "shell/ColorChooser.h"
+#include "shell/ColorChooserModel.h"
 
 class wxWindow;
 

@@ -43,7 +43,7 @@ bool ValidShownText(std::string_view s) {
 }
 
 bool IsMessage(const std::string& tip) {
-  return tip == shell::tiptexts::kTrouble || tip == shell::tiptexts::kFileMissing;
+  return tip == shell::texts::kTipsTrouble || tip == shell::texts::kTipsFileMissing;
 }
 
 }  // namespace

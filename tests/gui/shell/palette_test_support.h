@@ -29,7 +29,7 @@
 #include "document/Glass.h"
 #include "platform/wx/WxProfile.h"
 #include "shell/AppContext.h"
-#include "shell/ColorChooser.h"
+#include "shell/ColorChooserModel.h"
 #include "shell/wx/ColorChooserDlg.h"
 #include "shell/wx/GlassPaletteWnd.h"
 #include "support/FakeNotifier.h"

@@ -38,7 +38,7 @@ void ClickAt(wxWindow* window, bool twice = false) {
 }
 
 // The colour at the middle of a swatch, as on the screen.
-kit::ColorRef SwatchMiddle(SwatchButton* swatch) {
+kit::ColorRef SwatchMiddle(shell::SwatchButton* swatch) {
   const wxImage shot = Grab(swatch);
   return PixelAt(shot, shot.GetWidth() / 2, shot.GetHeight() / 2);
 }
@@ -52,13 +52,13 @@ TEST(GlassPaletteWnd, LayoutAndTheEntriesOfAFreshProfile) {
   CGlassPaletteWnd& palette = *f.palette;
   Screenshot("palette", f.frame);
 
-  TextButton* change = palette.GetChangeColorButton();
+  shell::TextButton* change = palette.GetChangeColorButton();
   EXPECT_EQ(change->GetId(), 1000);
   EXPECT_EQ(change->GetLabel(), "Change\nColor");
   EXPECT_EQ(change->GetPosition(), wxPoint(4, 4));
   EXPECT_EQ(change->GetSize(), wxSize(60, 60));
   for (int k = 0; k < shell::kPaletteEntryCount; ++k) {
-    SwatchButton* swatch = palette.GetSwatch(k);
+    shell::SwatchButton* swatch = palette.GetSwatch(k);
     EXPECT_EQ(swatch->GetId(), k + 1);
     EXPECT_EQ(swatch->GetPosition(), wxPoint(4, 68 + 64 * k));
     EXPECT_EQ(swatch->GetSize(), wxSize(60, 60));
@@ -317,7 +317,7 @@ TEST(GlassPaletteWnd, SelectingFromOutsideActsAsAClick) {
   EXPECT_EQ(fromView.GetCurrentIndex(), 6);
   EXPECT_EQ(env.profile->GetString("Palette", "7", ""), "7,000000,FFFFFF,Oak.png");
   // A swatch picture is made once per glass and kept for later paints.
-  SwatchButton* swatch = palette.GetSwatch(6);
+  shell::SwatchButton* swatch = palette.GetSwatch(6);
   const wxBitmap first = swatch->SwatchBitmap(false);
   ASSERT_TRUE(first.IsOk());
   EXPECT_EQ(first.GetSize(), wxSize(52, 52));

@@ -70,7 +70,7 @@ void UseTestScanner(const Conf& overrides = {}) {
 }
 
 shell::ScanHookup& Scanning() {
-  shell::ScanHookup* hookup = shell::ScanHookup::Of(Frame());
+  shell::ScanHookup* hookup = Frame().FindPart<shell::ScanHookup>();
   EXPECT_NE(hookup, nullptr);
   return *hookup;
 }

@@ -24,6 +24,7 @@
 #include "platform/Profile.h"
 #include "shell/AppContext.h"
 #include "shell/FrameLayout.h"
+#include "shell/MainWindow.h"
 #include "shell/wx/StepPanel.h"
 #include "shell/wx/StepWnd.h"
 #include "support/FakeNotifier.h"
@@ -55,7 +56,7 @@ inline void FramedPicture(CRasterImage& img, unsigned w, unsigned h, unsigned in
     }
 }
 
-class StepHost {
+class StepHost final : public shell::IMainWindow {
 public:
   StepHost() {
     platform::DocServices s;
@@ -81,9 +82,7 @@ public:
     router.SetTarget(platform::CommandRouter::Slot::View, &view->Commands());
     notices.SetStepWindow(step);
     notices.SetView(&view->Notices());
-    context.layoutColumns = [this] { LayoutColumns(); };
-    context.enablePalette = [this](bool on) { paletteEnabled = on; };
-    context.patternView = [this] { return view; };
+    context.mainWindow = this;
     frame->SetClientSize(1000, 800);
     frame->Show();
     frame->Raise();
@@ -92,14 +91,18 @@ public:
     doc.OnNewDocument();
     Pump();
   }
-  ~StepHost() {
+  ~StepHost() override {
     notices.SetStepWindow(nullptr);
     notices.SetView(nullptr);
     frame->Destroy();
     Pump({}, 5);
   }
 
-  void LayoutColumns() {
+  // shell::IMainWindow, in place of the main window's.
+  void CloseMainWindow() override {}
+  void EnablePalette(bool on) override { paletteEnabled = on; }
+  CKorvalisView* PatternView() const override { return view; }
+  void LayoutColumns() override {
     ++layouts;
     const wxSize client = frame->GetClientSize();
     const shell::ColumnLayout c = shell::LayoutColumns(client.x, step->GetIdealWidth());

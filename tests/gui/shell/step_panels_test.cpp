@@ -268,8 +268,7 @@ TEST_F(StepPanelsTest, MeasuringFollowsOnlyOnByPart) {
   auto* length = host.Control<wxTextCtrl>(id::kLength);
   ASSERT_NE(length, nullptr);
   // On All a Ctrl+click moves the points and nothing else.
-  ASSERT_TRUE(host.context.measureChanged);
-  host.context.measureChanged();
+  host.step->MeasurePointsMoved();
   EXPECT_FLOAT_EQ(d.m_width, 20.0f);
 
   tabs->SetSelection(1);
@@ -285,7 +284,7 @@ TEST_F(StepPanelsTest, MeasuringFollowsOnlyOnByPart) {
   EXPECT_EQ(host.Control<wxTextCtrl>(id::kWidth)->GetValue(), "40.00");
   d.m_measureX2 = 1100;
   d.m_measureY2 = 100;
-  host.context.measureChanged();
+  host.step->MeasurePointsMoved();
   EXPECT_FLOAT_EQ(d.m_width, 20.0f);
   EXPECT_EQ(host.Control<wxTextCtrl>(id::kHeight)->GetValue(), "10.00");
 

@@ -30,7 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace texts = shell::tiptexts;
 
 CTipDlg* FindTipDlg() { return dynamic_cast<CTipDlg*>(wxWindow::FindWindowByName("TipDlg")); }
 
@@ -98,7 +97,7 @@ protected:
     m_context.appCommands = &m_appCommands;
     m_context.profile = &m_profile;
     m_context.notifier = &m_notifier;
-    RegisterTipCommands(m_context);
+    m_tips.Register(m_appCommands);
   }
   void TearDown() override {
     wxYield();
@@ -127,6 +126,8 @@ protected:
   platform::MemoryProfile m_profile;
   fakes::FakeNotifier m_notifier;
   shell::AppContext m_context;
+  shell::WxTipActions m_tipActions{m_context};
+  shell::TipCommands m_tips{m_context, m_tipActions};
 };
 
 // Where a control of the template lands: its place in dialog units of the dialog's font.
@@ -139,7 +140,7 @@ TEST_F(TipDlgTest, CommandShowsTheDialogAndCloseStoresTheBoxAndThePlace) {
 
   Run({
       [&](CTipDlg& dlg) {
-        EXPECT_EQ(dlg.GetTitle(), texts::kCaption);
+        EXPECT_EQ(dlg.GetTitle(), shell::texts::kTipCaption);
         EXPECT_EQ(dlg.GetParent(), nullptr);
         EXPECT_TRUE(dlg.HasFlag(wxDIALOG_NO_PARENT));
         EXPECT_EQ(Label(dlg), "First tip");
@@ -148,10 +149,10 @@ TEST_F(TipDlgTest, CommandShowsTheDialogAndCloseStoresTheBoxAndThePlace) {
         auto* close = Child<wxButton>(dlg, wxID_OK);
         ASSERT_TRUE(box && next && close);
         EXPECT_TRUE(box->GetValue());
-        EXPECT_EQ(box->GetLabel(), texts::kShowAtStartup);
+        EXPECT_EQ(box->GetLabel(), shell::texts::kShowAtStartup);
         EXPECT_TRUE(next->IsEnabled());
-        EXPECT_EQ(next->GetLabel(), texts::kNextTip);
-        EXPECT_EQ(close->GetLabel(), texts::kClose);
+        EXPECT_EQ(next->GetLabel(), shell::texts::kNextTip);
+        EXPECT_EQ(close->GetLabel(), shell::texts::kCloseButton);
         EXPECT_EQ(dlg.GetDefaultItem(), close);
 
         // The template: 231 x 164 units; controls at their units' places.
@@ -237,7 +238,7 @@ TEST_F(TipDlgTest, EscapeAndTheCloseBoxKeepTheStoredBoxButStoreThePlace) {
 
 TEST_F(TipDlgTest, WithoutATipsFileTheAreaSaysSoAndNextIsDisabled) {
   Run({[&](CTipDlg& dlg) {
-    EXPECT_EQ(Label(dlg), texts::kFileMissing);
+    EXPECT_EQ(Label(dlg), shell::texts::kTipsFileMissing);
     EXPECT_FALSE(Child<wxButton>(dlg, CTipDlg::kIdNextTip)->IsEnabled());
     Click(Child<wxButton>(dlg, wxID_OK));
   }});
@@ -262,7 +263,7 @@ TEST_F(TipDlgTest, AStoredPlaceThatCannotBeReachedIsReportedBeforeTheDialog) {
          EXPECT_EQ(Label(dlg), "First tip");
          dlg.Close();
        }});
-  EXPECT_EQ(m_notifier.Texts(), (std::vector<std::string>{texts::kTrouble}));
+  EXPECT_EQ(m_notifier.Texts(), (std::vector<std::string>{shell::texts::kTipsTrouble}));
 }
 
 // The running program: start-up put command 105 on the application's table, and it shows the

@@ -37,7 +37,6 @@
 namespace {
 
 namespace cmd = platform::cmd;
-namespace t = shell::webtexts;
 using namespace std::chrono_literals;
 using fakes::LocalHttpServer;
 
@@ -223,7 +222,8 @@ TEST(WebLinks, MenuAndMenulessLinksOpenThroughXdgOpen) {
   SendMenuCommand(cmd::kCheckForNewerVersion);
   ASSERT_TRUE(PumpUntil([] { return ShellTestApp::XdgOpenCalls().size() == 5; }));
   EXPECT_EQ(ShellTestApp::XdgOpenCalls().back(), "http://www.korvalis.example/download.php?check=kv&have=3.5");
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{t::kCloseBeforeInstalling, t::kCloseBeforeInstalling}));
+  EXPECT_EQ(Boxes(),
+            (std::vector<std::string>{shell::texts::kCloseBeforeInstalling, shell::texts::kCloseBeforeInstalling}));
 }
 
 TEST(WebLinks, OpenFromWebPromptNamesThePatternSite) {
@@ -250,8 +250,8 @@ TEST(OpenFromWebWindow, DialogFollowsItsTemplateAndCapsTheId) {
         auto* open = Child<wxButton>(dlg, wxID_OK);
         auto* cancel = Child<wxButton>(dlg, wxID_CANCEL);
         ASSERT_TRUE(field && open && cancel);
-        EXPECT_EQ(open->GetLabel(), t::kOpenButton);
-        EXPECT_EQ(cancel->GetLabel(), t::kCancelButton);
+        EXPECT_EQ(open->GetLabel(), shell::texts::kOpenButton);
+        EXPECT_EQ(cancel->GetLabel(), shell::texts::kCancelButton);
         EXPECT_EQ(dlg.GetDefaultItem(), open);
         EXPECT_EQ(wxWindow::FindFocus(), field);
         EXPECT_TRUE(field->IsEmpty());
@@ -271,7 +271,7 @@ TEST(OpenFromWebWindow, DialogFollowsItsTemplateAndCapsTheId) {
             statics.push_back(text);
             EXPECT_EQ(s->GetPosition().x, du(7, 0).x);
           }
-        EXPECT_EQ(statics, (std::vector<std::string>{t::kPatternIdLabel, t::kWaitNote}));
+        EXPECT_EQ(statics, (std::vector<std::string>{shell::texts::kPatternIdLabel, shell::texts::kWaitNote}));
         // The label stands on the field's row, the note below it.
         const wxRect label = dlg.FindWindow(wxID_STATIC)->GetRect();
         EXPECT_NEAR(label.y + label.height / 2.0, field->GetRect().y + field->GetRect().height / 2.0, 1.0);
@@ -319,7 +319,7 @@ TEST(OpenFromWebWindow, UnknownIdAndDeadServerSayWhyAndKeepThePattern) {
   PointPatternSiteAt(server.Host());
   OpenFromWeb(TypeAndPressEnter("999"));
   EXPECT_EQ(server.LastTarget(), "/getpattern.php?999");
-  EXPECT_EQ(Boxes(), std::vector<std::string>{t::kNoSuchPattern});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{shell::texts::kNoSuchPattern});
   EXPECT_EQ(WorkBytes(), before);
   EXPECT_EQ(Doc().m_step, kStepStraighten);
   EXPECT_FALSE(Doc().IsModified());
@@ -331,7 +331,7 @@ TEST(OpenFromWebWindow, UnknownIdAndDeadServerSayWhyAndKeepThePattern) {
   }
   PointPatternSiteAt("127.0.0.1:" + std::to_string(port));
   OpenFromWeb(TypeAndOpen("12"));
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{t::kNoSuchPattern, t::kNoInternet}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{shell::texts::kNoSuchPattern, shell::texts::kNoInternet}));
   EXPECT_EQ(WorkBytes(), before);
   EXPECT_FALSE(Doc().IsModified());
 }

@@ -113,7 +113,7 @@ TEST(FrameSettings, StoredValuesAndTheirToggles) {
   profile.WriteInt("", shell::kScanMethodKey, 5);
   shell::FrameSettings settings(profile);
   platform::CommandTarget frame;
-  settings.RegisterCommands(frame);
+  settings.Register(frame);
   platform::CommandRouter router;
   router.SetTarget(platform::CommandRouter::Slot::Frame, &frame);
 

@@ -10,7 +10,7 @@
 
 #include "document/Glass.h"
 #include "imaging/raster_image.h"
-#include "shell/ColorChooser.h"
+#include "shell/ColorChooserModel.h"
 
 namespace {
 

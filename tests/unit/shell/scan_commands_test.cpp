@@ -93,7 +93,7 @@ public:
   }
 };
 
-class FakeWait final : public shell::IScanWait {
+class FakeWait final : public shell::IScanActions {
 public:
   int begins = 0, ends = 0, ticks = 0;
   int cancelAtTick = -1;  // KeepWaiting answers false from this tick on
@@ -620,7 +620,7 @@ TEST(ScanCommandsTable, ScanIsAlwaysOnAndSelectScannerFollowsTheMethod) {
   platform::CommandRouter router;
   platform::CommandTarget frame;
   router.SetTarget(platform::CommandRouter::Slot::Frame, &frame);
-  rig.settings.RegisterCommands(frame);
+  rig.settings.Register(frame);
   rig.commands.Register(frame);
   namespace cmd = platform::cmd;
   EXPECT_TRUE(router.QueryState(cmd::kScan).enabled);

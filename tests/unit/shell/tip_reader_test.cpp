@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using shell::TipReader;
-namespace texts = shell::tiptexts;
 
 class TipReaderTest : public testing::Test {
 protected:
@@ -144,7 +143,7 @@ TEST_F(TipReaderTest, NegativeStoredPositionIsReportedAndNextStartsFromTheTop) {
   Show(0);
   m_profile.WriteInt("Tip", "FilePos", -5);
   EXPECT_EQ(Show(1), (Tips{"", "One\n"}));
-  EXPECT_EQ(m_notifier.Texts(), (std::vector<std::string>{texts::kTrouble}));
+  EXPECT_EQ(m_notifier.Texts(), (std::vector<std::string>{shell::texts::kTipsTrouble}));
   EXPECT_EQ(m_notifier.Boxes()[0].buttons, platform::Buttons::Ok);
   EXPECT_EQ(m_notifier.Boxes()[0].caption, "");  // the application's name
 }
@@ -202,9 +201,9 @@ TEST_F(TipReaderTest, MissingOrUnusableFileSaysSoAndStoresNothingButTheBox) {
     {
       TipReader reader(m_folder, m_profile, m_notifier);
       EXPECT_FALSE(reader.HasFile()) << c.what;
-      EXPECT_EQ(reader.Tip(), texts::kFileMissing) << c.what;
+      EXPECT_EQ(reader.Tip(), shell::texts::kTipsFileMissing) << c.what;
       reader.NextTip();
-      EXPECT_EQ(reader.Tip(), texts::kFileMissing) << c.what;
+      EXPECT_EQ(reader.Tip(), shell::texts::kTipsFileMissing) << c.what;
       EXPECT_EQ(m_profile.WriteCount(), 0) << c.what;
       reader.StoreShowAtStartup(false);
     }
@@ -231,7 +230,7 @@ TEST_F(TipReaderTest, FileWithoutATipEndsTheSearch) {
       m_profile = platform::MemoryProfile();
       Show(0);  // stamp
       m_profile.WriteInt("Tip", "FilePos", pos);
-      EXPECT_EQ(Show(2), (Tips{texts::kTrouble, texts::kTrouble, texts::kTrouble}))
+      EXPECT_EQ(Show(2), (Tips{shell::texts::kTipsTrouble, shell::texts::kTipsTrouble, shell::texts::kTipsTrouble}))
           << testing::PrintToString(bytes) << " at " << pos;
     }
   }
@@ -264,7 +263,7 @@ TEST_F(TipReaderTest, BigAndBinaryFilesEndWithoutLoopingOrCrashing) {
   std::string comments;
   while (comments.size() < 10u << 20) comments += "; nothing to see here, just a comment line\n";
   WriteTips(comments);
-  EXPECT_EQ(Show(1), (Tips{texts::kTrouble, texts::kTrouble}));
+  EXPECT_EQ(Show(1), (Tips{shell::texts::kTipsTrouble, shell::texts::kTipsTrouble}));
 
   // One line of 5000 characters: five pieces, then round again.
   std::string line;

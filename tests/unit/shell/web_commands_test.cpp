@@ -34,7 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace cmd = platform::cmd;
-namespace t = shell::webtexts;
 using namespace std::chrono_literals;
 using fakes::ReadFileBytes;
 using testpics::PictureKind;
@@ -250,14 +249,14 @@ TEST(WebLinks, EveryLinkOpensItsAddressOnTheRightSite) {
 TEST(WebLinks, FailureTextsDependOnTheLink) {
   WebEnv env;
   env.shell.openOk = false;
-  env.web->OnFindFreePatterns();
-  EXPECT_EQ(env.LastBox(), t::kUnableToOpen + kProduct + "free-patterns.php?from=menu");
-  env.web->OnVideos();
-  EXPECT_EQ(env.LastBox(), t::kUnableToOpen + kProduct + "korvalis-help.php");
-  env.web->OnHomeSite();
-  EXPECT_EQ(env.LastBox(), std::string(t::kUnableToConnectTo) + "http://www.tandrel-designs.example");
+  env.web->OpenLink(cmd::kFindFreePatterns);
+  EXPECT_EQ(env.LastBox(), shell::texts::kUnableToOpen + kProduct + "free-patterns.php?from=menu");
+  env.web->OpenLink(cmd::kVideos);
+  EXPECT_EQ(env.LastBox(), shell::texts::kUnableToOpen + kProduct + "korvalis-help.php");
+  env.web->OpenLink(cmd::kHomeSite);
+  EXPECT_EQ(env.LastBox(), std::string(shell::texts::kUnableToConnectTo) + "http://www.tandrel-designs.example");
   const std::size_t shown = env.Boxes().size();
-  env.web->OnContact();  // says nothing
+  env.web->OpenLink(cmd::kContact);  // says nothing
   EXPECT_EQ(env.Boxes().size(), shown);
   EXPECT_EQ(env.shell.calls.back(), "OpenUrl " + kProduct + "contact.php");
   EXPECT_FALSE(env.web->OpenUrlInBrowser("http://x.example/"));
@@ -268,12 +267,12 @@ TEST(WebLinks, FailureTextsDependOnTheLink) {
 TEST(WebLinks, CheckForNewerVersionAsksFirst) {
   WebEnv env;
   env.notifier.Script({platform::Answer::Cancel, platform::Answer::Ok});
-  env.web->OnCheckForNewerVersion();
+  env.web->OpenLink(cmd::kCheckForNewerVersion);
   EXPECT_TRUE(env.shell.calls.empty());
-  env.web->OnCheckForNewerVersion();
+  env.web->OpenLink(cmd::kCheckForNewerVersion);
   EXPECT_EQ(env.shell.calls, std::vector<std::string>{"OpenUrl " + kProduct + "download.php?check=kv&have=3.5"});
   ASSERT_EQ(env.notifier.Boxes().size(), 2u);
-  EXPECT_EQ(env.notifier.Boxes()[0].text, t::kCloseBeforeInstalling);
+  EXPECT_EQ(env.notifier.Boxes()[0].text, shell::texts::kCloseBeforeInstalling);
   EXPECT_EQ(env.notifier.Boxes()[0].buttons, platform::Buttons::OkCancel);
 }
 
@@ -352,11 +351,11 @@ TEST(OpenFromWeb, IdLengthIsCappedInCharacters) {
   for (int i = 0; i < 64; ++i) accents += "\xC3\xA9";
   env.OpenFromWeb(accents);  // 64 characters, 128 bytes
   ASSERT_EQ(env.fakeHttp.requests.size(), 1u);
-  EXPECT_EQ(env.LastBox(), t::kNoSuchPattern);  // the scripted client's 404
+  EXPECT_EQ(env.LastBox(), shell::texts::kNoSuchPattern);  // the scripted client's 404
 
   env.OpenFromWeb(std::string(65, '7'));
   EXPECT_EQ(env.fakeHttp.requests.size(), 1u) << "too long an ID is never sent";
-  EXPECT_EQ(env.LastBox(), t::kNoSuchPattern);
+  EXPECT_EQ(env.LastBox(), shell::texts::kNoSuchPattern);
   EXPECT_TRUE(env.PatternUnchanged());
 }
 
@@ -392,18 +391,18 @@ TEST(OpenFromWeb, ScriptedAnswersGiveTheirMessages) {
     fakes::FakeHttpAnswer answer;
     const char* message;
   } cases[] = {
-      {"404", {true, 404, "", "", HttpFailure::None}, t::kNoSuchPattern},
-      {"500", {true, 500, "", "", HttpFailure::None}, t::kUnknownError},
-      {"204", {true, 204, "", "", HttpFailure::None}, t::kUnknownError},
-      {"302 not followed", {true, 302, "", "", HttpFailure::None}, t::kUnknownError},
-      {"no connection", {false, 0, "", "refused", HttpFailure::Connect}, t::kNoInternet},
-      {"not a web address", {false, 0, "", "ftp", HttpFailure::NotWebAddress}, t::kNoSite},
-      {"cannot create", {false, 0, "", "EACCES", HttpFailure::CreateFailed}, t::kNoTemporaryFile},
-      {"disk full", {false, 0, "", "ENOSPC", HttpFailure::WriteFailed}, t::kNoTemporaryFile},
-      {"over the cap", {false, 0, "", "big", HttpFailure::TooLarge}, t::kUnknownError},
-      {"empty 200", {true, 200, "", "", HttpFailure::None}, t::kCouldNotOpenFile},
-      {"text 200", {true, 200, "<html>no such pattern</html>", "", HttpFailure::None}, t::kCouldNotOpenFile},
-      {"BM and nothing", {true, 200, "BM", "", HttpFailure::None}, t::kCouldNotOpenFile},
+      {"404", {true, 404, "", "", HttpFailure::None}, shell::texts::kNoSuchPattern},
+      {"500", {true, 500, "", "", HttpFailure::None}, shell::texts::kUnknownError},
+      {"204", {true, 204, "", "", HttpFailure::None}, shell::texts::kUnknownError},
+      {"302 not followed", {true, 302, "", "", HttpFailure::None}, shell::texts::kUnknownError},
+      {"no connection", {false, 0, "", "refused", HttpFailure::Connect}, shell::texts::kNoInternet},
+      {"not a web address", {false, 0, "", "ftp", HttpFailure::NotWebAddress}, shell::texts::kNoSite},
+      {"cannot create", {false, 0, "", "EACCES", HttpFailure::CreateFailed}, shell::texts::kNoTemporaryFile},
+      {"disk full", {false, 0, "", "ENOSPC", HttpFailure::WriteFailed}, shell::texts::kNoTemporaryFile},
+      {"over the cap", {false, 0, "", "big", HttpFailure::TooLarge}, shell::texts::kUnknownError},
+      {"empty 200", {true, 200, "", "", HttpFailure::None}, shell::texts::kCouldNotOpenFile},
+      {"text 200", {true, 200, "<html>no such pattern</html>", "", HttpFailure::None}, shell::texts::kCouldNotOpenFile},
+      {"BM and nothing", {true, 200, "BM", "", HttpFailure::None}, shell::texts::kCouldNotOpenFile},
   };
   for (const Case& c : cases) {
     WebEnv env;
@@ -441,7 +440,7 @@ TEST(OpenFromWeb, NoTemporaryFolderIsSaidBeforeAnyRequest) {
   env.OpenPattern();
   env.ctx.folders = nullptr;
   env.OpenFromWeb("12");
-  EXPECT_EQ(env.Boxes(), std::vector<std::string>{t::kNoTemporaryFile});
+  EXPECT_EQ(env.Boxes(), std::vector<std::string>{shell::texts::kNoTemporaryFile});
   EXPECT_TRUE(env.fakeHttp.requests.empty());
 }
 
@@ -530,22 +529,22 @@ TEST(OpenFromWebServed, EachAnswerOfARealServer) {
       {"grey jpeg", S::Reply(200, ReadFileBytes(gray), "image/jpeg"), nullptr, gray},
       {"png", S::Reply(200, ReadFileBytes(png), "image/png"), nullptr, png},
       {"1-bit png", S::Reply(200, ReadFileBytes(png1), "image/png"), nullptr, png1},
-      {"404", S::Reply(404, "<html>no</html>", "text/html"), t::kNoSuchPattern},
-      {"500", S::Reply(500, "oops", "text/plain"), t::kUnknownError},
-      {"empty 200", S::Reply(200, ""), t::kCouldNotOpenFile},
+      {"404", S::Reply(404, "<html>no</html>", "text/html"), shell::texts::kNoSuchPattern},
+      {"500", S::Reply(500, "oops", "text/plain"), shell::texts::kUnknownError},
+      {"empty 200", S::Reply(200, ""), shell::texts::kCouldNotOpenFile},
       {"html 200", S::Reply(200, "<!DOCTYPE html><html><body>Pattern 12</body></html>", "text/html"),
-       t::kCouldNotOpenFile},
+       shell::texts::kCouldNotOpenFile},
       // Readable pictures of other kinds are not taken from the network.
-      {"gif", S::Reply(200, ReadFileBytes(gif), "image/gif"), t::kCouldNotOpenFile},
-      {"tiff", S::Reply(200, ReadFileBytes(tiff), "image/tiff"), t::kCouldNotOpenFile},
+      {"gif", S::Reply(200, ReadFileBytes(gif), "image/gif"), shell::texts::kCouldNotOpenFile},
+      {"tiff", S::Reply(200, ReadFileBytes(tiff), "image/tiff"), shell::texts::kCouldNotOpenFile},
       {"png claiming 100000 x 100000", S::Reply(200, PngClaiming(100000, 100000), "image/png"),
-       t::kCouldNotOpenFile},
+       shell::texts::kCouldNotOpenFile},
       {"bmp claiming 100000 x 100000", S::Reply(200, BmpClaiming(100000, 100000), "image/bmp"),
-       t::kCouldNotOpenFile},
-      {"truncated jpeg", S::Reply(200, cutJpg, "image/jpeg"), t::kCouldNotOpenFile},
-      {"over the cap", S::Reply(200, std::string("BM") + std::string(300000, '\0')), t::kUnknownError},
-      {"endless", S::Endless(), t::kUnknownError},
-      {"redirect to file:", S::Redirect("file:///etc/passwd"), t::kNoSite},
+       shell::texts::kCouldNotOpenFile},
+      {"truncated jpeg", S::Reply(200, cutJpg, "image/jpeg"), shell::texts::kCouldNotOpenFile},
+      {"over the cap", S::Reply(200, std::string("BM") + std::string(300000, '\0')), shell::texts::kUnknownError},
+      {"endless", S::Endless(), shell::texts::kUnknownError},
+      {"redirect to file:", S::Redirect("file:///etc/passwd"), shell::texts::kNoSite},
       {"redirect to a picture", S::Redirect("/pictures/12.png"), nullptr, png},
   };
   for (const Served& c : cases) {
@@ -584,7 +583,7 @@ TEST(OpenFromWebServed, TheServerSeesTheEncodedIdAndTheAcceptHeader) {
   const std::string request = server.LastRequest();
   EXPECT_EQ(request.rfind("GET /getpattern.php?12+34 HTTP/1.1\r\n", 0), 0u) << request;
   EXPECT_NE(request.find("\r\nAccept: */*\r\n"), std::string::npos) << request;
-  EXPECT_EQ(env.Boxes(), std::vector<std::string>{t::kNoSuchPattern});
+  EXPECT_EQ(env.Boxes(), std::vector<std::string>{shell::texts::kNoSuchPattern});
 
   env.OpenFromWeb("a/../b?c=%");
   EXPECT_EQ(server.LastTarget(), "/getpattern.php?a%2f%2e%2e%2fb%3fc%3d%25");
@@ -600,7 +599,7 @@ TEST(OpenFromWebServed, StalledServerTimesOutAndCancelEndsTheWait) {
   auto start = std::chrono::steady_clock::now();
   env.OpenFromWeb("12");
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3500ms);
-  EXPECT_EQ(env.Boxes(), std::vector<std::string>{t::kNoInternet});
+  EXPECT_EQ(env.Boxes(), std::vector<std::string>{shell::texts::kNoInternet});
   EXPECT_TRUE(env.PatternUnchanged());
   EXPECT_TRUE(env.TempFolderEmpty());
   EXPECT_GT(env.actions.keepGoingCalls, 0);
@@ -631,7 +630,7 @@ TEST(OpenFromWebServed, DeadServerAndUnwritableDownload) {
   env.ctx.http = &env.curl;
   env.profile.WriteString(platform::kSitesSection, "pattern site", "127.0.0.1:" + std::to_string(port));
   env.OpenFromWeb("12");
-  EXPECT_EQ(env.Boxes(), std::vector<std::string>{t::kNoInternet});
+  EXPECT_EQ(env.Boxes(), std::vector<std::string>{shell::texts::kNoInternet});
   EXPECT_TRUE(env.PatternUnchanged());
 
   // A folder in the download's place, with something in it, cannot be written over.
@@ -641,7 +640,7 @@ TEST(OpenFromWebServed, DeadServerAndUnwritableDownload) {
   const std::string blocked = env.folders->PrivateTempFolder() + shell::kDownloadFileName;
   fs::create_directories(blocked + "/inside");
   env.OpenFromWeb("12");
-  EXPECT_EQ(env.LastBox(), t::kNoTemporaryFile);
+  EXPECT_EQ(env.LastBox(), shell::texts::kNoTemporaryFile);
   EXPECT_TRUE(env.PatternUnchanged());
   EXPECT_TRUE(fs::is_directory(blocked + "/inside"));
 }
@@ -653,7 +652,7 @@ TEST(OpenFromWebServed, EndlessBodyStopsAtTheLandedCap) {
   env.OpenPattern();
   env.UseRealClient(server);
   env.OpenFromWeb("12");
-  EXPECT_EQ(env.Boxes(), std::vector<std::string>{t::kUnknownError});
+  EXPECT_EQ(env.Boxes(), std::vector<std::string>{shell::texts::kUnknownError});
   EXPECT_TRUE(env.PatternUnchanged());
   EXPECT_TRUE(env.TempFolderEmpty());
 }

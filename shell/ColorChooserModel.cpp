@@ -1,4 +1,4 @@
-#include "shell/ColorChooser.h"
+#include "shell/ColorChooserModel.h"
 
 #include <algorithm>
 #include <cctype>
