@@ -44,6 +44,9 @@ public:
 
 private:
   void Message(const std::string& text, bool information = false);
+  // The two above once the user has been asked about saving the open pattern.
+  bool ReadDocumentFile(const std::string& path);
+  bool ReadPictureFile(const std::string& path);
 
   AppContext& m_ctx;
 };
