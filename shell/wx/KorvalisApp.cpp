@@ -39,6 +39,7 @@ std::vector<std::string> CKorvalisApp::Arguments() const {
 CMainFrame* CKorvalisApp::GetMainFrame() const { return m_frame; }
 
 bool CKorvalisApp::OnInit() {
+  shell::IgnoreFileSizeLimitSignal();
   // wx's own command-line parser is not run: it would refuse the arguments of test programs.
   SetAppName(shell::texts::kAppName);
   SetVendorName(platform::kProfileVendor);
