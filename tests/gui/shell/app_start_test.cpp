@@ -20,6 +20,7 @@
 #include "document/Glass.h"
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
+#include "shell/AppCommands.h"
 #include "shell/MenuTable.h"
 #include "shell/wx/MainFrame.h"
 #include "shell_test_app.h"
@@ -113,8 +114,9 @@ TEST(AppStart, MenusToolbarAndStatusBarComeFromTheTables) {
     EXPECT_EQ(std::string(found->GetItemLabel().utf8_str()), std::string(item.label)) << item.id;
     EXPECT_EQ(found->IsCheckable(), item.kind != shell::ItemKind::Normal) << item.label;
     // The status-bar prompt (Open from Web's names the pattern site: see the web tests).
-    if (item.id != cmd::kOpenFromWeb)
+    if (item.id != cmd::kOpenFromWeb) {
       EXPECT_EQ(std::string(found->GetHelp().utf8_str()), std::string(shell::StatusTextOf(item.id))) << item.label;
+    }
   }
   EXPECT_EQ(bar->FindItem(cmd::ToWxId(cmd::kEditCopy))->GetHelp(), "Copy the selection and put it on the Clipboard");
   EXPECT_EQ(bar->FindItem(cmd::ToWxId(cmd::kOrientationAutomatic))->GetHelp(),
