@@ -142,12 +142,13 @@ TEST(FileOpen, APdfNoProgramOpensSaysWhereToGetAReader) {
   fs::rename(launcher, original);
   std::ofstream(launcher) << "#!/bin/sh\nexit 3\n";
   fs::permissions(launcher, fs::perms::owner_all);
+  const int step = Doc().m_step;
   App().notifier->Script({platform::Answer::Ok});
   OpenThroughDialog(pdf);
   fs::rename(original, launcher);
   EXPECT_EQ(LastBox(), "Your computer couldn't open " + pdf +
                            ". You might need the standard Adobe PDF Reader from https://pdfreaders.org/");
-  EXPECT_EQ(Doc().m_step, kStepWelcome);
+  EXPECT_EQ(Doc().m_step, step);  // nothing taken in
 }
 
 TEST(OpenPattern, OpensAtStepFourUnmodifiedAndJoinsTheRecentFiles) {
@@ -195,6 +196,7 @@ TEST(OpenPattern, ARecentFileThatCannotBeOpenedLeavesTheList) {
   const std::string spoilt = ShellTestApp::Patterns() + "/spoilt.kvp";
   WritePatternFile(kept);
   WritePatternFile(spoilt);
+  Doc().SetModifiedFlag(false);  // whatever an earlier test changed asks nothing here
   OpenThroughDialog(kept);
   OpenThroughDialog(spoilt);
   const auto& recent = App().Context().recentFiles->Entries();
