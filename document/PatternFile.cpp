@@ -161,9 +161,11 @@ PatternReadStatus ReadPatternStream(kit::SourceHandle source, PatternFileContent
   out.pieceMap.Free();
   if (out.pieceMap.ReadByType(source, kFileTypePng, 0) != kStatusOk) out.pieceMap.Free();
 
+  // A file cut short from here on still holds the map's grey line drawing, so it opens with
+  // what can be read: an unreadable count is 0, an entry that cannot be read whole is
+  // dropped, and the map stands in for the working image below.
   std::int32_t count = 0;
-  if (!ReadInt32(source, count)) return PatternReadStatus::kNotPattern;
-  if (count < 0) count = 0;
+  if (!ReadInt32(source, count) || count < 0) count = 0;
   // Every entry takes at least 8 bytes: a count the rest of the file cannot hold is damage,
   // not a reason to loop two billion times.
   if (static_cast<std::int64_t>(count) > Remaining(source) / 8) return PatternReadStatus::kNotPattern;
@@ -174,11 +176,13 @@ PatternReadStatus ReadPatternStream(kit::SourceHandle source, PatternFileContent
   for (std::int32_t i = 0; i < count; ++i) {
     std::int32_t id = 0;
     std::int32_t length = 0;
-    if (!ReadInt32(source, id) || !ReadInt32(source, length)) return PatternReadStatus::kNotPattern;
+    if (!ReadInt32(source, id) || !ReadInt32(source, length)) continue;  // the file ends here
+    if (length > kMaxPieceRecordText) return PatternReadStatus::kNotPattern;
     if (length > 0) {
-      if (length > kMaxPieceRecordText || length > Remaining(source)) return PatternReadStatus::kNotPattern;
       text.resize(static_cast<std::size_t>(length));
-      if (kit::ReadSource(source, text.data(), text.size()) != text.size()) return PatternReadStatus::kNotPattern;
+      // Cut inside the text: the part there is read (so nothing after it is taken for an
+      // entry) and the entry dropped, as a half record would show a wrong glass.
+      if (kit::ReadSource(source, text.data(), text.size()) != text.size()) continue;
     }
     // Ids the map's two bytes cannot hold could never match a pixel.
     if (id <= 0 || length <= 0 || id > kMaxPieceId) continue;

@@ -44,7 +44,9 @@ enum class PatternReadStatus {
 };
 
 // Reads a pattern from the source's position into `out`. When the working image's stream is
-// unreadable but the map is good, the map's grey stands in for it. When the map is missing or
+// unreadable but the map is good, the map's grey stands in for it. A file cut short after the
+// map opens with the entries that were whole before the cut (an unreadable count is 0), unless
+// its count is more than the bytes left could hold. When the map is missing or
 // does not match the working image's size, `out.pieceMap` is left empty for the caller to
 // rebuild from the working image.
 PatternReadStatus ReadPatternStream(kit::SourceHandle source, PatternFileContents& out);

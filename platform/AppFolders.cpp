@@ -106,12 +106,14 @@ AppFolders::AppFolders(FolderEnvironment env) : m_env(std::move(env)) {
   }
 
   const std::string home = m_env.home.empty() ? std::string("/") : m_env.home;
-  auto userDir = [&](std::string_view key) {
+  auto userDir = [&](std::string_view key, const std::string& fallback) {
     auto dir = ParseUserDir(m_env.userDirsText, key, m_env.home);
-    return WithSlash(dir && IsFolder(*dir) ? *dir : home);
+    return WithSlash(dir && IsFolder(*dir) ? *dir : fallback);
   };
-  m_documents = userDir("XDG_DOCUMENTS_DIR");
-  m_desktop = userDir("XDG_DESKTOP_DIR");
+  m_documents = userDir("XDG_DOCUMENTS_DIR", home);
+  // Without an entry the desktop is ~/Desktop, as GLib and xdg-user-dir have it, whether or
+  // not it exists: what is written "on your desktop" must never land in the home folder.
+  m_desktop = userDir("XDG_DESKTOP_DIR", WithSlash(home) + "Desktop");
   m_config = WithSlash(m_env.xdgConfigHome.empty() ? home + "/.config" : m_env.xdgConfigHome);
 }
 

@@ -47,6 +47,8 @@ public:
   const std::string& DocumentsFolder() const { return m_documents; }
   // The documents folder followed by "Patterns/".
   std::string PatternsFolder() const { return m_documents + "Patterns/"; }
+  // From user-dirs.dirs when it names a folder that exists, else ~/Desktop (which may not
+  // exist either: its users check).
   const std::string& DesktopFolder() const { return m_desktop; }
   // The user's settings folder ($XDG_CONFIG_HOME or ~/.config).
   const std::string& ConfigFolder() const { return m_config; }

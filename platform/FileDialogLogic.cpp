@@ -25,13 +25,23 @@ std::string Trimmed(const std::string& s) {
   return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-// ASCII letters only: a byte of a multibyte letter must never change.
-std::string Cased(std::string s, bool upper) {
-  for (char& c : s) {
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// The pattern with each ASCII letter as a bracket of its two cases ("*.Jpg" becomes
+// "*.[jJ][pP][gG]"), so GTK's chooser, which matches letter case exactly, takes Photo.JPG,
+// photo.jpg and Photo.Jpg alike. A byte of a multibyte letter never changes.
+std::string AnyCase(const std::string& pattern) {
+  std::string out;
+  for (const char c : pattern) {
+    const bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z';
+    if (!lower && !upper) {
+      out += c;
+      continue;
+    }
+    out += '[';
+    out += lower ? c : static_cast<char>(c - 'A' + 'a');
+    out += upper ? c : static_cast<char>(c - 'a' + 'A');
+    out += ']';
   }
-  return s;
+  return out;
 }
 
 // One entry's patterns for the chooser.
@@ -40,15 +50,23 @@ std::string GtkPatterns(const std::string& patterns) {
   auto add = [&out](const std::string& p) {
     if (!p.empty() && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
   };
+  // wx's save dialog gives a typed name the extension of the entry's first pattern: its plain
+  // lower-case spelling leads, so that is "kvp", never "[kK][vV][pP]".
+  std::string first;
   for (const std::string& raw : Split(patterns, ';')) {
     const std::string p = Trimmed(raw);
+    if (p.empty()) continue;
     if (p == "*.*" || p == "*") {
       add("*");
       continue;
     }
-    add(p);
-    add(Cased(p, false));
-    add(Cased(p, true));
+    if (out.empty() && AnyCase(p) != p) {
+      first = p;
+      for (char& c : first)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      add(first);
+    }
+    add(AnyCase(p));
   }
   std::string joined;
   for (const std::string& p : out) joined += (joined.empty() ? "" : ";") + p;

@@ -13,9 +13,9 @@
 namespace platform {
 
 // "Name|*.a;*.B|All Files|*.*||" as a wx wildcard for the GTK chooser, whose patterns match
-// letter case exactly and where "*.*" would want a dot in every name: each pattern is
-// listed in its lower- and upper-case spelling (besides its own, when mixed), and "*.*"
-// becomes "*". The closing "||" and empty entries are dropped.
+// letter case exactly and where "*.*" would want a dot in every name: each letter of a
+// pattern becomes a bracket of both its cases ("*.[aA]"), so an extension matches in any
+// mix of cases, and "*.*" becomes "*". The closing "||" and empty entries are dropped.
 std::string GtkWildcard(const std::string& filter);
 
 // True when the last component of the path has an extension: a dot after its first

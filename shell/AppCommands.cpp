@@ -1,5 +1,6 @@
 #include "shell/AppCommands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -64,8 +65,12 @@ void AppCommands::OnFileNew() {
 }
 
 bool AppCommands::OpenDocumentFile(const std::string& path) {
+  if (!m_ctx.doc->SaveModified()) return false;
+  return ReadDocumentFile(path);
+}
+
+bool AppCommands::ReadDocumentFile(const std::string& path) {
   CKorvalisDoc& doc = *m_ctx.doc;
-  if (!doc.SaveModified()) return false;
   const bool was = doc.IsModified();
   doc.SetModifiedFlag(false);
   if (!doc.OnOpenDocument(path)) {
@@ -78,8 +83,12 @@ bool AppCommands::OpenDocumentFile(const std::string& path) {
 }
 
 bool AppCommands::TakeInPictureFile(const std::string& path) {
+  if (!m_ctx.doc->SaveModified()) return false;
+  return ReadPictureFile(path);
+}
+
+bool AppCommands::ReadPictureFile(const std::string& path) {
   CKorvalisDoc& doc = *m_ctx.doc;
-  if (!doc.SaveModified()) return false;
   CRasterImage picture;
   int status;
   {
@@ -160,10 +169,15 @@ void AppCommands::OnOpenRecentFile(int index) {
     m_ctx.recentFiles->Remove(index);
     return;
   }
-  if (HasExtension(path, ".kvp"))
-    OpenDocumentFile(path);
-  else
-    TakeInPictureFile(path);
+  // A file that is there but cannot be opened goes off the list too, after the message that
+  // says why; cancelling the save question is no failure of the file, so it stays.
+  if (!m_ctx.doc->SaveModified()) return;
+  const bool opened = HasExtension(path, ".kvp") ? ReadDocumentFile(path) : ReadPictureFile(path);
+  if (opened) return;
+  // Saving the open pattern first may have put it at the top and moved this entry down.
+  const auto& entries = m_ctx.recentFiles->Entries();
+  const auto at = std::find(entries.begin(), entries.end(), path);
+  if (at != entries.end()) m_ctx.recentFiles->Remove(static_cast<int>(at - entries.begin()));
 }
 
 void AppCommands::OnAppAbout() {

@@ -43,6 +43,9 @@ public:
   void OpenFromCommandLine(const std::string& path);
 
 private:
+  // The two above once the user has been asked about saving the open pattern.
+  bool ReadDocumentFile(const std::string& path);
+  bool ReadPictureFile(const std::string& path);
 
   AppContext& m_ctx;
 };

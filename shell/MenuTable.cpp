@@ -132,23 +132,26 @@ constexpr std::array kToolbar = {
     ToolbarButton{cmd::kHelpFinder, "Instructions"},
 };
 
+// Open from Web has no entry: its prompt ends with the pattern site's host, a setting, and
+// is given to its menu item when the web commands are registered.
 constexpr std::array kPrompts = {
     CommandPrompt{cmd::kFileOpen, "Open a picture of a pattern, or a saved pattern\nOpen"},
-    CommandPrompt{cmd::kOpenFromWeb, "Open a pattern from the pattern web site by its number\nOpen from Web"},
     CommandPrompt{cmd::kFileSave, "Save the pattern\nSave"},
     CommandPrompt{cmd::kFileSaveAs, "Save the pattern under a new name\nSave As"},
     CommandPrompt{cmd::kScan, "Retrieve a pattern from your scanner\nScan"},
     CommandPrompt{cmd::kSelectScanner, "Choose which device to scan from"},
-    CommandPrompt{cmd::kFilePrint, "Print the pattern\nPrint"},
-    CommandPrompt{cmd::kFilePrintPreview, "Show the printed pages\nPrint Preview"},
+    CommandPrompt{cmd::kFilePrint, "Print the active document\nPrint"},
+    CommandPrompt{cmd::kFilePrintPreview, "Display full pages\nPrint Preview"},
     CommandPrompt{cmd::kFilePrintSetup, "Choose the printer and the paper"},
+    CommandPrompt{cmd::kOrientationAutomatic,
+                  "When printing, choose the page orientation that uses the fewest pages"},
     CommandPrompt{cmd::kPrintPageNumbers, "Check this to include page numbers in printouts"},
     CommandPrompt{cmd::kFileExport, "Save the pattern as a JPG picture"},
     CommandPrompt{cmd::kFileSendMail, "Send the pattern by e-mail"},
     CommandPrompt{cmd::kSendToPrintShop, "Make a picture of the pattern for a print shop"},
     CommandPrompt{cmd::kPatternDetails, "Show the pieces, their glass and their areas\nPattern Details"},
     CommandPrompt{cmd::kUseAsPaletteTexture, "Save the pattern as a texture for the glass palette"},
-    CommandPrompt{cmd::kFileDelete, "Move the pattern file to the Trash"},
+    CommandPrompt{cmd::kFileDelete, "Delete the open pattern"},
     CommandPrompt{cmd::kFileMru1, "Open this pattern"},
     CommandPrompt{cmd::kFileMru1 + 1, "Open this pattern"},
     CommandPrompt{cmd::kFileMru1 + 2, "Open this pattern"},
@@ -156,8 +159,8 @@ constexpr std::array kPrompts = {
     CommandPrompt{cmd::kAppExit, "Quit Korvalis"},
     CommandPrompt{cmd::kEditUndo, "Undo the last change\nUndo"},
     CommandPrompt{cmd::kEditRedo, "Redo what was undone\nRedo"},
-    CommandPrompt{cmd::kEditCopy, "Copy the pattern to the clipboard\nCopy"},
-    CommandPrompt{cmd::kEditPaste, "Bring in a picture or pattern from the clipboard\nPaste"},
+    CommandPrompt{cmd::kEditCopy, "Copy the selection and put it on the Clipboard\nCopy"},
+    CommandPrompt{cmd::kEditPaste, "Insert Clipboard contents\nPaste"},
     CommandPrompt{cmd::kFillPaletteFromPattern, "Put the glasses this pattern uses most into the palette"},
     CommandPrompt{cmd::kPrintLinesRed,
                   "When you print your pattern (without the colors of pieces showing), lines will be red "

@@ -1,5 +1,6 @@
 #include "shell/StartUp.h"
 
+#include <csignal>
 #include <filesystem>
 
 namespace shell {
@@ -14,6 +15,8 @@ std::vector<PatternsLink> PatternsLinks(const std::string& programFolder) {
       {"Old Korvalis Patterns", folder},
   };
 }
+
+void IgnoreFileSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void PreparePatternsFolder(const std::string& patternsFolder, const std::string& programFolder) {
   std::error_code ec;

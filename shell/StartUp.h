@@ -18,6 +18,11 @@ std::vector<PatternsLink> PatternsLinks(const std::string& programFolder);
 // exists and whose name is free. Nothing here stops start-up: failures are ignored.
 void PreparePatternsFolder(const std::string& patternsFolder, const std::string& programFolder);
 
+// Makes a write beyond the file-size limit (ulimit -f) fail with EFBIG, which a save reports
+// as it does a full disk, where the default SIGXFSZ would end the program on the spot, the
+// unsaved pattern lost and the half-written file left behind. Called first thing at start-up.
+void IgnoreFileSizeLimitSignal();
+
 // The first argument that is not an option ("-..."), or empty.
 std::string CommandLineFile(const std::vector<std::string>& args);
 

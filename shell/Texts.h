@@ -26,7 +26,7 @@ inline constexpr const char* kPdfInstructions =
     "2. The PDF file should appear in its own window. Choose \"Copy File to Clipboard\" from its Edit menu "
     "and then close it.\n\n"
     "3. Choose Paste from the Korvalis's Edit menu.";
-inline constexpr const char* kPdfCouldNotOpen = "Windows couldn't open ";
+inline constexpr const char* kPdfCouldNotOpen = "Your computer couldn't open ";
 inline constexpr const char* kPdfReaderHint = ". You might need the standard Adobe PDF Reader from ";
 inline constexpr const char* kHelpCouldNotOpen = "I couldn't open the instructions: ";
 inline constexpr const char* kCommandFailed = "Something went wrong, and the command was not finished:\n\n";

@@ -1,6 +1,8 @@
 #include "imaging/kit/kit_stream.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string_view>
 
 #include "imaging/kit/kit_error.h"
 
@@ -70,11 +73,50 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
   return true;
 }
 
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr std::size_t kTempDigits = 16;
+
 std::string SiblingTempPath(const std::string& path) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(rng()));
   return path + suffix;
+}
+
+// True for exactly what SiblingTempPath makes of `name`: the name, ".tmp-" and sixteen
+// lowercase hexadecimal digits. Anything else in the folder is the user's.
+bool IsOwnTempName(std::string_view entry, std::string_view name) {
+  if (entry.size() != name.size() + kTempMark.size() + kTempDigits) return false;
+  if (entry.substr(0, name.size()) != name || entry.substr(name.size(), kTempMark.size()) != kTempMark) return false;
+  for (char c : entry.substr(name.size() + kTempMark.size()))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// A save killed between making its temporary file and renaming it (the program ended, the
+// machine stopped) leaves the file beside the path for good; the next save of the path takes
+// such files away. A save still writing holds a lock on its file, so a second copy of the
+// program saving the same path at the same moment keeps its own. Only regular files are
+// removed, and only under the exact names SiblingTempPath makes.
+void RemoveStaleTempSiblings(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(dir))
+    if (IsOwnTempName(e->d_name, name)) stale.emplace_back(e->d_name);
+  for (const std::string& entry : stale) {
+    const int fd = ::openat(::dirfd(dir), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(::dirfd(dir), entry.c_str(), 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
 }
 
 // The path a chain of symbolic links at `path` ends in; `path` itself when it is no link
@@ -201,8 +243,13 @@ DestinationHandle OpenFileDestination(const std::string& path, int flags) {
       Fail(kErrCannotOpen, "too many levels of symbolic links");
       return nullptr;
     }
+    // Before this save's own file exists, and so that a disk filled by a killed save has
+    // its room back for this one.
+    RemoveStaleTempSiblings(d->path);
     d->tempPath = SiblingTempPath(d->path);
     fd = ::open(d->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Held until the file is renamed or removed: marks it as in use, not stale.
+    if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
     // Keep the permissions of the file being replaced, so a save does not widen access.
     struct stat st{};
     if (fd >= 0 && ::stat(d->path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);

@@ -36,7 +36,8 @@ enum DestinationFlags : int {
   kDestExclusive = 1,      // create a new file only; never follow a link
   // Write a temporary file beside the path and rename it over the path on close. A path
   // that is a symbolic link (or a chain of them) is followed to the file it names, which is
-  // replaced in its own folder: the link stays a link.
+  // replaced in its own folder: the link stays a link. Opening also removes the temporary
+  // files that earlier saves of the same path, killed before their rename, left beside it.
   kDestAtomicReplace = 2,
 };
 

@@ -41,6 +41,7 @@ CMainFrame* CKorvalisApp::GetMainFrame() const { return m_frame; }
 shell::AppCommands& CKorvalisApp::Commands() { return m_commandGroups->App(); }
 
 bool CKorvalisApp::OnInit() {
+  shell::IgnoreFileSizeLimitSignal();
   // wx's own command-line parser is not run: it would refuse the arguments of test programs.
   SetAppName(shell::texts::kAppName);
   SetVendorName(platform::kProfileVendor);

@@ -22,10 +22,13 @@
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 #include "platform/PreviewImage.h"
 #include "platform/wx/PreviewFileDlg.h"
 #include "platform/wx/WxFileDialogs.h"
 #include "platform/wx/WxNotifier.h"
+#include "shell/Texts.h"
 #include "support/picture_files.h"
 #include "unit/document/doc_test_support.h"
 
@@ -384,6 +387,44 @@ TEST_F(FileDialogsTest, PreviewIsLeftOutWhenNotAskedFor) {
   r.preview = false;
   EXPECT_FALSE(dialogs.Run(r).has_value());
   EXPECT_TRUE(sawChooser);
+}
+
+// The Open dialog's picture filter, as GTK's chooser applies it, takes a picture or pattern
+// whatever the letter case of its extension, and nothing else; "All Files" takes every name.
+TEST_F(FileDialogsTest, ThePictureFilterMatchesExtensionsInAnyLetterCase) {
+  std::vector<std::pair<std::string, std::vector<bool>>> verdicts;  // filter name, one verdict per file
+  const std::vector<std::string> names = {"Photo.Jpg", "x.Png", "ROSE.KVP", "rose.kvp", "scan.pDf", "a.TiFf",
+                                          "b.jpeg", "c.Gif", "notes.txt", "photo.jpg.txt", "jpg", "README"};
+  ModalScript script({[&] {
+    CPreviewFileDlg* dlg = ModalScript::Chooser();
+    if (!dlg) return false;
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dlg->GetHandle());
+    GSList* filters = gtk_file_chooser_list_filters(chooser);
+    for (GSList* f = filters; f; f = f->next) {
+      auto* filter = static_cast<GtkFileFilter*>(f->data);
+      std::vector<bool> shown;
+      for (const std::string& name : names) {
+        GtkFileFilterInfo info{};
+        info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+        info.display_name = name.c_str();
+        shown.push_back(gtk_file_filter_filter(filter, &info));
+      }
+      verdicts.emplace_back(gtk_file_filter_get_name(filter), shown);
+    }
+    g_slist_free(filters);
+    dlg->EndModal(wxID_CANCEL);
+    return true;
+  }});
+  platform::FileDialogRequest r;
+  r.fileMustExist = true;
+  r.filter = shell::texts::kOpenFilter;
+  EXPECT_FALSE(dialogs.Run(r).has_value());
+  ASSERT_EQ(verdicts.size(), 2u);
+  EXPECT_EQ(verdicts[0].first, "Picture Files");
+  const std::vector<bool> pictures = {true, true, true, true, true, true, true, true, false, false, false, false};
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(verdicts[0].second[i], pictures[i]) << names[i];
+  EXPECT_EQ(verdicts[1].first, "All Files");
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(verdicts[1].second[i]) << names[i];
 }
 
 }  // namespace

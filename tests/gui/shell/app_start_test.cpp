@@ -6,12 +6,21 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app_test_support.h"
 #include "document/Glass.h"
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
+#include "shell/AppCommands.h"
 #include "shell/MenuTable.h"
 #include "shell/wx/MainFrame.h"
 #include "shell_test_app.h"
@@ -45,6 +54,51 @@ TEST(AppStart, MakesThePatternsFolderAndOnlyLinksThatLeadSomewhere) {
   EXPECT_EQ(std::string(std::getenv("HOME")), ShellTestApp::Home());
 }
 
+// Under a file-size limit (ulimit -f) smaller than the pattern, Save fails with its message
+// and the program goes on; without start-up's preparation the limit's signal would end it in
+// the middle of the write. The save runs in a child of the started program, which holds the
+// limit.
+TEST(AppStart, AFileSizeLimitMakesSaveFailNotEndTheProgram) {
+  const std::string rose = ShellTestApp::Patterns() + "/limited.kvp";
+  WritePatternFile(rose);
+  ShellTestApp::Get().Commands().OpenFromCommandLine(rose);
+  ASSERT_EQ(Doc().m_step, kStepSizeColor);
+  ASSERT_EQ(Doc().GetPathName(), rose);
+  auto contents = [&rose] {
+    std::ifstream in(rose, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string old = contents();
+  ASSERT_GT(old.size(), 64u);
+  Doc().SetModifiedFlag(true);
+
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_DUMPABLE, 0);  // should it be killed after all, no core file
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 64;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const bool saved = Doc().DoFileSave();
+    const auto texts = ShellTestApp::Get().notifier->Texts();
+    const bool said = !texts.empty() && texts.back().rfind("I couldn't save your pattern as\n" + rose, 0) == 0;
+    ::_exit(saved ? 11 : said ? 10 : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 10);  // refused, with the message a full disk gives
+  EXPECT_EQ(contents(), old);
+  for (const auto& e : fs::directory_iterator(ShellTestApp::Patterns()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+  // The next test meets a new pattern again.
+  Doc().SetModifiedFlag(false);
+  SendMenuCommand(cmd::kFileNew);
+  EXPECT_EQ(Doc().m_step, kStepWelcome);
+}
+
 TEST(AppStart, MenusToolbarAndStatusBarComeFromTheTables) {
   CMainFrame& frame = Frame();
   wxMenuBar* bar = frame.GetMenuBar();
@@ -59,7 +113,15 @@ TEST(AppStart, MenusToolbarAndStatusBarComeFromTheTables) {
     ASSERT_NE(found, nullptr) << item.label;
     EXPECT_EQ(std::string(found->GetItemLabel().utf8_str()), std::string(item.label)) << item.id;
     EXPECT_EQ(found->IsCheckable(), item.kind != shell::ItemKind::Normal) << item.label;
+    // The status-bar prompt (Open from Web's names the pattern site: see the web tests).
+    if (item.id != cmd::kOpenFromWeb) {
+      EXPECT_EQ(std::string(found->GetHelp().utf8_str()), std::string(shell::StatusTextOf(item.id))) << item.label;
+    }
   }
+  EXPECT_EQ(bar->FindItem(cmd::ToWxId(cmd::kEditCopy))->GetHelp(), "Copy the selection and put it on the Clipboard");
+  EXPECT_EQ(bar->FindItem(cmd::ToWxId(cmd::kOrientationAutomatic))->GetHelp(),
+            "When printing, choose the page orientation that uses the fewest pages");
+  EXPECT_EQ(bar->FindItem(cmd::ToWxId(cmd::kOrientationPortrait))->GetHelp(), "");
   // Print Alignment is two levels deep.
   wxMenu* fileMenu = bar->GetMenu(0);
   const int alignment = fileMenu->FindItem("Print Alignment");
@@ -74,6 +136,8 @@ TEST(AppStart, MenusToolbarAndStatusBarComeFromTheTables) {
   EXPECT_EQ(toolbar->GetToolShortHelp(cmd::ToWxId(cmd::kScan)), "Scan");
   EXPECT_EQ(toolbar->GetToolLongHelp(cmd::ToWxId(cmd::kScan)), "Retrieve a pattern from your scanner");
   EXPECT_EQ(toolbar->GetToolShortHelp(cmd::ToWxId(cmd::kHelpFinder)), "Instructions");
+  EXPECT_EQ(toolbar->GetToolLongHelp(cmd::ToWxId(cmd::kFilePrint)), "Print the active document");
+  EXPECT_EQ(toolbar->GetToolLongHelp(cmd::ToWxId(cmd::kEditPaste)), "Insert Clipboard contents");
   ASSERT_NE(frame.GetStatusBar(), nullptr);
   EXPECT_EQ(frame.GetStatusBar()->GetFieldsCount(), 4);
 }

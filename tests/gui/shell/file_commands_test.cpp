@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -143,6 +144,25 @@ TEST(FileOpen, APdfGivesTheWorkaroundAndOpensOnlyOnOk) {
   EXPECT_EQ(Doc().m_step, kStepWelcome);  // nothing taken in
 }
 
+// When no program takes the PDF, the message names the file and where to get a reader.
+TEST(FileOpen, APdfNoProgramOpensSaysWhereToGetAReader) {
+  const std::string pdf = ShellTestApp::Root() + "/no reader.pdf";
+  std::ofstream(pdf) << "%PDF-1.4\n";
+  // xdg-open's own answer when nothing is set up for the file's type.
+  const std::string launcher = ShellTestApp::Root() + "/bin/xdg-open";
+  const std::string original = ShellTestApp::Root() + "/bin/xdg-open.recording";
+  fs::rename(launcher, original);
+  std::ofstream(launcher) << "#!/bin/sh\nexit 3\n";
+  fs::permissions(launcher, fs::perms::owner_all);
+  const int step = Doc().m_step;
+  App().notifier->Script({platform::Answer::Ok});
+  OpenThroughDialog(pdf);
+  fs::rename(original, launcher);
+  EXPECT_EQ(LastBox(), "Your computer couldn't open " + pdf +
+                           ". You might need the standard Adobe PDF Reader from https://pdfreaders.org/");
+  EXPECT_EQ(Doc().m_step, step);  // nothing taken in
+}
+
 TEST(OpenPattern, OpensAtStepFourUnmodifiedAndJoinsTheRecentFiles) {
   const std::string rose = ShellTestApp::Patterns() + "/Rose & Vine.kvp";
   WritePatternFile(rose);
@@ -179,6 +199,43 @@ TEST(OpenPattern, ADamagedPatternKeepsTheOpenOneAndItsFlag) {
   EXPECT_EQ(Doc().m_work.m_width, 128u);
   EXPECT_TRUE(Doc().IsModified());
   EXPECT_TRUE(App().Context().recentFiles->Empty());
+}
+
+// A recent file that is there but cannot be opened (spoilt since it was listed) goes off the
+// list after its message, as a missing one does; cancelling the save question keeps it.
+TEST(OpenPattern, ARecentFileThatCannotBeOpenedLeavesTheList) {
+  const std::string kept = ShellTestApp::Patterns() + "/kept.kvp";
+  const std::string spoilt = ShellTestApp::Patterns() + "/spoilt.kvp";
+  WritePatternFile(kept);
+  WritePatternFile(spoilt);
+  Doc().SetModifiedFlag(false);  // whatever an earlier test changed asks nothing here
+  OpenThroughDialog(kept);
+  OpenThroughDialog(spoilt);
+  const auto& recent = App().Context().recentFiles->Entries();
+  ASSERT_GE(recent.size(), 2u);
+  ASSERT_EQ(recent[0], spoilt);
+  ASSERT_EQ(recent[1], kept);
+  std::ofstream(spoilt, std::ios::trunc) << "KVP but not really a pattern file";
+
+  Doc().SetModifiedFlag(true);
+  App().notifier->Script({platform::Answer::Cancel});
+  SendMenuCommand(cmd::kFileMru1);
+  EXPECT_EQ(recent[0], spoilt);  // the user kept the open pattern; the file was never tried
+  EXPECT_TRUE(Doc().IsModified());
+
+  App().notifier->Script({platform::Answer::No});
+  SendMenuCommand(cmd::kFileMru1);
+  EXPECT_EQ(LastBox(), "This doesn't seem to be a Korvalis pattern file.");
+  EXPECT_EQ(std::count(recent.begin(), recent.end(), spoilt), 0);
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent[0], kept);
+  EXPECT_EQ(Doc().GetPathName(), spoilt);  // the open pattern stays
+  // The menu follows: its first entry is now the good file, and it opens.
+  PumpUntil([] { return Frame().GetMenuBar()->FindItem(cmd::ToWxId(cmd::kFileMru1))->GetItemLabelText().EndsWith("/kept.kvp"); });
+  EXPECT_TRUE(Frame().GetMenuBar()->FindItem(cmd::ToWxId(cmd::kFileMru1))->GetItemLabelText().EndsWith("/kept.kvp"));
+  App().notifier->Script({platform::Answer::No});
+  SendMenuCommand(cmd::kFileMru1);
+  EXPECT_EQ(Doc().GetPathName(), kept);
 }
 
 TEST(OpenPattern, TheCommandLineOpensAPatternAndFallsBackToNew) {

@@ -25,6 +25,8 @@ protected:
   void SetUp() override {
     const std::string pattern = ShellTestApp::Patterns() + "/mouse.kvp";
     WritePatternFile(pattern);
+    // Whatever an earlier test of this process coloured must not bring up the save question.
+    Doc().SetModifiedFlag(false);
     ASSERT_TRUE(ShellTestApp::Get().Commands().OpenDocumentFile(pattern));
     Frame().SetClientSize(1000, 700);
     Frame().LayoutColumns();
@@ -33,6 +35,18 @@ protected:
     view->SetZoom(0.0f);
     view->Update();
     PumpUntil([this] { return view->GetDestRect().right > view->GetDestRect().left; });
+  }
+
+  // Nothing of a test reaches the next one in the same process: no button held, no capture,
+  // no changed pattern, the pointer off the picture.
+  void TearDown() override {
+    if (view && view->HasCapture()) {
+      sim.MouseUp();
+      PumpUntil([this] { return !view->HasCapture(); }, 3000);
+    }
+    Doc().SetModifiedFlag(false);
+    sim.MouseMove(Frame().GetScreenRect().GetTopLeft() + wxPoint(2, 2));
+    PumpUntil([] { return false; }, 100);
   }
 
   // Moves the pointer to a picture point and presses a button there.
@@ -128,11 +142,15 @@ namespace {
 TEST(CopyWindow, CopyPutsTheShownPictureOnTheClipboardAndPasteTakesItBack) {
   const std::string pattern = ShellTestApp::Patterns() + "/copy.kvp";
   WritePatternFile(pattern);
+  Doc().SetModifiedFlag(false);  // nothing an earlier test changed brings up the save question
   ASSERT_TRUE(ShellTestApp::Get().Commands().OpenDocumentFile(pattern));
   ASSERT_TRUE(wxTheClipboard->Open());
   wxTheClipboard->SetData(new wxTextDataObject("before"));
   wxTheClipboard->Close();
-  EXPECT_FALSE(MenuEnabled(platform::cmd::kEditPaste)) << "text alone is nothing to paste";
+  // The Paste state is asked at most twice a second: a picture an earlier test left on the
+  // clipboard may still be what it last saw.
+  EXPECT_TRUE(PumpUntil([] { return !MenuEnabled(platform::cmd::kEditPaste); }, 2000))
+      << "text alone is nothing to paste";
   Frame().GetPatternView()->SetFocus();
   SendMenuCommand(platform::cmd::kEditCopy);
   wxBitmapDataObject copied;
@@ -149,6 +167,7 @@ TEST(CopyWindow, CopyPutsTheShownPictureOnTheClipboardAndPasteTakesItBack) {
   EXPECT_EQ(Doc().m_step, kStepStraighten);
   EXPECT_EQ(Doc().m_work.m_width, 40u);
   EXPECT_EQ(Doc().m_work.m_height, 20u);
+  Doc().SetModifiedFlag(false);
 }
 
 }  // namespace

@@ -37,6 +37,20 @@ void ExpectControlsApart(wxWindow* parent, const std::string& what) {
   }
 }
 
+// Runs the loop until the view's size has stopped changing (the toolkit hands a new column
+// width over in more than one step on a loaded machine) and the view's own idea of its size
+// agrees with the window's, so a fit is judged against the final width.
+void SettleView(StepHost& host) {
+  wxSize last(-1, -1);
+  int still = 0;
+  for (int i = 0; i < 300 && still < 5; ++i) {
+    Pump({}, 1);
+    const wxSize now = host.view->GetClientSize();
+    still = now == last ? still + 1 : 0;
+    last = now;
+  }
+}
+
 class StepWindowTest : public testing::Test {
 protected:
   // A 900 x 700 picture with a frame 50 pixels in, taken in at 100 pixels per inch.
@@ -47,6 +61,7 @@ protected:
     picture.m_resUnit = 2;
     ASSERT_TRUE(host.doc.SetNewImage(picture));
     Pump();
+    SettleView(host);
   }
   StepHost host;
 };
@@ -77,6 +92,7 @@ TEST_F(StepWindowTest, WalkThroughTheStepsWithRealClicks) {
   CStepPanelDlg* straighten = host.Panel();
   host.Click(host.Control(id::kNext), [&] { return host.Template() == 147; });
   ASSERT_EQ(host.Template(), 147);
+  SettleView(host);
   EXPECT_EQ(d.m_step, 2);
   EXPECT_EQ(d.m_crop.left, 50);
   EXPECT_EQ(d.m_crop.top, 50);

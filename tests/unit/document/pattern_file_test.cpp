@@ -417,6 +417,92 @@ TEST_F(PatternFileTest, DamagedFilesOpenOrRefuseCleanly) {
   }
 }
 
+// A file cut short opens with what was written before the cut, as long as the piece map is
+// whole: an unreadable count reads as 0, an entry not whole before the cut is dropped, and the
+// map's grey stands in for the working image, so the pattern comes back at the colouring step
+// with its line drawing. A count the bytes left cannot hold stays damage.
+TEST_F(PatternFileTest, TruncatedFilesOpenWithWhatCameBeforeTheCut) {
+  DocEnv a;
+  MakeFinishedPattern(a);
+  CGlass red = Solid(0xFF), green = Solid(0xFF00);
+  ASSERT_TRUE(a.doc.FillPiece({5, 5}, red, 32));
+  ASSERT_TRUE(a.doc.FillPiece({30, 5}, green, 32));
+  ASSERT_EQ(a.doc.m_pieces.size(), 2u);
+  const int firstId = a.doc.m_pieces.begin()->first;
+  const fs::path good = dir / "good.kvp";
+  ASSERT_TRUE(a.doc.OnSaveDocument(good.string()));
+  const auto bytes = ReadAll(good);
+  // The layout: head, map, count, two entries, working image.
+  const std::size_t mapEnd = 16 + PngBytes(a.doc.m_pieceMap).size();
+  std::vector<std::size_t> entryEnd;
+  std::size_t at = mapEnd + 4;
+  for (const auto& [id, record] : a.doc.m_pieces) entryEnd.push_back(at += 8 + record.Format().size());
+  const std::size_t workStart = entryEnd.back();
+  ASSERT_EQ(bytes.size(), workStart + PngBytes(a.doc.m_work).size());
+  ASSERT_GT(entryEnd[0], mapEnd + 4 + 16);  // the first entry alone passes the count's bound
+
+  constexpr int kRefused = -1;
+  struct Cut {
+    std::size_t length;
+    int pieces;  // pieces read back, or kRefused
+    const char* where;
+  } cuts[] = {
+      {0, kRefused, "empty"},
+      {3, kRefused, "inside the magic"},
+      {10, kRefused, "inside the head"},
+      {16, kRefused, "before the map"},
+      {40, kRefused, "inside the map"},
+      {mapEnd - 1, kRefused, "map's last byte missing"},
+      {mapEnd, 0, "after the map"},
+      {mapEnd + 3, 0, "inside the count"},
+      {mapEnd + 4, kRefused, "after the count: two entries cannot fit in nothing"},
+      {mapEnd + 4 + 15, kRefused, "two entries cannot fit in 15 bytes"},
+      {mapEnd + 4 + 16, 0, "inside the first entry's text"},
+      {mapEnd + 4 + 4, kRefused, "inside the first entry's length"},
+      {entryEnd[0] - 1, 0, "first entry's last byte missing"},
+      {entryEnd[0], 1, "after the first entry"},
+      {entryEnd[0] + 2, 1, "inside the second entry's id"},
+      {entryEnd[0] + 6, 1, "inside the second entry's length"},
+      {workStart - 1, 1, "second entry's last byte missing"},
+      {workStart, 2, "before the working image"},
+      {workStart + 60, 2, "inside the working image"},
+      {bytes.size() - 1, 2, "working image's last byte missing"},
+      {bytes.size(), 2, "whole"},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(std::string(cut.where) + " (" + std::to_string(cut.length) + " bytes)");
+    WriteAll(dir / "cut.kvp", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut.length)));
+    DocEnv b;
+    MakeFinishedPattern(b, 24, 12);
+    const auto before = Bytes(b.doc.m_work);
+    const bool opened = b.doc.OnOpenDocument((dir / "cut.kvp").string());
+    if (cut.pieces == kRefused) {
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(Bytes(b.doc.m_work), before);
+      EXPECT_EQ(b.notifier.Texts(), std::vector<std::string>{"This doesn't seem to be a Korvalis pattern file."});
+      continue;
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(b.notifier.Texts().empty());
+    EXPECT_EQ(b.doc.m_step, kStepSizeColor);
+    EXPECT_EQ(b.doc.m_units, kUnitsCentimetres);
+    // The line drawing is the pattern's, whether read or taken from the map's grey.
+    EXPECT_EQ(Bytes(b.doc.m_work), Bytes(a.doc.m_work));
+    EXPECT_EQ(Bytes(b.doc.m_pieceMap), Bytes(a.doc.m_pieceMap));
+    ASSERT_EQ(b.doc.m_pieces.size(), static_cast<std::size_t>(cut.pieces));
+    // The pieces read are the file's, in the file's order; the colouring follows them.
+    int i = 0;
+    for (const auto& [id, record] : a.doc.m_pieces) {
+      if (i++ == cut.pieces) break;
+      ASSERT_EQ(b.doc.m_pieces.count(id), 1u);
+      EXPECT_EQ(b.doc.m_pieces.at(id).Format(), record.Format());
+    }
+    EXPECT_EQ(g_nextPieceId, cut.pieces == 0 ? 0 : (cut.pieces == 1 ? firstId : a.doc.m_pieces.rbegin()->first) + 1);
+    EXPECT_EQ(b.doc.m_colored.GetPixel24(5, 5), cut.pieces >= 1 ? a.doc.m_colored.GetPixel24(5, 5) : 0xFFFFFFu);
+    EXPECT_EQ(b.doc.m_colored.GetPixel24(30, 5), cut.pieces == 2 ? a.doc.m_colored.GetPixel24(30, 5) : 0xFFFFFFu);
+  }
+}
+
 // Whichever buffer runs short while a pattern is opened, the open either completes, with the
 // pattern whole, or is refused with the pattern that was open left exactly as it was.
 TEST_F(PatternFileTest, OpeningWithoutMemoryCompletesOrChangesNothing) {

@@ -51,14 +51,20 @@ TEST(AppFolders, UserFoldersComeFromUserDirsWhenTheyExistElseHome) {
   platform::AppFolders f(env);
   EXPECT_EQ(f.DocumentsFolder(), (home / "Dokumente").string() + "/");
   EXPECT_EQ(f.PatternsFolder(), (home / "Dokumente" / "Patterns").string() + "/");
-  // The desktop entry names a folder that does not exist: the home folder stands in.
-  EXPECT_EQ(f.DesktopFolder(), home.string() + "/");
+  // The desktop entry names a folder that does not exist: ~/Desktop stands in, never the
+  // home folder itself.
+  EXPECT_EQ(f.DesktopFolder(), home.string() + "/Desktop/");
   EXPECT_EQ(f.ConfigFolder(), home.string() + "/.config/");
 
   env.xdgConfigHome = (home / "cfg").string();
   env.userDirsText.clear();
   platform::AppFolders g(env);
+  // No user-dirs file: documents in the home folder, the desktop ~/Desktop (as GLib and
+  // xdg-user-dir give them), whether or not it has been made.
   EXPECT_EQ(g.DocumentsFolder(), home.string() + "/");
+  EXPECT_EQ(g.DesktopFolder(), home.string() + "/Desktop/");
+  t.Make("home/Desktop");
+  EXPECT_EQ(platform::AppFolders(env).DesktopFolder(), home.string() + "/Desktop/");
   EXPECT_EQ(g.ConfigFolder(), (home / "cfg").string() + "/");
 }
 

@@ -16,22 +16,28 @@ namespace fs = std::filesystem;
 using platform::Answer;
 using platform::FileDialogRequest;
 
-TEST(GtkWildcard, ListsBothLetterCasesAndMakesAllFilesAStar) {
+// Each letter becomes a bracket of its two cases; the entry's first pattern also leads the list
+// in plain lower case, as wx's save dialog takes the extension it gives a typed name from the
+// first pattern.
+TEST(GtkWildcard, MatchesEveryLetterCaseAndMakesAllFilesAStar) {
   struct Case {
     const char* filter;
     const char* wildcard;
   } cases[] = {
-      {"Korvalis Patterns (*.kvp)|*.kvp|All Files|*.*||", "Korvalis Patterns (*.kvp)|*.kvp;*.KVP|All Files|*"},
-      {"Picture Files|*.KVP;*.BMP;*.JPEG|All Files|*.*||", "Picture Files|*.KVP;*.kvp;*.BMP;*.bmp;*.JPEG;*.jpeg|All Files|*"},
-      // A mixed spelling keeps its own besides the two plain ones.
-      {"Pictures|*.Png", "Pictures|*.Png;*.png;*.PNG"},
-      // No closing bars, blanks round a pattern, a pattern given twice.
-      {"A|*.a ; *.A|B|*", "A|*.a;*.A|B|*"},
+      {"Korvalis Patterns (*.kvp)|*.kvp|All Files|*.*||",
+       "Korvalis Patterns (*.kvp)|*.kvp;*.[kK][vV][pP]|All Files|*"},
+      {"Picture Files|*.KVP;*.BMP;*.JPEG|All Files|*.*||",
+       "Picture Files|*.kvp;*.[kK][vV][pP];*.[bB][mM][pP];*.[jJ][pP][eE][gG]|All Files|*"},
+      // A mixed spelling gives the same pattern as the plain ones.
+      {"Pictures|*.Png", "Pictures|*.png;*.[pP][nN][gG]"},
+      // No closing bars, blanks round a pattern, a pattern given twice in two spellings.
+      {"A|*.a ; *.A|B|*", "A|*.a;*.[aA]|B|*"},
       // An entry without patterns is dropped; so is the empty pair before "||".
-      {"Empty||B|*.b||", "B|*.b;*.B"},
+      {"Empty||B|*.b||", "B|*.b;*.[bB]"},
       {"", ""},
-      // Only ASCII letters change: a byte of a multibyte letter stays as it is.
-      {"Bilder|*.\xc3\xa4", "Bilder|*.\xc3\xa4"},
+      // Digits and other signs stay; only ASCII letters change, a byte of a multibyte letter
+      // stays as it is.
+      {"Bilder|*.mp4;x_?.t-1;*.\xc3\xa4", "Bilder|*.mp4;*.[mM][pP]4;[xX]_?.[tT]-1;*.\xc3\xa4"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::GtkWildcard(c.filter), c.wildcard) << c.filter;
 }

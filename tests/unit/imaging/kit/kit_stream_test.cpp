@@ -125,4 +125,49 @@ TEST_F(StreamTest, FailedSaveThroughALinkAndLinkLoopsLeaveEverythingAsItWas) {
   EXPECT_EQ(Entries(dir), before);
 }
 
+// What a save killed before its rename left beside the file goes with the next save of that
+// file; names this code does not make, other files' leftovers, a save still writing, and
+// anything that is no plain file stay.
+TEST_F(StreamTest, AtomicSaveTakesAwayStaleTemporaryFilesOfItsPathOnly) {
+  const fs::path rose = dir / "rose.kvp";
+  WriteAll(rose, {1});
+  const std::vector<std::string> stale = {"rose.kvp.tmp-0123456789abcdef", "rose.kvp.tmp-ffffffffffffffff"};
+  const std::vector<std::string> kept = {
+      "rose.kvp.tmp-0123456789ABCDEF",   // capitals: not made here
+      "rose.kvp.tmp-0123456789abcde",    // fifteen digits
+      "rose.kvp.tmp-0123456789abcdef0",  // seventeen
+      "rose.kvp.tmp-0123456789abcdeg",   // not hexadecimal
+      "rose.kvp.tmp-0123456789abcdef.bak",
+      "rose.kvp.tmp0123456789abcdef",
+      "rose.kvp.TMP-0123456789abcdef",
+      "old rose.kvp.tmp-0123456789abcdef",  // another file's
+      "rose.kvp.tmp-",
+      "rose.kvp",
+  };
+  for (const std::string& name : stale) WriteAll(dir / name, {7, 7});
+  for (const std::string& name : kept)
+    if (name != "rose.kvp") WriteAll(dir / name, {8});
+  fs::create_directory(dir / "rose.kvp.tmp-1111111111111111");               // a folder
+  fs::create_symlink("sub/target", dir / "rose.kvp.tmp-2222222222222222");     // a link
+  WriteAll(dir / "sub" / "target", {9});
+
+  // A save of the same file in progress (another copy of the program) holds its file.
+  kit::DestinationHandle busy = kit::OpenFileDestination(rose.string(), kit::kDestAtomicReplace);
+  ASSERT_NE(busy, nullptr);
+  const Bytes first = {5, 5, 5};
+  ASSERT_TRUE(kit::WriteDestination(busy, first.data(), first.size()));
+
+  ASSERT_TRUE(Save(rose, {4, 4}));
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(fs::symlink_status(dir / name))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_TRUE(fs::is_directory(dir / "rose.kvp.tmp-1111111111111111"));
+  EXPECT_TRUE(fs::is_symlink(dir / "rose.kvp.tmp-2222222222222222"));
+  EXPECT_EQ(ReadAll(dir / "sub" / "target"), Bytes{9});
+  EXPECT_EQ(ReadAll(rose), (Bytes{4, 4}));
+  // The save that was still writing completes.
+  EXPECT_TRUE(kit::CloseDestination(busy));
+  EXPECT_EQ(ReadAll(rose), first);
+  EXPECT_EQ(Entries(dir), kept.size() + 3);  // the kept names, sub, the folder and the link
+}
+
 }  // namespace
