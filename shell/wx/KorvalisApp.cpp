@@ -50,6 +50,7 @@ bool CKorvalisApp::OnInit() {
   m_folders = std::make_unique<platform::AppFolders>(platform::FolderEnvironment::FromProcess());
   g_programFolder = m_folders->ProgramFolder();
   g_firstSave = true;
+  g_fileDialogFolder.clear();
   m_context.patternsFolder = m_folders->PatternsFolder();
   shell::PreparePatternsFolder(m_context.patternsFolder, g_programFolder);
   // Copies handed to the mail program in earlier runs, once it has long read them.

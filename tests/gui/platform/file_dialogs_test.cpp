@@ -388,4 +388,37 @@ TEST_F(FileDialogsTest, PreviewIsLeftOutWhenNotAskedFor) {
   EXPECT_TRUE(sawChooser);
 }
 
+// The request's folder is where the chooser starts, even when the proposed name carries a
+// folder of its own; without one, the name's folder is.
+TEST_F(FileDialogsTest, TheChooserStartsInTheRequestsFolderElseInTheNamesFolder) {
+  const fs::path last = dir / "last";
+  const fs::path current = dir / "current";
+  fs::create_directories(last);
+  fs::create_directories(current);
+  struct Case {
+    std::string initialFolder;
+    fs::path expected;
+  };
+  for (const Case& c : {Case{last.string() + "/", last}, Case{std::string(), current}}) {
+    SCOPED_TRACE(c.expected.string());
+    wxString shownFolder, shownName;
+    ModalScript script({[&] {
+      CPreviewFileDlg* dlg = ModalScript::Chooser();
+      if (!dlg || dlg->GetDirectory().empty()) return false;
+      shownFolder = dlg->GetDirectory();
+      if (shownFolder != wxString::FromUTF8(c.expected.string())) return false;
+      shownName = dlg->GetFilename();
+      dlg->EndModal(wxID_CANCEL);
+      return true;
+    }});
+    platform::FileDialogRequest r = SaveRequest(dir);
+    r.initialFolder = c.initialFolder;
+    r.fileName = (current / "New").string();
+    EXPECT_FALSE(dialogs.Run(r).has_value());
+    EXPECT_TRUE(script.Finished()) << shownFolder;
+    EXPECT_EQ(shownFolder.utf8_string(), c.expected.string());
+    EXPECT_EQ(shownName, "New");
+  }
+}
+
 }  // namespace
