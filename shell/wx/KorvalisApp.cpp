@@ -12,6 +12,7 @@
 #include "imaging/kit/kit_error.h"
 #include "platform/CommandIds.h"
 #include "platform/LinuxShell.h"
+#include "platform/wx/AccessibleWindows.h"
 #include "platform/wx/WxCommandBridge.h"
 #include "platform/wx/WxProfile.h"
 #include "shell/AppCommands.h"
@@ -42,6 +43,8 @@ bool CKorvalisApp::OnInit() {
   // wx's own command-line parser is not run: it would refuse the arguments of test programs.
   SetAppName(shell::texts::kAppName);
   SetVendorName(platform::kProfileVendor);
+  // Panels and controls made after the window is first read reach screen readers too.
+  platform::AnnounceWindowChanges();
   // Clipboard pictures on GTK travel as PNG.
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
