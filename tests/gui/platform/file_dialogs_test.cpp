@@ -406,7 +406,8 @@ TEST_F(FileDialogsTest, TheChooserStartsInTheRequestsFolderElseInTheNamesFolder)
       CPreviewFileDlg* dlg = ModalScript::Chooser();
       if (!dlg || dlg->GetDirectory().empty()) return false;
       shownFolder = dlg->GetDirectory();
-      if (shownFolder != wxString::FromUTF8(c.expected.string())) return false;
+      std::error_code ec;
+      if (!fs::equivalent(fs::path(shownFolder.utf8_string()), c.expected, ec)) return false;
       shownName = dlg->GetFilename();
       dlg->EndModal(wxID_CANCEL);
       return true;
@@ -416,7 +417,8 @@ TEST_F(FileDialogsTest, TheChooserStartsInTheRequestsFolderElseInTheNamesFolder)
     r.fileName = (current / "New").string();
     EXPECT_FALSE(dialogs.Run(r).has_value());
     EXPECT_TRUE(script.Finished()) << shownFolder;
-    EXPECT_EQ(shownFolder.utf8_string(), c.expected.string());
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(fs::path(shownFolder.utf8_string()), c.expected, ec)) << shownFolder;
     EXPECT_EQ(shownName, "New");
   }
 }
