@@ -11,6 +11,7 @@
 
 std::string g_programFolder;
 bool g_firstSave = true;
+std::string g_fileDialogFolder;
 
 namespace {
 

@@ -21,6 +21,10 @@ extern std::string g_programFolder;
 // Set while no Open or Save As dialog of this run has been confirmed: until then those
 // dialogs start in the Patterns folder.
 extern bool g_firstSave;
+// The folder (ending in "/") of the file last chosen in a confirmed Open or Save As dialog:
+// once g_firstSave is off, those dialogs start there, as a desktop's file dialogs go back to
+// the folder last used. Empty until then.
+extern std::string g_fileDialogFolder;
 
 // m_type / 4
 enum GlassCategory : int {

@@ -9,6 +9,7 @@
 #include "document/KorvalisDoc.h"
 #include "document/MailCopies.h"
 #include "platform/AppFolders.h"
+#include "platform/FileDialogLogic.h"
 
 namespace {
 
@@ -59,9 +60,11 @@ bool CKorvalisDoc::DoSave(const std::string& path, bool replace) {
   request.filter = kPatternFilter;
   request.overwritePrompt = true;
   if (g_firstSave && Folders() != nullptr) request.initialFolder = Folders()->PatternsFolder();
+  if (!g_firstSave) request.initialFolder = g_fileDialogFolder;
   const std::optional<std::string> chosen = dialogs->Run(request);
   if (!chosen || chosen->empty()) return false;
   g_firstSave = false;
+  g_fileDialogFolder = platform::FolderOf(*chosen);
   return DocumentBase::DoSave(*chosen, replace);
 }
 

@@ -99,6 +99,11 @@ bool HasExtension(const std::string& path) {
   return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
   if (extension.empty() || LastComponent(path).empty() || HasExtension(path)) return path;
   // "rose." has no extension but already ends in the dot.

@@ -22,6 +22,10 @@ std::string GtkWildcard(const std::string& filter);
 // character ("rose.kvp", "my.old.pattern"; not "rose", ".hidden" or "rose.").
 bool HasExtension(const std::string& path);
 
+// The folder of a chosen file, ending in "/" ("/" for a file at the root); empty for a name
+// without a folder.
+std::string FolderOf(const std::string& path);
+
 // The path with `extension` (".kvp") appended when it has none; otherwise unchanged.
 std::string WithDefaultExtension(const std::string& path, const std::string& extension);
 

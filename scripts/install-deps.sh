@@ -15,6 +15,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   xvfb xauth xdg-utils ghostscript poppler-utils
   x11-apps imagemagick
+  dbus-daemon at-spi2-core libatspi2.0-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "platform/Clipboard.h"
 #include "platform/CommandIds.h"
 #include "platform/CommandRouter.h"
+#include "platform/FileDialogLogic.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
 #include "platform/Shell.h"
@@ -112,10 +113,11 @@ void AppCommands::OnFileOpen() {
   request.filter = texts::kOpenFilter;
   request.fileMustExist = true;
   request.preview = true;
-  if (g_firstSave) request.initialFolder = m_ctx.patternsFolder;
+  request.initialFolder = g_firstSave ? m_ctx.patternsFolder : g_fileDialogFolder;
   const std::optional<std::string> chosen = m_ctx.fileDialogs->Run(request);
   if (!chosen) return;
   g_firstSave = false;
+  g_fileDialogFolder = platform::FolderOf(*chosen);
   const std::string& path = *chosen;
   if (HasExtension(path, ".kvp")) {
     OpenDocumentFile(path);

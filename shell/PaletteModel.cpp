@@ -1,5 +1,7 @@
 #include "shell/PaletteModel.h"
 
+#include <algorithm>
+
 #include "imaging/raster_image.h"
 #include "platform/Notifier.h"
 #include "platform/Profile.h"
@@ -30,6 +32,13 @@ std::string PaletteEntryText(const platform::IProfile& profile, int index) {
 
 int VisibleSwatchCount(int screenHeight) {
   return screenHeight < kFullPaletteScreenHeight ? kPaletteEntryCount - 2 : kPaletteEntryCount;
+}
+
+int ShownSwatchCount(int screenHeight, int paletteHeight) {
+  const int whole = paletteHeight < kFirstSwatchTop + kSwatchSide
+                        ? 0
+                        : (paletteHeight - kFirstSwatchTop - kSwatchSide) / kSwatchPitch + 1;
+  return std::min(VisibleSwatchCount(screenHeight), whole);
 }
 
 int MakeSwatchImage(const CGlass& glass, int width, int height, bool grey, CRasterImage& out) {

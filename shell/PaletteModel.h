@@ -44,6 +44,17 @@ std::string PaletteEntryText(const platform::IProfile& profile, int index);
 // The hidden entries still load, change and are stored.
 int VisibleSwatchCount(int screenHeight);
 
+// The palette's buttons in its own pixels: 60-pixel squares one below the other every 64
+// pixels, the first swatch under the Change Color button.
+inline constexpr int kSwatchSide = 60;
+inline constexpr int kSwatchPitch = 64;
+inline constexpr int kFirstSwatchTop = 68;
+
+// How many swatch buttons a palette `paletteHeight` pixels high shows: those the screen's
+// height allows (VisibleSwatchCount) that fit whole above its bottom edge, so that no
+// swatch is shown cut off on a short window.
+int ShownSwatchCount(int screenHeight, int paletteHeight);
+
 // The picture a swatch shows: the glass's texture resampled (the fast way; a texture of
 // that size is copied) to width x height, in 8-bit grey when `grey`. Status as the image's
 // own operations; 5 when the glass has no texture.

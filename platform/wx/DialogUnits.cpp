@@ -14,6 +14,8 @@
 #include <numeric>
 #include <string_view>
 
+#include "platform/wx/LabelFit.h"
+
 namespace platform {
 
 namespace {
@@ -112,7 +114,9 @@ wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes) {
       label->SetLabel(wxString::FromUTF8(s.text ? s.text : ""));
       label->Wrap(r.width);
     }
-    const wxSize best = w->GetBestSize();
+    wxSize best = w->GetBestSize();
+    // A wrapped label is as high as the toolkit's lines of it at its width.
+    if (s.kind == ControlKind::Label) best.y = LabelHeightFor(*static_cast<wxStaticText*>(w), r.width);
     // A drop-down list's template height counts its open list too; closed, it is as high
     // as the toolkit makes it.
     r.height = s.kind == ControlKind::Choice ? best.y : std::max(r.height, best.y);

@@ -66,11 +66,12 @@ wxString TitleFor(const platform::FileDialogRequest& r) {
   return r.open ? "Open" : "Save As";
 }
 
-// A proposed name with a folder opens in that folder; otherwise in the request's folder.
+// The request's folder when it names one (the folder last used, as the desktop's dialogs
+// return to it); otherwise the proposed name's own folder.
 wxString FolderFor(const platform::FileDialogRequest& r) {
+  if (!r.initialFolder.empty()) return wxString::FromUTF8(r.initialFolder);
   const std::size_t slash = r.fileName.find_last_of('/');
-  if (slash != std::string::npos) return wxString::FromUTF8(r.fileName.substr(0, slash == 0 ? 1 : slash));
-  return wxString::FromUTF8(r.initialFolder);
+  return slash == std::string::npos ? wxString() : wxString::FromUTF8(r.fileName.substr(0, slash == 0 ? 1 : slash));
 }
 
 wxString NameFor(const platform::FileDialogRequest& r) {

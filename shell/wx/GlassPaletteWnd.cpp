@@ -13,9 +13,9 @@ int g_screenHeightForTesting = 0;
 
 // Button layout in palette pixels: 60-pixel squares, 4 pixels apart, Change Color first.
 constexpr int kMargin = 4;
-constexpr int kSide = 60;
-constexpr int kPitch = 64;
-constexpr int kFirstSwatchTop = 68;
+constexpr int kSide = shell::kSwatchSide;
+constexpr int kPitch = shell::kSwatchPitch;
+constexpr int kFirstSwatchTop = shell::kFirstSwatchTop;
 
 // The Change Color text: the GUI font, at a size whose two lines sit well in the square
 // button.
@@ -43,15 +43,19 @@ CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, shell::AppContext& context)
   if (font.IsOk()) m_changeColor->SetFont(font);
 
   m_model.Load(context.paletteTextures);
-  const int visible = shell::VisibleSwatchCount(ScreenHeight());
+  m_screenHeight = ScreenHeight();
   for (int k = 0; k < shell::kPaletteEntryCount; ++k) {
     auto* button = new shell::SwatchButton(this, kFirstSwatchId + k, wxPoint(kMargin, kFirstSwatchTop + kPitch * k),
                                     wxSize(kSide, kSide));
     button->SetGlass(&m_model.Entry(k));
-    if (k >= visible) button->Hide();
     m_buttons[static_cast<std::size_t>(k)] = button;
   }
+  ShowSwatchesThatFit();
 
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    ShowSwatchesThatFit();
+    event.Skip();
+  });
   Bind(wxEVT_BUTTON, &CGlassPaletteWnd::OnButton, this);
   Bind(shell::EVT_SWATCH_DOUBLECLICKED, &CGlassPaletteWnd::OnSwatchDoubleClicked, this);
 }
@@ -107,6 +111,11 @@ void CGlassPaletteWnd::EditEntry(int index) {
   }
   m_editing = false;
   SelectEntry(index);
+}
+
+void CGlassPaletteWnd::ShowSwatchesThatFit() {
+  const int shown = shell::ShownSwatchCount(m_screenHeight, GetClientSize().y);
+  for (int k = 0; k < shell::kPaletteEntryCount; ++k) m_buttons[static_cast<std::size_t>(k)]->Show(k < shown);
 }
 
 void CGlassPaletteWnd::ShowPushed() {

@@ -54,10 +54,14 @@ private:
   // whether the dialog ended with OK or not.
   void EditEntry(int index);
   void ShowPushed();
+  // Shows the swatches the screen allows that fit whole in the palette's height; the others'
+  // entries stay as they are.
+  void ShowSwatchesThatFit();
 
   shell::AppContext& m_context;
   shell::PaletteModel m_model;
   shell::TextButton* m_changeColor = nullptr;
   std::array<shell::SwatchButton*, shell::kPaletteEntryCount> m_buttons{};
+  int m_screenHeight = 0;  // the screen's height when the palette was made
   bool m_editing = false;  // a Color Chooser is open or about to open
 };

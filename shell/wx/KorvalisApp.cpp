@@ -12,6 +12,7 @@
 #include "imaging/kit/kit_error.h"
 #include "platform/CommandIds.h"
 #include "platform/LinuxShell.h"
+#include "platform/wx/AccessibleWindows.h"
 #include "platform/wx/WxCommandBridge.h"
 #include "platform/wx/WxProfile.h"
 #include "shell/AppCommands.h"
@@ -45,6 +46,8 @@ bool CKorvalisApp::OnInit() {
   // wx's own command-line parser is not run: it would refuse the arguments of test programs.
   SetAppName(shell::texts::kAppName);
   SetVendorName(platform::kProfileVendor);
+  // Panels and controls made after the window is first read reach screen readers too.
+  platform::AnnounceWindowChanges();
   // Clipboard pictures on GTK travel as PNG.
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
@@ -53,6 +56,7 @@ bool CKorvalisApp::OnInit() {
   m_folders = std::make_unique<platform::AppFolders>(platform::FolderEnvironment::FromProcess());
   g_programFolder = m_folders->ProgramFolder();
   g_firstSave = true;
+  g_fileDialogFolder.clear();
   m_context.patternsFolder = m_folders->PatternsFolder();
   shell::PreparePatternsFolder(m_context.patternsFolder, g_programFolder);
   // Copies handed to the mail program in earlier runs, once it has long read them.

@@ -427,4 +427,39 @@ TEST_F(FileDialogsTest, ThePictureFilterMatchesExtensionsInAnyLetterCase) {
   for (std::size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(verdicts[1].second[i]) << names[i];
 }
 
+// The request's folder is where the chooser starts, even when the proposed name carries a
+// folder of its own; without one, the name's folder is.
+TEST_F(FileDialogsTest, TheChooserStartsInTheRequestsFolderElseInTheNamesFolder) {
+  const fs::path last = dir / "last";
+  const fs::path current = dir / "current";
+  fs::create_directories(last);
+  fs::create_directories(current);
+  struct Case {
+    std::string initialFolder;
+    fs::path expected;
+  };
+  for (const Case& c : {Case{last.string() + "/", last}, Case{std::string(), current}}) {
+    SCOPED_TRACE(c.expected.string());
+    wxString shownFolder, shownName;
+    ModalScript script({[&] {
+      CPreviewFileDlg* dlg = ModalScript::Chooser();
+      if (!dlg || dlg->GetDirectory().empty()) return false;
+      shownFolder = dlg->GetDirectory();
+      std::error_code ec;
+      if (!fs::equivalent(fs::path(shownFolder.utf8_string()), c.expected, ec)) return false;
+      shownName = dlg->GetFilename();
+      dlg->EndModal(wxID_CANCEL);
+      return true;
+    }});
+    platform::FileDialogRequest r = SaveRequest(dir);
+    r.initialFolder = c.initialFolder;
+    r.fileName = (current / "New").string();
+    EXPECT_FALSE(dialogs.Run(r).has_value());
+    EXPECT_TRUE(script.Finished()) << shownFolder;
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(fs::path(shownFolder.utf8_string()), c.expected, ec)) << shownFolder;
+    EXPECT_EQ(shownName, "New");
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "shell/RecentFiles.h"
 #include "shell/Texts.h"
 #include "shell/wx/MainFrame.h"
+#include "shell/wx/StepPanel.h"
 #include "shell/wx/StepWnd.h"
 #include "shell_test_app.h"
 #include "support/picture_files.h"
@@ -84,7 +85,50 @@ TEST(FileOpen, FirstDialogsStartInPatternsUntilOneIsConfirmed) {
   OpenThroughDialog(Jpeg());
   EXPECT_FALSE(g_firstSave);
   SendMenuCommand(cmd::kFileOpen);
-  EXPECT_EQ(App().dialogs->requests.back().initialFolder, "");
+  EXPECT_EQ(App().dialogs->requests.back().initialFolder, kCorpus + "jpeg/");
+}
+
+TEST(FileOpen, LaterDialogsStartWhereTheLastChosenFileIs) {
+  const fs::path pictures = fs::path(ShellTestApp::Home()) / "Pictures";
+  const fs::path elsewhere = fs::path(ShellTestApp::Home()) / "Elsewhere";
+  fs::create_directories(pictures);
+  fs::create_directories(elsewhere);
+  wxImage image(200, 100);
+  image.SetRGB(wxRect(0, 0, 200, 100), 255, 255, 255);
+  image.SetRGB(wxRect(10, 10, 30, 20), 0, 0, 0);
+  ASSERT_TRUE(image.SaveFile((pictures / "drawing.png").string(), wxBITMAP_TYPE_PNG));
+  OpenThroughDialog((pictures / "drawing.png").string());
+  ASSERT_TRUE(NoFailureShown()) << LastBox();
+  ASSERT_FALSE(g_firstSave);
+
+  // Save As of the picture just taken in, once it is a pattern: the name proposed as ever
+  // ("New" in the current folder), the folder the picture came from.
+  for (int step = 1; step < 4; ++step) {
+    wxWindow* next = Frame().GetStepWnd()->GetPanel()->FindControl(panel_id::kNext);
+    ASSERT_NE(next, nullptr) << step;
+    wxCommandEvent press(wxEVT_BUTTON, panel_id::kNext);
+    press.SetEventObject(next);
+    next->GetEventHandler()->ProcessEvent(press);
+    PumpUntil([step] { return Doc().m_step == step + 1; });
+  }
+  ASSERT_EQ(Doc().m_step, 4);
+  ASSERT_TRUE(MenuEnabled(cmd::kFileSaveAs));
+  SendMenuCommand(cmd::kFileSaveAs);  // cancelled
+  const platform::FileDialogRequest& saveAs = App().dialogs->requests.back();
+  EXPECT_FALSE(saveAs.open);
+  EXPECT_EQ(saveAs.fileName, (fs::current_path() / "New").string());
+  EXPECT_EQ(saveAs.initialFolder, pictures.string() + "/");
+
+  // A pattern opened from another folder moves the next dialogs there.
+  const std::string pattern = (elsewhere / "rose.kvp").string();
+  WritePatternFile(pattern);
+  Doc().SetModifiedFlag(false);
+  OpenThroughDialog(pattern);
+  ASSERT_EQ(Doc().GetPathName(), pattern);
+  SendMenuCommand(cmd::kFileOpen);  // cancelled
+  EXPECT_EQ(App().dialogs->requests.back().initialFolder, elsewhere.string() + "/");
+  Doc().SetModifiedFlag(false);
+  SendMenuCommand(cmd::kFileNew);
 }
 
 TEST(FileOpen, APictureComesInAtStepOneAndShows) {

@@ -292,6 +292,34 @@ TEST(GlassPaletteWnd, ShortScreenHidesTheLastTwoSwatchesButKeepsTheirEntries) {
   for (int k = 0; k < shell::kPaletteEntryCount; ++k) EXPECT_TRUE(tall.palette->GetSwatch(k)->IsShown()) << k;
 }
 
+TEST(GlassPaletteWnd, ASwatchThatWouldBeCutIsHiddenUntilThePaletteGrows) {
+  PaletteEnvironment env;
+  PaletteFrame f(env.context, 768);
+  auto shownCount = [&] {
+    int shown = 0;
+    for (int k = 0; k < shell::kPaletteEntryCount; ++k) {
+      if (f.palette->GetSwatch(k)->IsShown()) {
+        EXPECT_EQ(shown, k) << "only the last swatches are hidden";
+        EXPECT_LE(f.palette->GetSwatch(k)->GetRect().GetBottom() + 1, f.palette->GetClientSize().y) << k;
+        ++shown;
+      }
+    }
+    return shown;
+  };
+  EXPECT_EQ(shownCount(), 10);
+  // The main window's column on a 1024 x 768 screen: the tenth swatch would show 16 lines.
+  f.palette->SetSize(0, 0, 72, 660);
+  Pump(30);
+  EXPECT_EQ(shownCount(), 9);
+  f.palette->SetSize(0, 0, 72, 400);
+  Pump(30);
+  EXPECT_EQ(shownCount(), 5);
+  f.palette->SetSize(0, 0, 72, 712);
+  Pump(30);
+  EXPECT_EQ(shownCount(), 10);
+  EXPECT_EQ(f.palette->GetSwatch(9)->GetRect(), wxRect(4, 68 + 64 * 9, 60, 60));
+}
+
 TEST(GlassPaletteWnd, SelectingFromOutsideActsAsAClick) {
   PaletteEnvironment env;
   PaletteFrame f(env.context);

@@ -173,6 +173,9 @@ TEST_F(StepWindowTest, APanelTallerThanTheColumnScrolls) {
   EXPECT_EQ(host.Template(), 145);
   // The next panel starts at the top again, and one that fits needs no bar.
   EXPECT_EQ(host.step->GetViewStart().y, 0);
+  host.frame->SetClientSize(1000, host.Panel()->GetSize().y + 20);
+  host.LayoutColumns();
+  Pump();
   EXPECT_EQ(host.step->GetIdealWidth(), host.Panel()->GetSize().x);
 }
 

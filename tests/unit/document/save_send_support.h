@@ -70,11 +70,14 @@ protected:
     fs::create_directories(patterns);
     MakeFolders("$HOME/Desktop");
     m_savedFirstSave = g_firstSave;
+    m_savedDialogFolder = g_fileDialogFolder;
     g_firstSave = true;
+    g_fileDialogFolder.clear();
     g_nextPieceId = 0;
   }
   void TearDown() override {
     g_firstSave = m_savedFirstSave;
+    g_fileDialogFolder = m_savedDialogFolder;
     g_nextPieceId = 0;
     env.reset();
     folders.reset();
@@ -142,6 +145,7 @@ protected:
 
 private:
   bool m_savedFirstSave = true;
+  std::string m_savedDialogFolder;
 };
 
 // Decodes a picture file: width, height and the pixel at (x, y).

@@ -55,11 +55,23 @@ TEST_F(SaveSendTest, FirstSaveAsProposesNewInPatternsThenTheCurrentPath) {
   EXPECT_EQ(other.doc.m_pieces.size(), doc.m_pieces.size());
   EXPECT_EQ(other.doc.m_work.m_width, static_cast<unsigned>(kWidth));
 
-  // The next Save As proposes the pattern's own path and leaves the folder to the dialog.
+  // The next Save As proposes the pattern's own path, in the folder last used.
+  const fs::path elsewhere = desktop / "Other.kvp";
+  env->dialogs.answers.push_back(elsewhere.string());
   doc.OnFileSaveAs();
   ASSERT_EQ(env->dialogs.requests.size(), 2u);
   EXPECT_EQ(env->dialogs.requests[1].fileName, chosen.string());
-  EXPECT_EQ(env->dialogs.requests[1].initialFolder, "");
+  EXPECT_EQ(env->dialogs.requests[1].initialFolder, patterns.string() + "/");
+  EXPECT_EQ(g_fileDialogFolder, desktop.string() + "/");
+
+  // A picture taken in afterwards is "New" in the current folder; its Save As still starts
+  // where the last file went, not in the program's working folder.
+  doc.SetPathName("New", false);
+  env->dialogs.answers.push_back(std::nullopt);
+  doc.OnFileSaveAs();
+  ASSERT_EQ(env->dialogs.requests.size(), 3u);
+  EXPECT_EQ(env->dialogs.requests[2].fileName, (fs::current_path() / "New").string());
+  EXPECT_EQ(env->dialogs.requests[2].initialFolder, desktop.string() + "/");
 }
 
 TEST_F(SaveSendTest, CancelledSaveAsSavesNothingAndKeepsTheFirstSaveFlag) {

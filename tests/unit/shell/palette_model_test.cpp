@@ -177,6 +177,19 @@ TEST(PaletteScreen, ShortScreensShowEightSwatches) {
   EXPECT_EQ(shell::VisibleSwatchCount(1024), 10);
 }
 
+// Swatch k spans 68 + 64k .. 128 + 64k: it shows only when the palette reaches its bottom.
+TEST(PaletteScreen, ASwatchThatWouldBeCutIsNotShown) {
+  struct Case {
+    int screen, palette, shown;
+  };
+  for (const Case& c : {Case{768, 708, 10}, Case{768, 704, 10}, Case{768, 703, 9},
+                        Case{768, 660, 9},  // a 1024 x 768 screen: the tenth would be a 16-pixel strip
+                        Case{1024, 640, 9}, Case{1024, 639, 8}, Case{767, 708, 8}, Case{767, 576, 8},
+                        Case{767, 575, 7}, Case{768, 128, 1}, Case{768, 127, 0}, Case{768, 0, 0}}) {
+    EXPECT_EQ(shell::ShownSwatchCount(c.screen, c.palette), c.shown) << c.screen << " lines, palette " << c.palette;
+  }
+}
+
 TEST(PaletteSwatch, ScaledFromTheTextureAndGreyWhenDisabled) {
   CGlass glass;
   ASSERT_EQ(glass.m_texture.Create(52, 52, 24), 0);
