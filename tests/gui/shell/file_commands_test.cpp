@@ -85,7 +85,7 @@ TEST(FileOpen, FirstDialogsStartInPatternsUntilOneIsConfirmed) {
   OpenThroughDialog(Jpeg());
   EXPECT_FALSE(g_firstSave);
   SendMenuCommand(cmd::kFileOpen);
-  EXPECT_EQ(App().dialogs->requests.back().initialFolder, kCorpus + "jpeg/");
+  EXPECT_EQ(App().dialogs->requests.back().initialFolder, ShellTestApp::Root() + "/pictures/");
 }
 
 TEST(FileOpen, LaterDialogsStartWhereTheLastChosenFileIs) {
