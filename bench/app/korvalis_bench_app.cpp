@@ -1,7 +1,9 @@
 // The program itself, timed. With no argument it prints the monotonic clock once the main
 // window is shown and idle, then ends. With "open <picture>" it then runs File Open (the
 // dialog answered with the picture) and prints the clock before the command and at the
-// view's first paint after it.
+// view's first paint after it. Beside the clock it prints the process's peak resident
+// memory so far (KiB), once idle and once painted, so the driver sees what the Open added.
+#include <sys/resource.h>
 #include <wx/app.h>
 #include <wx/init.h>
 
@@ -20,6 +22,11 @@ namespace {
 long long NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+long PeakResidentKib() {
+  rusage usage{};
+  return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
 }
 
 class AnsweringDialogs final : public platform::IFileDialogs {
@@ -53,6 +60,7 @@ private:
     if (m_stage != 0) return;
     m_stage = 1;
     std::printf("idle %lld\n", NowNs());
+    std::printf("rss_idle %ld\n", PeakResidentKib());
     std::fflush(stdout);
     if (picture.empty()) {
       GetMainFrame()->Destroy();
@@ -69,6 +77,7 @@ private:
       m_stage = 3;
       CallAfter([this] {
         std::printf("painted %lld\n", NowNs());
+        std::printf("rss_painted %ld\n", PeakResidentKib());
         std::fflush(stdout);
         GetMainFrame()->Destroy();
       });
