@@ -8,7 +8,7 @@
 #include <string>
 
 #include "corpus_support.h"
-#include "file_fixtures.h"
+#include "support/file_fixtures.h"
 #include "imaging/kit/kit_buffer.h"
 #include "imaging/raster_image.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "file_fixtures.h"
+#include "support/file_fixtures.h"
 #include "imaging/image_file_type.h"
 #include "imaging/kit/kit_detect.h"
 #include "imaging/kit/kit_error.h"

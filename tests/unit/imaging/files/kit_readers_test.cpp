@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "file_fixtures.h"
+#include "support/file_fixtures.h"
 #include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_error.h"
 #include "imaging/kit/kit_gif.h"
