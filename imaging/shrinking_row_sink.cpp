@@ -17,7 +17,8 @@ ShrinkingRowSink::ShrinkingRowSink(unsigned width, unsigned height, CRasterImage
 bool ShrinkingRowSink::Begin(unsigned width, unsigned height) {
   if (!m_target.IsValid() || m_target.m_bits != 24 || (m_bits != 24 && m_bits != 8 && m_bits != 1))
     return kit::Fail(kit::kErrBadArgument, "no 24-bit picture to shrink into");
-  if (width != m_width || height != m_height) return kit::Fail(kit::kErrCorrupt, "picture sides differ from its header");
+  if (width != m_width || height != m_height)
+    return kit::Fail(kit::kErrCorrupt, "picture sides differ from its header");
   if (m_bits != 24 && !m_row.Allocate(kit::RowBytesFor(width, m_bits))) return false;
   return m_shrink.Init(width, height, m_target.GetBits(), m_target.m_width, m_target.m_height, m_target.GetRowBytes());
 }

@@ -86,16 +86,18 @@ bool AppCommands::TakeInPictureFile(const std::string& path) {
   CKorvalisDoc& doc = *m_ctx.doc;
   if (!doc.SaveModified()) return false;
   CRasterImage picture;
+  kit::KitSize fullSize;
   int status;
   {
     platform::BusyCursor busy(*m_ctx.notifier);
-    status = picture.LoadFile(path, kFileTypeNone);
+    // A large picture is brought under the document's pixel cap as it is decoded.
+    status = CKorvalisDoc::ReadPictureFile(path, picture, &fullSize);
   }
   if (status != 0) {
     Message(texts::kCouldNotOpenFile);
     return false;
   }
-  if (!doc.SetNewImage(picture)) {
+  if (!doc.SetNewImage(picture, fullSize)) {
     Message(texts::kErrorImporting);
     return false;
   }
