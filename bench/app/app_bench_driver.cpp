@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -78,17 +77,6 @@ constexpr double kOpenSlackMib = 8.0;
 
 double Mib(double bytes) { return bytes / (1024.0 * 1024.0); }
 
-// Sides the document takes a picture in at (the pixel cap), as the intake computes them.
-void CappedSides(unsigned w, unsigned h, unsigned* cw, unsigned* ch) {
-  *cw = w;
-  *ch = h;
-  const double f = std::sqrt(kIntakePixelCap / (static_cast<double>(w) * h));
-  if (f >= 1.0) return;
-  const float scale = static_cast<float>(f);
-  *cw = static_cast<unsigned>(std::ceil(static_cast<double>(w) * scale));
-  *ch = static_cast<unsigned>(std::ceil(static_cast<double>(h) * scale));
-}
-
 // A 6000 x 8000 picture of lines, as a scan of a large pattern would be.
 bool WriteLinePicture(const std::string& path, int type) {
   CRasterImage big;
@@ -104,7 +92,8 @@ bool WriteLinePicture(const std::string& path, int type) {
 }
 
 // Open to the first paint beside decoding the same file alone (LoadFile, in this process),
-// and the peak memory of the program's process beside its peak when idle before the Open.
+// and the peak resident memory of the program's process during the Open beside what it
+// held idle just before.
 // The memory yardstick: the copies of the capped picture the document keeps (the working
 // image and its copy for undo), the view's halved display copies (a third of one copy
 // all told) and a few MB.
@@ -125,16 +114,16 @@ bool BenchOpenOf(const std::string& bin, const std::string& path, const char* la
     idle.push_back(k["rss_idle"] / 1024.0);
     added.push_back((k["rss_painted"] - k["rss_idle"]) / 1024.0);
   }
-  unsigned cw = 0, ch = 0;
-  CappedSides(w, h, &cw, &ch);
+  const IntakeCap cap = IntakeCapFor(w, h);
+  const auto cw = static_cast<unsigned>(cap.size.cx), ch = static_cast<unsigned>(cap.size.cy);
   const double copy = Mib(3.0 * cw * ch);
   const double bound = 2.0 * copy + copy / 3.0 + kOpenSlackMib;
   const double ratio = Median(open) / std::max(1e-9, Median(decode));
   std::printf("%u x %u %s: decode alone %.1f ms, File Open to first paint %.1f ms, ratio %.2f (target <= %.1f) "
               "(median of %zu)\n",
               w, h, label, Median(decode), Median(open), ratio, kOpenRatioTarget, open.size());
-  std::printf("%u x %u %s: peak memory idle %.0f MiB, Open adds %.0f MiB (bound %.0f MiB: 2 x %.1f MiB kept at "
-              "%u x %u + display copies %.1f + %.0f) (median of %zu)\n",
+  std::printf("%u x %u %s: resident at idle %.0f MiB, the Open's peak adds %.0f MiB (bound %.0f MiB: 2 x %.1f MiB "
+              "kept at %u x %u + display copies %.1f + %.0f) (median of %zu)\n",
               w, h, label, Median(idle), Median(added), bound, copy, cw, ch, copy / 3.0, kOpenSlackMib, added.size());
   return true;
 }
