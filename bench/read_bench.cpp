@@ -1,6 +1,7 @@
 // Reading a large picture through the kit (ReadByType, as the program reads files) beside
 // a bare libjpeg-turbo / libpng decode of the same bytes into a plain buffer. The kit's
-// share is the difference: source glue, checks and buffer handling.
+// share is the difference: source glue, checks and buffer handling. Then the intake's two
+// ways to the capped picture: read whole and shrink, or shrink as the rows are decoded.
 #include <benchmark/benchmark.h>
 
 #include <csetjmp>
@@ -13,6 +14,7 @@
 #include <png.h>
 
 #include "bench/bench_status.h"
+#include "document/KorvalisDoc.h"
 #include "imaging/image_file_type.h"
 #include "imaging/kit/kit_jpeg.h"
 #include "imaging/kit/kit_png.h"
@@ -146,10 +148,53 @@ void BM_BarePng(benchmark::State& state) {
   }
 }
 
+bool ToCap(unsigned width, unsigned height, kit::KitSize* to) {
+  const IntakeCap cap = IntakeCapFor(width, height);
+  *to = cap.size;
+  return cap.reduces;
+}
+
+// The picture over the cap read whole, then shrunk to it (the path every other format takes).
+void ReadThenShrink(benchmark::State& state, const std::vector<std::uint8_t>& bytes, int type) {
+  for (auto _ : state) {
+    kit::SourceHandle src = kit::OpenMemorySource(bytes.data(), bytes.size());
+    CRasterImage img;
+    kit::KitSize to;
+    if (img.ReadByType(src, type, 0) != 0 || !ToCap(img.m_width, img.m_height, &to) ||
+        img.Resize(to, kResizeSmooth) != 0)
+      state.SkipWithError("read or shrink failed");
+    benchmark::DoNotOptimize(img.GetBits());
+    kit::CloseSource(src);
+  }
+}
+
+// The same picture shrunk as its rows are decoded (File Open's way): the same pixels.
+void ShrinkWhileDecoding(benchmark::State& state, const std::vector<std::uint8_t>& bytes, int type) {
+  for (auto _ : state) {
+    kit::SourceHandle src = kit::OpenMemorySource(bytes.data(), bytes.size());
+    CRasterImage img;
+    kit::KitSize full;
+    if (img.ReadByTypeShrunk(src, type, ToCap, &full) != 0) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(img.GetBits());
+    kit::CloseSource(src);
+  }
+}
+
+void BM_IntakeReadThenShrinkJpeg(benchmark::State& state) { ReadThenShrink(state, JpegBytes(), kFileTypeJpeg); }
+void BM_IntakeShrinkWhileDecodingJpeg(benchmark::State& state) {
+  ShrinkWhileDecoding(state, JpegBytes(), kFileTypeJpeg);
+}
+void BM_IntakeReadThenShrinkPng(benchmark::State& state) { ReadThenShrink(state, PngBytes(), kFileTypePng); }
+void BM_IntakeShrinkWhileDecodingPng(benchmark::State& state) { ShrinkWhileDecoding(state, PngBytes(), kFileTypePng); }
+
 BENCHMARK(BM_KitReadJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KitReadPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntakeReadThenShrinkJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IntakeShrinkWhileDecodingJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IntakeReadThenShrinkPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IntakeShrinkWhileDecodingPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

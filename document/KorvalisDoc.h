@@ -51,6 +51,16 @@ std::string TitleStem(const std::string& title);
 
 // Largest picture taken in, in pixels; larger ones are scaled down to about this many.
 constexpr double kIntakePixelCap = 9256500.0;
+// The pixel cap applied to a picture of width x height: the factor its sides and resolution
+// fall by (rounded to single precision) and the sides it is taken in at (rounded up). A
+// picture within the cap keeps its sides, factor 1.
+struct IntakeCap {
+  bool reduces = false;
+  float scale = 1.0f;
+  kit::KitSize size{};
+};
+IntakeCap IntakeCapFor(unsigned width, unsigned height);
+
 // A picture whose shorter side is below this many pixels gets the low-detail notice.
 constexpr unsigned kLowDetailSide = 400;
 // Path name (file name part) of a pattern that was never saved.
@@ -78,6 +88,15 @@ public:
   // Takes a picture from any source and begins a new pattern at step 1. False when it
   // cannot be taken; the caller shows its own message. The picture's pixels are moved in.
   bool SetNewImage(CRasterImage& picture);
+  // Reads a picture file to be taken in by SetNewImage(picture, fullSize): LoadFile's
+  // picture and status, except that a JPEG or PNG over the pixel cap comes in already at
+  // the capped sides, shrunk as it was decoded, so the full-size picture is never held.
+  // `fullSize` receives the sides the file's picture has at full size.
+  static int ReadPictureFile(const std::string& path, CRasterImage& picture, kit::KitSize* fullSize);
+  // SetNewImage of a picture ReadPictureFile read: the cap and the resolution's fall follow
+  // the full-size sides, so the document ends as SetNewImage of the full-size picture
+  // leaves it. A picture at neither its full nor its capped sides is refused.
+  bool SetNewImage(CRasterImage& picture, kit::KitSize fullSize);
 
   // ---- crop rectangle (KorvalisDocCrop.cpp) ----
   // m_crop around the content of m_work, then constrained; on entering the crop step.
@@ -192,6 +211,9 @@ public:
   std::deque<ColorStep> m_colorRedo;
 
 private:
+  // SetNewImage; `fullSize`, when given, is the picture's full-size sides (it may have come
+  // in shrunk to the cap already).
+  bool TakeInPicture(CRasterImage& given, const kit::KitSize* fullSize);
   void BuildCommandMap();
   // Send's two answers: the pattern file, or a JPG picture.
   void SendPatternFile();

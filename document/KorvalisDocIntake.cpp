@@ -39,7 +39,39 @@ unsigned DpiOf(const CRasterImage& picture) {
 
 }  // namespace
 
-bool CKorvalisDoc::SetNewImage(CRasterImage& given) {
+IntakeCap IntakeCapFor(unsigned width, unsigned height) {
+  IntakeCap cap;
+  cap.size = kit::KitSize{static_cast<int>(width), static_cast<int>(height)};
+  // Sides and their product are taken in double, so neither a 1 x 1 nor a picture of the
+  // largest sides the readers allow can overflow or divide by zero.
+  const double pixels = static_cast<double>(width) * static_cast<double>(height);
+  if (!(pixels > 0.0)) return cap;
+  const double f = std::sqrt(kIntakePixelCap / pixels);
+  if (!(f < 1.0)) return cap;
+  cap.reduces = true;
+  cap.scale = static_cast<float>(f);
+  const double newWidth = std::ceil(static_cast<double>(width) * cap.scale);
+  const double newHeight = std::ceil(static_cast<double>(height) * cap.scale);
+  cap.size = kit::KitSize{static_cast<int>(std::max(1.0, newWidth)), static_cast<int>(std::max(1.0, newHeight))};
+  return cap;
+}
+
+int CKorvalisDoc::ReadPictureFile(const std::string& path, CRasterImage& picture, kit::KitSize* fullSize) {
+  const CRasterImage::ShrinkRule toCap = [](unsigned width, unsigned height, kit::KitSize* to) {
+    const IntakeCap cap = IntakeCapFor(width, height);
+    *to = cap.size;
+    return cap.reduces;
+  };
+  return picture.LoadFileShrunk(path, toCap, fullSize);
+}
+
+bool CKorvalisDoc::SetNewImage(CRasterImage& picture) { return TakeInPicture(picture, nullptr); }
+
+bool CKorvalisDoc::SetNewImage(CRasterImage& picture, kit::KitSize fullSize) {
+  return TakeInPicture(picture, &fullSize);
+}
+
+bool CKorvalisDoc::TakeInPicture(CRasterImage& given, const kit::KitSize* fullSize) {
   if (!given.IsValid()) return false;
   // One of the document's own images (a step panel re-taking the working image) would be
   // freed by the reset below before it is taken over: move it out first.
@@ -57,26 +89,21 @@ bool CKorvalisDoc::SetNewImage(CRasterImage& given) {
 
   unsigned dpi = DpiOf(picture);
 
-  // The pixel cap. Sides and their product are taken in double, so neither a 1 x 1 nor a
-  // picture of the largest sides the readers allow can overflow or divide by zero.
-  const double pixels = static_cast<double>(picture.m_width) * static_cast<double>(picture.m_height);
-  if (pixels > 0.0) {
-    const double f = std::sqrt(kIntakePixelCap / pixels);
-    if (f < 1.0) {
-      const float scale = static_cast<float>(f);
-      const double newWidth = std::ceil(static_cast<double>(picture.m_width) * scale);
-      const double newHeight = std::ceil(static_cast<double>(picture.m_height) * scale);
-      // The resolution falls with the sides, so the printed size stays that of the picture.
-      dpi = ClampToUnsigned(std::ceil(static_cast<double>(dpi) * scale));
-      const kit::KitSize size{static_cast<int>(std::max(1.0, newWidth)),
-                              static_cast<int>(std::max(1.0, newHeight))};
-      // A picture that cannot be brought under the cap is refused rather than taken in at
-      // full size with a resolution meant for the smaller one.
-      if (picture.Resize(size, kResizeSmooth) != kStatusOk) return refuse();
-      if (picture.m_width != static_cast<unsigned>(size.cx) ||
-          picture.m_height != static_cast<unsigned>(size.cy)) {
-        return refuse();
-      }
+  // The pixel cap, from the picture's full-size sides even when it came in shrunk already.
+  const kit::KitSize sides{static_cast<int>(picture.m_width), static_cast<int>(picture.m_height)};
+  const kit::KitSize full = fullSize ? *fullSize : sides;
+  if (full.cx < 0 || full.cy < 0) return refuse();
+  const IntakeCap cap = IntakeCapFor(static_cast<unsigned>(full.cx), static_cast<unsigned>(full.cy));
+  if (sides != full && sides != cap.size) return refuse();
+  if (cap.reduces) {
+    // The resolution falls with the sides, so the printed size stays that of the picture.
+    dpi = ClampToUnsigned(std::ceil(static_cast<double>(dpi) * cap.scale));
+    // A picture that cannot be brought under the cap is refused rather than taken in at
+    // full size with a resolution meant for the smaller one.
+    if (sides != cap.size && picture.Resize(cap.size, kResizeSmooth) != kStatusOk) return refuse();
+    if (picture.m_width != static_cast<unsigned>(cap.size.cx) ||
+        picture.m_height != static_cast<unsigned>(cap.size.cy)) {
+      return refuse();
     }
   }
   m_dpi = dpi;

@@ -102,6 +102,20 @@ public:
   [[nodiscard]] int ReadByType(kit::SourceHandle source, int type, int page);
   void ReadResolution(kit::SourceHandle source, int type);
 
+  // The sides a picture of width x height is to be brought down to; false to keep them.
+  using ShrinkRule = bool (*)(unsigned width, unsigned height, kit::KitSize* to);
+  // LoadFile (type detected, page 0) of a picture that is to be shrunk straight after, by
+  // ConvertToRgb and then Resize with kResizeSmooth to the sides `rule` gives for the
+  // file's own sides. A JPEG or PNG is shrunk as its rows are decoded instead, so the
+  // full-size picture never exists: it comes out 24-bit, at the smaller sides, with the
+  // very pixels and description that reading, converting and resizing give. Any other
+  // file, or one the rule keeps at its own sides, is read by LoadFile as it is. The size
+  // limits and refusals are LoadFile's. `fullSize` receives the sides of the picture as
+  // read at full size. Status as LoadFile's.
+  [[nodiscard]] int LoadFileShrunk(const std::string& path, ShrinkRule rule, kit::KitSize* fullSize);
+  // The same from an open source, as ReadByType (page 0) reads it.
+  [[nodiscard]] int ReadByTypeShrunk(kit::SourceHandle source, int type, ShrinkRule rule, kit::KitSize* fullSize);
+
   // ---- writing picture files ----
   [[nodiscard]] int SaveFile(const std::string& path, int type);
   [[nodiscard]] int WriteByType(kit::DestinationHandle dest, int type);

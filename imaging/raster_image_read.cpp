@@ -22,6 +22,7 @@
 #include "imaging/kit/kit_tiff.h"
 #include "imaging/kit/kit_wbmp.h"
 #include "imaging/raster_image.h"
+#include "imaging/shrinking_row_sink.h"
 
 namespace {
 
@@ -206,6 +207,34 @@ void SquareTiffPixels(CRasterImage& image, kit::SourceHandle source, std::int64_
   }
 }
 
+// The types whose readers hand rows over as they decode, with the depth ReadByType reads
+// them at.
+struct RowReader {
+  int type;
+  int bits;
+  bool png;
+};
+constexpr RowReader kRowReaders[] = {
+    {kFileTypeJpeg, 24, false}, {kFileTypeJpegGray, 8, false}, {kFileTypePng, 24, true},
+    {kFileTypePng8, 8, true},   {kFileTypePng1, 1, true},
+};
+
+const RowReader* FindRowReader(int type) {
+  for (const RowReader& reader : kRowReaders)
+    if (reader.type == type) return &reader;
+  return nullptr;
+}
+
+// The picture's sides from its header.
+bool HeaderSides(kit::SourceHandle source, const RowReader& reader, unsigned* width, unsigned* height) {
+  if (reader.png) return kit::GetPngDimensions(source, width, height, nullptr, nullptr, nullptr);
+  return kit::GetJpegDimensions(source, width, height, nullptr, nullptr);
+}
+
+kit::KitSize SidesOf(const CRasterImage& image) {
+  return kit::KitSize{static_cast<int>(image.m_width), static_cast<int>(image.m_height)};
+}
+
 }  // namespace
 
 int ImageTypeFromExtension(const std::string& fileName) {
@@ -353,6 +382,78 @@ int CRasterImage::ReadByType(kit::SourceHandle source, int type, int page) {
 
   if (reader->squarePixels) SquareTiffPixels(*this, source, start);
   kit::SeekSource(source, end, 0);
+  kit::ClearKitError();
+  return kStatusOk;
+}
+
+int CRasterImage::LoadFileShrunk(const std::string& path, ShrinkRule rule, kit::KitSize* fullSize) {
+  Free();
+  if (path.empty()) return kStatusEmptyPath;
+  const int type = DetectImageFileType(path);
+  if (type == kFileTypeNone) return kStatusNoPixels;
+  if (!FindRowReader(type)) {
+    const int rc = LoadFile(path, type, 0);
+    if (rc == kStatusOk && fullSize) *fullSize = SidesOf(*this);
+    return rc;
+  }
+  kit::SourceHandle source = kit::OpenFileSource(path);
+  if (!source) return FailureCode();
+  const int result = ReadByTypeShrunk(source, type, rule, fullSize);
+  ReadResolution(source, type);
+  m_path = path;
+  kit::CloseSource(source);
+  return result;
+}
+
+int CRasterImage::ReadByTypeShrunk(kit::SourceHandle source, int type, ShrinkRule rule, kit::KitSize* fullSize) {
+  Free();
+  if (!source) return kit::kErrBadArgument;
+  const std::int64_t start = kit::TellSource(source);
+  // Whatever is not shrunk on the way, or whose header cannot be read here, is read as
+  // ReadByType reads it: the same picture, or the same refusal.
+  auto readWhole = [&] {
+    if (!Rewind(source, start)) return FailureCode();
+    const int rc = ReadByType(source, type, 0);
+    if (rc == kStatusOk && fullSize) *fullSize = SidesOf(*this);
+    return rc;
+  };
+  const RowReader* reader = FindRowReader(type);
+  unsigned width = 0, height = 0;
+  kit::KitSize to{};
+  if (!reader || !rule || !HeaderSides(source, *reader, &width, &height) || !rule(width, height, &to) ||
+      (to.cx == static_cast<int>(width) && to.cy == static_cast<int>(height)) || !Rewind(source, start))
+    return readWhole();
+  // A picture read at 8 or 1 bits whose RGB conversion would be beyond the size limits is
+  // read whole, so it meets the refusal of that conversion as it always has.
+  if (reader->bits != 24 && !kit::CheckedImageBytes(width, height, 24, nullptr)) return readWhole();
+
+  // The colours ReadByType would give the picture, before any row is read.
+  kit::PaletteEntry palette[256] = {};
+  int paletteCount = 0;
+  const FormatReader* format = FindReader(type);
+  if (format->readPalette) {
+    if (!format->readPalette(source, &paletteCount, palette) || paletteCount < 0 || paletteCount > 256 ||
+        !Rewind(source, start))
+      return readWhole();
+  } else {
+    paletteCount = format->paletteCount;
+    if (format->setPalette) format->setPalette(palette);
+  }
+
+  CRasterImage shrunk;
+  if (const int rc = shrunk.Create(to, 24); rc != kStatusOk) return rc;
+  ShrinkingRowSink sink(width, height, shrunk, reader->bits, palette, paletteCount);
+  kit::PaletteEntry readerPalette[256];
+  // The PNG reader is given a palette to fill as ReadByType gives it one, so a file it
+  // refuses for its palette is refused here too.
+  const bool read = reader->png
+                        ? kit::ReadPngRows(source, reader->bits, reader->bits == 24 ? nullptr : readerPalette, &sink)
+                        : kit::ReadJpegRows(source, reader->bits, &sink);
+  if (!read) return FailureCode();
+  if (!sink.Finished()) return kit::kErrCorrupt;
+  if (const int rc = TakeOver(shrunk); rc != kStatusOk) return rc;
+  m_fileType = type;
+  if (fullSize) *fullSize = kit::KitSize{static_cast<int>(width), static_cast<int>(height)};
   kit::ClearKitError();
   return kStatusOk;
 }

@@ -91,16 +91,18 @@ bool AppCommands::TakeInPictureFile(const std::string& path) {
 bool AppCommands::ReadPictureFile(const std::string& path) {
   CKorvalisDoc& doc = *m_ctx.doc;
   CRasterImage picture;
+  kit::KitSize fullSize;
   int status;
   {
     platform::BusyCursor busy(*m_ctx.notifier);
-    status = picture.LoadFile(path, kFileTypeNone);
+    // A large picture is brought under the document's pixel cap as it is decoded.
+    status = CKorvalisDoc::ReadPictureFile(path, picture, &fullSize);
   }
   if (status != 0) {
     m_ctx.notifier->Message(texts::kCouldNotOpenFile);
     return false;
   }
-  if (!doc.SetNewImage(picture)) {
+  if (!doc.SetNewImage(picture, fullSize)) {
     m_ctx.notifier->Message(texts::kErrorImporting);
     return false;
   }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "document/KorvalisDoc.h"
 #include "imaging/image_file_type.h"
 #include "imaging/raster_image.h"
 
@@ -70,6 +71,74 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0.0 : (v[v.size() / 2] + v[(v.size() - 1) / 2]) / 2.0;
 }
 
+// ---- File Open of a large picture ----
+
+// Open to the first paint may take at most this many times decoding the file alone.
+constexpr double kOpenRatioTarget = 1.3;
+// Memory an Open may add beyond the pictures it keeps: decoder state, row buffers, the
+// window's own drawing.
+constexpr double kOpenSlackMib = 8.0;
+
+double Mib(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+// A 6000 x 8000 picture of lines, as a scan of a large pattern would be.
+bool WriteLinePicture(const std::string& path, int type) {
+  CRasterImage big;
+  if (big.Create(6000, 8000, 24) != 0) return false;
+  for (unsigned y = 0; y < big.m_height; ++y) {
+    std::uint8_t* row = big.GetBits() + static_cast<size_t>(y) * big.GetRowBytes();
+    for (unsigned x = 0; x < big.m_width; ++x) {
+      const bool line = (x % 97) < 4 || (y % 131) < 4 || ((x + y) % 409) < 5;
+      std::memset(row + x * 3, line ? 20 : 245, 3);
+    }
+  }
+  return big.SaveFile(path, type) == 0;
+}
+
+// Open to the first paint beside decoding the same file alone (LoadFile, in this process),
+// and the peak resident memory of the program's process during the Open beside what it
+// held idle just before.
+// The memory yardstick: the copies of the capped picture the document keeps (the working
+// image and its copy for undo), the view's halved display copies (a third of one copy
+// all told) and a few MB.
+bool BenchOpenOf(const std::string& bin, const std::string& path, const char* label, int runs) {
+  std::vector<double> decode, open, idle, added;
+  unsigned w = 0, h = 0;
+  for (int i = 0; i < runs; ++i) {
+    CRasterImage img;
+    const long long t0 = NowNs();
+    if (img.LoadFile(path) != 0) return false;
+    decode.push_back((NowNs() - t0) / 1e6);
+    w = img.m_width;
+    h = img.m_height;
+    img.Free();
+    auto k = Run({bin + "/korvalis_bench_app", "open", path});
+    if (!k.count("painted")) continue;
+    open.push_back((k["painted"] - k["open"]) / 1e6);
+    idle.push_back(k["rss_idle"] / 1024.0);
+    added.push_back((k["rss_painted"] - k["rss_idle"]) / 1024.0);
+  }
+  const IntakeCap cap = IntakeCapFor(w, h);
+  const auto cw = static_cast<unsigned>(cap.size.cx), ch = static_cast<unsigned>(cap.size.cy);
+  const double copy = Mib(3.0 * cw * ch);
+  const double bound = 2.0 * copy + copy / 3.0 + kOpenSlackMib;
+  const double ratio = Median(open) / std::max(1e-9, Median(decode));
+  std::printf("%u x %u %s: decode alone %.1f ms, File Open to first paint %.1f ms, ratio %.2f (target <= %.1f) "
+              "(median of %zu)\n",
+              w, h, label, Median(decode), Median(open), ratio, kOpenRatioTarget, open.size());
+  std::printf("%u x %u %s: resident at idle %.0f MiB, the Open's peak adds %.0f MiB (bound %.0f MiB: 2 x %.1f MiB "
+              "kept at %u x %u + display copies %.1f + %.0f) (median of %zu)\n",
+              w, h, label, Median(idle), Median(added), bound, copy, cw, ch, copy / 3.0, kOpenSlackMib, added.size());
+  return true;
+}
+
+bool BenchOpen(const std::string& bin, const std::string& root, int runs) {
+  const std::string jpeg = root + "/large.jpg";
+  const std::string png = root + "/large.png";
+  if (!WriteLinePicture(jpeg, kFileTypeJpeg) || !WriteLinePicture(png, kFileTypePng)) return false;
+  return BenchOpenOf(bin, jpeg, "JPEG", runs) && BenchOpenOf(bin, png, "PNG", runs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,33 +175,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // A 6000 x 8000 picture of lines, as a scan of a large pattern would be.
-  const std::string jpeg = root + "/large.jpg";
-  {
-    CRasterImage big;
-    if (big.Create(6000, 8000, 24) != 0) return 1;
-    for (unsigned y = 0; y < 8000; ++y) {
-      std::uint8_t* row = big.GetBits() + static_cast<size_t>(y) * big.GetRowBytes();
-      for (unsigned x = 0; x < 6000; ++x) {
-        const bool line = (x % 97) < 4 || (y % 131) < 4 || ((x + y) % 409) < 5;
-        std::memset(row + x * 3, line ? 20 : 245, 3);
-      }
-    }
-    if (big.SaveFile(jpeg, kFileTypeJpeg) != 0) return 1;
-  }
-  std::vector<double> decode, open, openMb;
-  for (int i = 0; i < kRuns; ++i) {
-    CRasterImage img;
-    const long long t0 = NowNs();
-    if (img.LoadFile(jpeg) != 0) return 1;
-    decode.push_back((NowNs() - t0) / 1e6);
-    auto k = Run({bin + "/korvalis_bench_app", "open", jpeg});
-    if (k.count("painted")) open.push_back((k["painted"] - k["open"]) / 1e6);
-    openMb.push_back(k["maxrss"] / 1024.0);
-  }
-  std::printf("6000 x 8000 JPEG: decode alone %.1f ms, File Open to first paint %.1f ms, ratio %.2f (median of %zu)\n",
-              Median(decode), Median(open), Median(open) / std::max(1e-9, Median(decode)), open.size());
-  std::printf("peak memory of that Open: Korvalis %.1f MB\n", Median(openMb));
+  if (!BenchOpen(bin, root, kRuns)) return 1;
   std::filesystem::remove_all(root);
   return 0;
 }

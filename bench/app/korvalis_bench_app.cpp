@@ -1,12 +1,17 @@
 // The program itself, timed. With no argument it prints the monotonic clock once the main
 // window is shown and idle, then ends. With "open <picture>" it then runs File Open (the
 // dialog answered with the picture) and prints the clock before the command and at the
-// view's first paint after it.
+// view's first paint after it. Beside the clock it prints the resident memory (KiB) once
+// idle, and the peak resident memory from then to the paint, so the driver sees what the
+// Open added at its worst.
+#include <sys/resource.h>
 #include <wx/app.h>
 #include <wx/init.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -20,6 +25,31 @@ namespace {
 long long NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// A "Vm...:" line of /proc/self/status, in KiB; 0 when it cannot be read.
+long StatusKib(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+  return 0;
+}
+
+// The resident memory now, after starting the peak afresh from here (the start-up's own
+// peak, already gone, is no part of the Open's).
+long ResidentKibFromHere() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return StatusKib("VmRSS");
+}
+
+// The peak resident memory since ResidentKibFromHere; where the peak cannot be started
+// afresh, the process's peak.
+long PeakResidentKib() {
+  const long peak = StatusKib("VmHWM");
+  if (peak > 0) return peak;
+  rusage usage{};
+  return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
 }
 
 class AnsweringDialogs final : public platform::IFileDialogs {
@@ -53,6 +83,7 @@ private:
     if (m_stage != 0) return;
     m_stage = 1;
     std::printf("idle %lld\n", NowNs());
+    std::printf("rss_idle %ld\n", ResidentKibFromHere());
     std::fflush(stdout);
     if (picture.empty()) {
       GetMainFrame()->Destroy();
@@ -69,6 +100,7 @@ private:
       m_stage = 3;
       CallAfter([this] {
         std::printf("painted %lld\n", NowNs());
+        std::printf("rss_painted %ld\n", PeakResidentKib());
         std::fflush(stdout);
         GetMainFrame()->Destroy();
       });

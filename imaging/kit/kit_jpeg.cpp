@@ -154,6 +154,7 @@ struct Decoder {
   jpeg_progress_mgr progress;
   std::uint8_t* out;
   std::uint8_t* row;  // CMYK conversion row
+  RowSink* sink;      // where rows go instead of `out`, when set
 };
 
 bool IsCmyk(J_COLOR_SPACE space) { return space == JCS_CMYK || space == JCS_YCCK; }
@@ -245,10 +246,20 @@ std::uint8_t* Decode(Decoder* d, SourceHandle source, int bits, bool headerOnly,
   const unsigned w = d->cinfo.output_width;
   const unsigned h = d->cinfo.output_height;
   const std::size_t rowBytes = RowBytesFor(w, bits);
-  d->out = KitAlloc(bytes);
-  if (!d->out) {
-    d->err.code = GetLastKitError();
-    ERREXIT(&d->cinfo, JERR_OUT_OF_MEMORY);
+  if (d->sink) {
+    if (!d->sink->Begin(w, h)) {
+      // The sink's own reason is the one to report.
+      d->err.code = GetLastKitError() != 0 ? GetLastKitError() : kErrBadArgument;
+      std::snprintf(d->err.message, sizeof d->err.message, "%s", GetLastKitErrorText().c_str());
+      d->err.keepMessage = true;
+      ERREXIT(&d->cinfo, JERR_OUT_OF_MEMORY);
+    }
+  } else {
+    d->out = KitAlloc(bytes);
+    if (!d->out) {
+      d->err.code = GetLastKitError();
+      ERREXIT(&d->cinfo, JERR_OUT_OF_MEMORY);
+    }
   }
   if (cmyk) {
     d->row = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(w) * 4));
@@ -259,19 +270,26 @@ std::uint8_t* Decode(Decoder* d, SourceHandle source, int bits, bool headerOnly,
   }
   while (d->cinfo.output_scanline < h) {
     const unsigned y = d->cinfo.output_scanline;
+    // Rows handed over go one at a time; rows kept are read 16 at a time.
+    std::uint8_t* target = d->sink ? d->sink->NextRow() : d->out + y * rowBytes;
+    if (!target) {
+      d->err.code = kErrBadArgument;
+      ERREXIT(&d->cinfo, JERR_BUFFER_SIZE);
+    }
     if (cmyk) {
       JSAMPROW rows[1] = {d->row};
       if (jpeg_read_scanlines(&d->cinfo, rows, 1) != 1) ERREXIT(&d->cinfo, JERR_INPUT_EOF);
       if (bits == 24)
-        CmykRowToRgb(d->row, d->out + y * rowBytes, w, inverted);
+        CmykRowToRgb(d->row, target, w, inverted);
       else
-        CmykRowToGray(d->row, d->out + y * rowBytes, w, inverted);
+        CmykRowToGray(d->row, target, w, inverted);
     } else {
       JSAMPROW rows[16];
-      unsigned n = h - y < 16 ? h - y : 16;
-      for (unsigned i = 0; i < n; ++i) rows[i] = d->out + (static_cast<std::size_t>(y) + i) * rowBytes;
+      const unsigned n = d->sink ? 1 : (h - y < 16 ? h - y : 16);
+      for (unsigned i = 0; i < n; ++i) rows[i] = target + static_cast<std::size_t>(i) * rowBytes;
       if (jpeg_read_scanlines(&d->cinfo, rows, n) == 0) ERREXIT(&d->cinfo, JERR_INPUT_EOF);
     }
+    if (d->sink) d->sink->RowDone();
   }
   jpeg_finish_decompress(&d->cinfo);
   jpeg_destroy_decompress(&d->cinfo);
@@ -279,7 +297,7 @@ std::uint8_t* Decode(Decoder* d, SourceHandle source, int bits, bool headerOnly,
   d->row = nullptr;
   *width = w;
   *height = h;
-  std::uint8_t* out = d->out;
+  std::uint8_t* out = d->sink ? reinterpret_cast<std::uint8_t*>(1) : d->out;
   d->out = nullptr;
   return out;
 }
@@ -382,6 +400,19 @@ std::uint8_t* ReadJpeg(SourceHandle source, unsigned* width, unsigned* height, i
   std::uint8_t* out = Decode(d, source, bits, false, width, height, nullptr, nullptr);
   std::free(d);
   return out;
+}
+
+bool ReadJpegRows(SourceHandle source, int bits, RowSink* sink) {
+  ClearKitError();
+  if (!source || !sink || (bits != 24 && bits != 8)) return Fail(kErrBadArgument, "bad arguments");
+  auto* d = static_cast<Decoder*>(std::calloc(1, sizeof(Decoder)));
+  if (!d) return Fail(kErrNoMemory);
+  d->sink = sink;
+  unsigned w = 0, h = 0;
+  // Nothing is kept, so the marker of success is any non-null value.
+  const bool ok = Decode(d, source, bits, false, &w, &h, nullptr, nullptr) != nullptr;
+  std::free(d);
+  return ok;
 }
 
 void ClearExtraTagList() { ClearKitError(); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "imaging/kit/kit_row_sink.h"
 #include "imaging/kit/kit_stream.h"
 #include "imaging/kit/kit_types.h"
 
@@ -21,6 +22,12 @@ namespace kit {
 // buffer of unpadded rows, or null with the error set. The source is left just after the
 // JPEG's end-of-image marker.
 [[nodiscard]] std::uint8_t* ReadJpeg(SourceHandle source, unsigned* width, unsigned* height, int bits);
+
+// ReadJpeg, with each row handed to `sink` as it is decoded instead of kept: the rows are
+// the bytes ReadJpeg's buffer would hold, and a picture ReadJpeg refuses (over the size
+// limits included) is refused before Begin. The decoder's own working memory is as for
+// ReadJpeg. False with the error set; the source is left as ReadJpeg leaves it.
+[[nodiscard]] bool ReadJpegRows(SourceHandle source, int bits, RowSink* sink);
 
 // No extra markers are kept between writes, so there is nothing to clear; kept for callers
 // that expect to reset the list before writing.

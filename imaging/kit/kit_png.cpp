@@ -42,6 +42,8 @@ struct ReadState {
   ErrorSink err;
   std::uint8_t* out;
   png_bytep* rows;
+  std::uint8_t* row;  // one row of four channels, when rows are handed over
+  RowSink* sink;      // where rows go instead of `out`, when set
 };
 
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
@@ -85,12 +87,73 @@ void End(ReadState* st) {
   png_destroy_read_struct(&st->png, &st->info, nullptr);
   std::free(st->rows);
   st->rows = nullptr;
+  std::free(st->row);
+  st->row = nullptr;
   KitFree(st->out);
   st->out = nullptr;
 }
 
 std::uint8_t Over(unsigned colour, unsigned alpha) {
   return static_cast<std::uint8_t>((colour * alpha + 255u * (255u - alpha) + 127u) / 255u);
+}
+
+// n RGBA pixels composited over white paper into RGB. In place is safe (rgb == rgba): front
+// to back, each pixel's destination starts no later than its source.
+void CompositeOverWhite(const std::uint8_t* rgba, std::uint8_t* rgb, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t r = rgba[4 * i], g = rgba[4 * i + 1], b = rgba[4 * i + 2], a = rgba[4 * i + 3];
+    rgb[3 * i] = Over(r, a);
+    rgb[3 * i + 1] = Over(g, a);
+    rgb[3 * i + 2] = Over(b, a);
+  }
+}
+
+// Tells the sink the picture's sides; its refusal becomes the read's.
+void BeginSink(ReadState* st, png_uint_32 w, png_uint_32 h) {
+  if (st->sink->Begin(w, h)) return;
+  st->err.code = GetLastKitError() != 0 ? GetLastKitError() : kErrBadArgument;
+  png_error(st->png, GetLastKitErrorText().c_str());
+}
+
+std::uint8_t* SinkRow(ReadState* st) {
+  std::uint8_t* row = st->sink->NextRow();
+  if (!row) {
+    st->err.code = kErrBadArgument;
+    png_error(st->png, "row sink gave no row");
+  }
+  return row;
+}
+
+// A picture without interlacing, one row at a time into the sink; four-channel rows are
+// composited over white on the way. `rowBytes` is the decoded row's length.
+void StreamRows(ReadState* st, png_uint_32 w, png_uint_32 h, png_size_t rowBytes, unsigned channels, int bits) {
+  if (channels == 4) {
+    st->row = static_cast<std::uint8_t*>(std::malloc(rowBytes));
+    if (!st->row) {
+      st->err.code = kErrNoMemory;
+      png_error(st->png, "out of memory");
+    }
+  }
+  for (png_uint_32 y = 0; y < h; ++y) {
+    std::uint8_t* target = SinkRow(st);
+    if (channels == 4) {
+      png_read_row(st->png, st->row, nullptr);
+      CompositeOverWhite(st->row, target, w);
+    } else {
+      // As in a kept picture, the bits past the width in a packed row's last byte are 0.
+      if (bits == 1) std::memset(target, 0, rowBytes);
+      png_read_row(st->png, target, nullptr);
+    }
+    st->sink->RowDone();
+  }
+}
+
+// The rows of a whole decoded picture (interlaced pictures come whole) into the sink.
+void HandOverRows(ReadState* st, const std::uint8_t* pixels, png_uint_32 h, std::size_t rowBytes) {
+  for (png_uint_32 y = 0; y < h; ++y) {
+    std::memcpy(SinkRow(st), pixels + static_cast<std::size_t>(y) * rowBytes, rowBytes);
+    st->sink->RowDone();
+  }
 }
 
 // PLTE (with tRNS composited over white) or a grey ramp; entries beyond the count zeroed.
@@ -172,7 +235,7 @@ std::uint8_t* Decode(ReadState* st, int bits, unsigned* width, unsigned* height,
       png_error(st->png, "a 1-bit read needs a 1-bit picture");
     }
   }
-  png_set_interlace_handling(st->png);
+  const int passes = png_set_interlace_handling(st->png);
   png_read_update_info(st->png, st->info);
   const png_size_t rowBytes = png_get_rowbytes(st->png, st->info);
   if (bits == 24) {
@@ -194,6 +257,20 @@ std::uint8_t* Decode(ReadState* st, int bits, unsigned* width, unsigned* height,
       png_error(st->png, "palette missing");
     }
   }
+  // Rows handed over are refused where a kept picture's buffer would be.
+  if (st->sink && storeBytes > GetKitLimits().maxBytes) {
+    st->err.code = kErrTooLarge;
+    png_error(st->png, "buffer beyond the size limit");
+  }
+  if (st->sink) BeginSink(st, w, h);
+  if (st->sink && passes == 1) {
+    StreamRows(st, w, h, rowBytes, channels, bits);
+    png_read_end(st->png, nullptr);
+    End(st);
+    *width = w;
+    *height = h;
+    return reinterpret_cast<std::uint8_t*>(1);  // nothing kept: any non-null is success
+  }
   st->out = KitAlloc(storeBytes);
   st->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
   if (!st->out || !st->rows) {
@@ -207,17 +284,13 @@ std::uint8_t* Decode(ReadState* st, int bits, unsigned* width, unsigned* height,
   png_read_image(st->png, st->rows);
   png_read_end(st->png, nullptr);
 
-  if (channels == 4) {
-    // Composite over white paper, packing RGBA into RGB in place (front to back is safe:
-    // each pixel's destination starts no later than its source).
-    std::uint8_t* p = st->out;
-    const std::size_t n = static_cast<std::size_t>(w) * h;
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint8_t r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2], a = p[4 * i + 3];
-      p[3 * i] = Over(r, a);
-      p[3 * i + 1] = Over(g, a);
-      p[3 * i + 2] = Over(b, a);
-    }
+  if (channels == 4) CompositeOverWhite(st->out, st->out, static_cast<std::size_t>(w) * h);
+  if (st->sink) {
+    HandOverRows(st, st->out, h, RowBytesFor(w, bits));
+    End(st);
+    *width = w;
+    *height = h;
+    return reinterpret_cast<std::uint8_t*>(1);
   }
   std::uint8_t* out = st->out;
   st->out = nullptr;
@@ -351,6 +424,18 @@ bool GetPngPalette(SourceHandle source, int* count, PaletteEntry* palette) {
   ReadState* st = NewReadState(source);
   if (!st) return false;
   const bool ok = ReadHeader(st, nullptr, nullptr, nullptr, nullptr, nullptr, count, palette);
+  std::free(st);
+  return ok;
+}
+
+bool ReadPngRows(SourceHandle source, int bits, PaletteEntry* palette, RowSink* sink) {
+  ClearKitError();
+  if (!source || !sink || (bits != 24 && bits != 8 && bits != 1)) return Fail(kErrBadArgument, "bad arguments");
+  ReadState* st = NewReadState(source);
+  if (!st) return false;
+  st->sink = sink;
+  unsigned w = 0, h = 0;
+  const bool ok = Decode(st, bits, &w, &h, palette) != nullptr;
   std::free(st);
   return ok;
 }

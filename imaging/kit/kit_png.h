@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "imaging/kit/kit_row_sink.h"
 #include "imaging/kit/kit_stream.h"
 #include "imaging/kit/kit_types.h"
 
@@ -23,6 +24,13 @@ namespace kit {
 // (see GetPngPalette). Returns a KitAlloc buffer, or null with the error set. The source is
 // left just after the IEND chunk.
 [[nodiscard]] std::uint8_t* ReadPng(SourceHandle source, unsigned* width, unsigned* height, int bits, PaletteEntry* palette);
+
+// ReadPng, with each row handed to `sink` as it is decoded instead of kept: the rows are the
+// bytes ReadPng's buffer would hold, and a picture ReadPng refuses (over the size limits
+// included) is refused before Begin. The palette, when given, is filled before Begin.
+// Interlaced pictures are decoded whole first, as ReadPng does, then handed over. False
+// with the error set; the source is left just after the IEND chunk.
+[[nodiscard]] bool ReadPngRows(SourceHandle source, int bits, PaletteEntry* palette, RowSink* sink);
 
 // The palette of a palette or grey picture: PLTE entries (transparent entries composited
 // over white), or for grey pictures a ramp of 2^depth levels ({black, white} at 1 bit).

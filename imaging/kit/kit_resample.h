@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "imaging/kit/kit_types.h"
 
@@ -27,6 +28,34 @@ namespace kit {
 [[nodiscard]] bool ShrinkAreaAverage(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight, std::size_t srcRowBytes,
                                      std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight, std::size_t dstRowBytes,
                                      int bytesPerPixel, int weighting);
+
+// ShrinkAreaAverage (3 bytes per pixel, fractional weighting) of a picture whose rows
+// arrive one at a time, top to bottom, as a decoder delivers them: only the few source rows
+// one output row covers are held, never the whole source. The rows written into `dst` are
+// byte for byte those ShrinkAreaAverage writes. Neither side may grow.
+class AreaShrinkRows {
+public:
+  AreaShrinkRows();
+  ~AreaShrinkRows();
+  AreaShrinkRows(const AreaShrinkRows&) = delete;
+  AreaShrinkRows& operator=(const AreaShrinkRows&) = delete;
+
+  // False with the kit error set for sizes ShrinkAreaAverage would refuse, a side that
+  // grows, or working memory that cannot be had. `dst` holds dstHeight rows of
+  // dstRowBytes and is written as the source rows come.
+  [[nodiscard]] bool Init(unsigned srcWidth, unsigned srcHeight, std::uint8_t* dst, unsigned dstWidth,
+                          unsigned dstHeight, std::size_t dstRowBytes);
+  // Where the next source row goes (3 x srcWidth bytes); null once every row has come.
+  std::uint8_t* NextRow();
+  // The row NextRow gave is filled; the output row it completes, if any, is written.
+  void RowDone();
+  // Every source row has come, so every output row is written.
+  bool Finished() const;
+
+private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
 
 // Bilinear interpolation of the four nearest source pixels, pixel centres aligned
 // ((i + 0.5) * src / dst - 0.5, clamped to the picture), weights in 1/256.

@@ -1,6 +1,8 @@
 // Area averaging: the smooth shrink used for every view repaint and preview.
 #include <cstring>
+#include <new>
 
+#include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_error.h"
 #include "imaging/kit/kit_halve.h"
 #include "imaging/kit/kit_kernels.h"
@@ -88,6 +90,38 @@ void AreaAverager::FilterRow(const std::uint8_t* row) {
   }
 }
 
+void AreaAverager::Accumulate(std::uint32_t w) {
+  // The overlap is at most dh, which fits 32 bits: a widening 32 x 32 multiply.
+  const std::size_t n = static_cast<std::size_t>(m_dw) * m_channels;
+  const std::uint32_t* sums = m_rowSums.Get();
+  std::uint64_t* acc = m_acc.Get();
+  for (std::size_t k = 0; k < n; ++k) acc[k] += static_cast<std::uint64_t>(w) * sums[k];
+}
+
+void AreaAverager::RoundAccumulated() {
+  // Sums stay below 2^53, so the double quotient is exact to well under the gap between a
+  // true value and the next .5; halves themselves are exact and round up.
+  const std::size_t n = static_cast<std::size_t>(m_dw) * m_channels;
+  const double total = static_cast<double>(m_sw) * static_cast<double>(m_sh);
+  std::uint8_t* out = m_out.Get();
+  for (std::size_t k = 0; k < n; ++k) {
+    const double q = static_cast<double>(static_cast<std::int64_t>(m_acc[k])) / total;
+    out[k] = static_cast<std::uint8_t>(static_cast<unsigned>(q + 0.5));
+  }
+}
+
+void AreaAverager::AverageRows(const std::uint8_t* const* rows, const std::uint32_t* weights, int count,
+                               std::uint8_t* out) {
+  const std::size_t n = static_cast<std::size_t>(m_dw) * m_channels;
+  for (std::size_t k = 0; k < n; ++k) m_acc[k] = 0;
+  for (int r = 0; r < count; ++r) {
+    FilterRow(rows[r]);
+    Accumulate(weights[r]);
+  }
+  RoundAccumulated();
+  std::memcpy(out, m_out.Get(), n);
+}
+
 }  // namespace detail
 
 void HalveRgbRow(const std::uint8_t* a, const std::uint8_t* b, std::size_t n, std::uint8_t* out) {
@@ -101,6 +135,32 @@ void HalveRgbRow(const std::uint8_t* a, const std::uint8_t* b, std::size_t n, st
 
 namespace {
 
+// Output row oy of dh over sh source rows covers rows [first, first + count), the returned
+// count; each row's overlap with it, in 1/dh rows, goes to `weights` (room for the most
+// rows any output row covers).
+int RowsCovered(unsigned oy, unsigned sh, unsigned dh, unsigned* first, std::uint32_t* weights) {
+  const std::uint64_t lo = static_cast<std::uint64_t>(oy) * sh, hi = lo + sh;
+  const unsigned s0 = static_cast<unsigned>(lo / dh), s1 = static_cast<unsigned>((hi - 1) / dh);
+  int count = 0;
+  for (unsigned s = s0; s <= s1; ++s, ++count) {
+    const std::uint64_t a = static_cast<std::uint64_t>(s) * dh, b = a + dh;
+    weights[count] = static_cast<std::uint32_t>((b < hi ? b : hi) - (a > lo ? a : lo));
+  }
+  *first = s0;
+  return count;
+}
+
+// The most source rows one of dh output rows over sh source rows covers.
+unsigned MostRowsCovered(unsigned sh, unsigned dh) {
+  unsigned most = 0;
+  for (unsigned oy = 0; oy < dh; ++oy) {
+    const std::uint64_t lo = static_cast<std::uint64_t>(oy) * sh, hi = lo + sh;
+    const unsigned span = static_cast<unsigned>((hi - 1) / dh - lo / dh) + 1;
+    if (span > most) most = span;
+  }
+  return most;
+}
+
 // The vector form of the exact average for RGB: each output row first sums its source rows
 // with their vertical weights (one contiguous pass), then each output pixel weighs the
 // columns it covers. The integer the portable form accumulates is the same, only summed in
@@ -110,6 +170,8 @@ class VectorAreaShrink {
 public:
   [[nodiscard]] bool Init(unsigned sw, unsigned sh, unsigned dw, unsigned dh);
   void Run(const std::uint8_t* src, std::size_t srcRowBytes, std::uint8_t* dst, std::size_t dstRowBytes);
+  // One output row from the `count` source rows it covers, with their vertical weights.
+  void OutputRow(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::uint8_t* out);
 
 private:
   unsigned m_sw = 0, m_sh = 0, m_dw = 0, m_dh = 0;
@@ -137,11 +199,7 @@ bool VectorAreaShrink::Init(unsigned sw, unsigned sh, unsigned dw, unsigned dh) 
     cover(x, sw, dw, &s0, &s1);
     if (s1 - s0 + 1 > m_taps) m_taps = s1 - s0 + 1;
   }
-  unsigned rowsMax = 0;
-  for (unsigned y = 0; y < dh; ++y) {
-    cover(y, sh, dh, &s0, &s1);
-    if (s1 - s0 + 1 > rowsMax) rowsMax = s1 - s0 + 1;
-  }
+  const unsigned rowsMax = MostRowsCovered(sh, dh);
   const std::uint64_t n = 3ull * sw;
   if (!m_first.Allocate(dw) || !m_weights.Allocate(static_cast<std::uint64_t>(dw) * m_taps) ||
       !m_sums.Allocate(n + 4) || !m_rows.Allocate(rowsMax) || !m_rowWeights.Allocate(rowsMax) ||
@@ -163,22 +221,22 @@ bool VectorAreaShrink::Init(unsigned sw, unsigned sh, unsigned dw, unsigned dh) 
   return true;
 }
 
+void VectorAreaShrink::OutputRow(const std::uint8_t* const* rows, const std::uint32_t* weights, int count,
+                                 std::uint8_t* out) {
+  const double total = static_cast<double>(m_sw) * static_cast<double>(m_sh);
+  simd::AreaColumnSums(rows, weights, count, 3ull * m_sw, m_sums.Get());
+  // The pixels are stored four bytes at a time: into a row with a spare byte, then copied.
+  simd::AreaPixels(m_sums.Get(), m_first.Get(), m_weights.Get(), m_taps, m_dw, total, m_out.Get());
+  std::memcpy(out, m_out.Get(), 3ull * m_dw);
+}
+
 void VectorAreaShrink::Run(const std::uint8_t* src, std::size_t srcRowBytes, std::uint8_t* dst,
                            std::size_t dstRowBytes) {
-  const double total = static_cast<double>(m_sw) * static_cast<double>(m_sh);
-  const std::size_t outBytes = 3ull * m_dw;
   for (unsigned oy = 0; oy < m_dh; ++oy) {
-    const std::uint64_t lo = static_cast<std::uint64_t>(oy) * m_sh, hi = lo + m_sh;
-    const unsigned s0 = static_cast<unsigned>(lo / m_dh), s1 = static_cast<unsigned>((hi - 1) / m_dh);
-    int count = 0;
-    for (unsigned s = s0; s <= s1; ++s, ++count) {
-      const std::uint64_t a = static_cast<std::uint64_t>(s) * m_dh, b = a + m_dh;
-      m_rows[count] = src + s * srcRowBytes;
-      m_rowWeights[count] = static_cast<std::uint32_t>((b < hi ? b : hi) - (a > lo ? a : lo));
-    }
-    simd::AreaColumnSums(m_rows.Get(), m_rowWeights.Get(), count, 3ull * m_sw, m_sums.Get());
-    simd::AreaPixels(m_sums.Get(), m_first.Get(), m_weights.Get(), m_taps, m_dw, total, m_out.Get());
-    std::memcpy(dst + oy * dstRowBytes, m_out.Get(), outBytes);
+    unsigned s0 = 0;
+    const int count = RowsCovered(oy, m_sh, m_dh, &s0, m_rowWeights.Get());
+    for (int r = 0; r < count; ++r) m_rows[r] = src + (s0 + static_cast<std::size_t>(r)) * srcRowBytes;
+    OutputRow(m_rows.Get(), m_rowWeights.Get(), count, dst + oy * dstRowBytes);
   }
 }
 
@@ -221,6 +279,107 @@ bool ShrinkAreaAverage(const std::uint8_t* src, unsigned srcWidth, unsigned srcH
                         std::uint8_t* d = dst + y * dstRowBytes;
                         for (std::size_t k = 0; k < outBytes; ++k) d[k] = row[k];
                       });
+}
+
+// ---- rows as they come ----
+
+// The forms are those ShrinkAreaAverage chooses between, on the same conditions, each given
+// the rows one output row covers; the source rows wait in a ring of as many rows as the
+// most any output row covers.
+struct AreaShrinkRows::State {
+  enum class Form { Half, Vector, Portable };
+  Form form = Form::Portable;
+  unsigned sw = 0, sh = 0, dw = 0, dh = 0;
+  std::uint8_t* dst = nullptr;
+  std::size_t dstRowBytes = 0;
+  std::size_t rowBytes = 0;
+  unsigned ring = 0;
+  Scratch<std::uint8_t> rows;
+  Scratch<const std::uint8_t*> covered;
+  Scratch<std::uint32_t> weights;
+  unsigned received = 0;  // source rows done
+  unsigned written = 0;   // output rows done
+  VectorAreaShrink vector;
+  detail::AreaAverager portable;
+
+  std::uint8_t* Slot(unsigned s) { return rows.Get() + static_cast<std::size_t>(s % ring) * rowBytes; }
+  // The last source row output row oy covers: the row that completes it.
+  unsigned LastRowOf(unsigned oy) const {
+    return static_cast<unsigned>(((static_cast<std::uint64_t>(oy) + 1) * sh - 1) / dh);
+  }
+  void WriteRow(unsigned oy);
+};
+
+void AreaShrinkRows::State::WriteRow(unsigned oy) {
+  std::uint8_t* out = dst + oy * dstRowBytes;
+  if (form == Form::Half) {
+    HalveRgbRow(Slot(2 * oy), Slot(2 * oy + 1), dw, out);
+    return;
+  }
+  unsigned first = 0;
+  const int count = RowsCovered(oy, sh, dh, &first, weights.Get());
+  for (int r = 0; r < count; ++r) covered[r] = Slot(first + static_cast<unsigned>(r));
+  if (form == Form::Vector)
+    vector.OutputRow(covered.Get(), weights.Get(), count, out);
+  else
+    portable.AverageRows(covered.Get(), weights.Get(), count, out);
+}
+
+AreaShrinkRows::AreaShrinkRows() = default;
+AreaShrinkRows::~AreaShrinkRows() = default;
+
+bool AreaShrinkRows::Init(unsigned srcWidth, unsigned srcHeight, std::uint8_t* dst, unsigned dstWidth,
+                          unsigned dstHeight, std::size_t dstRowBytes) {
+  ClearKitError();
+  m_state.reset();
+  if (!dst || srcWidth == 0 || srcHeight == 0 || dstWidth == 0 || dstHeight == 0)
+    return Fail(kErrNoPixels, "no pixels or an empty size");
+  const KitLimits limits = GetKitLimits();
+  if (srcWidth > limits.maxSide || srcHeight > limits.maxSide)
+    return Fail(kErrTooLarge, "picture side beyond the limit");
+  if (dstWidth > srcWidth || dstHeight > srcHeight) return Fail(kErrBadArgument, "rows are only shrunk");
+  if (dstRowBytes < 3ull * dstWidth) return Fail(kErrBadArgument, "row length shorter than the width");
+  std::unique_ptr<State> st(new (std::nothrow) State);
+  if (!st) return Fail(kErrNoMemory, "out of memory");
+  st->sw = srcWidth;
+  st->sh = srcHeight;
+  st->dw = dstWidth;
+  st->dh = dstHeight;
+  st->dst = dst;
+  st->dstRowBytes = dstRowBytes;
+  st->rowBytes = 3ull * srcWidth;
+  if (srcWidth == 2ull * dstWidth && srcHeight == 2ull * dstHeight) {
+    st->form = State::Form::Half;
+    st->ring = 2;
+  } else {
+    st->form = VectorKernelsOn() && VectorAreaFits(srcWidth, srcHeight) ? State::Form::Vector : State::Form::Portable;
+    st->ring = MostRowsCovered(srcHeight, dstHeight);
+    if (!st->covered.Allocate(st->ring) || !st->weights.Allocate(st->ring)) return false;
+    if (st->form == State::Form::Vector ? !st->vector.Init(srcWidth, srcHeight, dstWidth, dstHeight)
+                                        : !st->portable.Init(srcWidth, srcHeight, dstWidth, dstHeight, 3))
+      return false;
+  }
+  if (!st->rows.Allocate(static_cast<std::uint64_t>(st->ring) * st->rowBytes)) return false;
+  m_state = std::move(st);
+  return true;
+}
+
+std::uint8_t* AreaShrinkRows::NextRow() {
+  if (!m_state || m_state->received >= m_state->sh) return nullptr;
+  return m_state->Slot(m_state->received);
+}
+
+void AreaShrinkRows::RowDone() {
+  State* st = m_state.get();
+  if (!st || st->received >= st->sh) return;
+  const unsigned s = st->received++;
+  // Each source row completes at most one output row: both sides shrink, so the last rows
+  // of consecutive output rows differ.
+  if (st->written < st->dh && s == st->LastRowOf(st->written)) st->WriteRow(st->written++);
+}
+
+bool AreaShrinkRows::Finished() const {
+  return m_state && m_state->received == m_state->sh && m_state->written == m_state->dh;
 }
 
 }  // namespace kit

@@ -27,8 +27,16 @@ public:
   template <typename LoadRow, typename StoreRow>
   bool Run(LoadRow loadRow, StoreRow storeRow);
 
+  // One output row from the `count` source rows it covers, each with its vertical weight
+  // (in 1/dh rows), into `out` (dw pixels). The same bytes Run gives that row.
+  void AverageRows(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::uint8_t* out);
+
 private:
   void FilterRow(const std::uint8_t* row);
+  // Adds the filtered row with weight w into the accumulating output row.
+  void Accumulate(std::uint32_t w);
+  // The accumulated output row, rounded to nearest, into m_out.
+  void RoundAccumulated();
 
   unsigned m_sw = 0, m_sh = 0, m_dw = 0, m_dh = 0;
   int m_channels = 0;
@@ -44,7 +52,6 @@ private:
 template <typename LoadRow, typename StoreRow>
 bool AreaAverager::Run(LoadRow loadRow, StoreRow storeRow) {
   const std::size_t n = static_cast<std::size_t>(m_dw) * m_channels;
-  const double total = static_cast<double>(m_sw) * static_cast<double>(m_sh);
   std::int64_t filtered = -1;  // the source row m_rowSums holds
   for (unsigned oy = 0; oy < m_dh; ++oy) {
     const std::uint64_t lo = static_cast<std::uint64_t>(oy) * m_sh;  // in 1/dh source rows
@@ -60,20 +67,10 @@ bool AreaAverager::Run(LoadRow loadRow, StoreRow storeRow) {
         filtered = s;
       }
       const std::uint64_t a = static_cast<std::uint64_t>(s) * m_dh, b = a + m_dh;
-      // The overlap is at most dh, which fits 32 bits: a widening 32 x 32 multiply.
-      const std::uint32_t w = static_cast<std::uint32_t>((b < hi ? b : hi) - (a > lo ? a : lo));
-      const std::uint32_t* sums = m_rowSums.Get();
-      std::uint64_t* acc = m_acc.Get();
-      for (std::size_t k = 0; k < n; ++k) acc[k] += static_cast<std::uint64_t>(w) * sums[k];
+      Accumulate(static_cast<std::uint32_t>((b < hi ? b : hi) - (a > lo ? a : lo)));
     }
-    // Sums stay below 2^53, so the double quotient is exact to well under the gap
-    // between a true value and the next .5; halves themselves are exact and round up.
-    std::uint8_t* out = m_out.Get();
-    for (std::size_t k = 0; k < n; ++k) {
-      const double q = static_cast<double>(static_cast<std::int64_t>(m_acc[k])) / total;
-      out[k] = static_cast<std::uint8_t>(static_cast<unsigned>(q + 0.5));
-    }
-    storeRow(oy, static_cast<const std::uint8_t*>(out));
+    RoundAccumulated();
+    storeRow(oy, static_cast<const std::uint8_t*>(m_out.Get()));
   }
   return true;
 }

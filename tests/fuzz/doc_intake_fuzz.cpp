@@ -1,7 +1,9 @@
 // Pictures reach the document from files, the clipboard, the web and scanners, with any
 // sides, depth and recorded resolution. Taking one in must leave a valid document (or
 // refuse it), a finite printed size, a unit that indexes the table, and a crop rectangle
-// that Crop accepts, whatever rectangle the view hands to the constraint.
+// that Crop accepts, whatever rectangle the view hands to the constraint. A picture said to
+// come from a file of other full-size sides (read shrunk to the cap) is taken only at those
+// sides or at their capped ones.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +60,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CKorvalisDoc doc;
   doc.SetServices(services);
 
-  if (!doc.SetNewImage(picture)) return 0;
+  // Full-size sides: the picture's own, those of a picture it could be the capped form of,
+  // or any.
+  const int fullMode = in.Byte() % 3;
+  kit::KitSize full{static_cast<int>(w), static_cast<int>(h)};
+  if (fullMode == 1) {
+    const unsigned k = 2 + in.Byte() % 6;
+    full = kit::KitSize{static_cast<int>(w * k), static_cast<int>(h * k)};
+  } else if (fullMode == 2) {
+    full = kit::KitSize{static_cast<int>(in.U32() % 20000), static_cast<int>(in.U32() % 20000)};
+  }
+  const bool taken = fullMode == 0 ? doc.SetNewImage(picture) : doc.SetNewImage(picture, full);
+  if (!taken) return 0;
+  if (fullMode != 0) {
+    const IntakeCap cap = IntakeCapFor(static_cast<unsigned>(full.cx), static_cast<unsigned>(full.cy));
+    const kit::KitSize workSides{static_cast<int>(doc.m_work.m_width), static_cast<int>(doc.m_work.m_height)};
+    if (workSides != cap.size) __builtin_trap();
+  }
   if (!doc.m_work.IsValid() || doc.m_work.m_bits != 24 || doc.m_step != kStepStraighten) __builtin_trap();
   if (doc.m_units != kUnitsInches && doc.m_units != kUnitsCentimetres) __builtin_trap();
   if (!std::isfinite(doc.m_width) || !std::isfinite(doc.m_height) || doc.m_width <= 0 || doc.m_height <= 0) {

@@ -1,10 +1,13 @@
-// Arbitrary bytes into the JPEG header reader and decoder, at both depths.
+// Arbitrary bytes into the JPEG header reader and decoder, at both depths; the decoder that
+// hands rows over as it goes, and the read shrunk as it is decoded, against the whole read.
 #include <cstddef>
 #include <cstdint>
 
+#include "imaging/image_file_type.h"
 #include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_jpeg.h"
 #include "tests/fuzz/fuzz_limits.h"
+#include "tests/fuzz/shrunk_read_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   UseFuzzLimits();
@@ -20,9 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Touch the last byte so a short buffer shows under the address sanitizer.
       volatile std::uint8_t last = px[kit::RowBytesFor(w, bits) * h - 1];
       (void)last;
-      kit::KitFree(px);
     }
+    kit::SeekSource(src, 0, 0);
+    fuzzcheck::CollectRows rows(bits);
+    const bool handedOver = kit::ReadJpegRows(src, bits, &rows);
+    fuzzcheck::ExpectSameRows(px, w, h, bits, handedOver, rows);
+    kit::KitFree(px);
   }
   kit::CloseSource(src);
+  for (int type : {kFileTypeJpeg, kFileTypeJpegGray}) fuzzcheck::ExpectShrunkReadMatches(data, size, type);
   return 0;
 }

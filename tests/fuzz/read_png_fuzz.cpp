@@ -1,10 +1,15 @@
-// Arbitrary bytes into the PNG header, palette and pixel readers at every depth.
+// Arbitrary bytes into the PNG header, palette and pixel readers at every depth; the reader
+// that hands rows over as it goes, and the read shrunk as it is decoded, against the whole
+// read.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "imaging/image_file_type.h"
 #include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_png.h"
 #include "tests/fuzz/fuzz_limits.h"
+#include "tests/fuzz/shrunk_read_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   UseFuzzLimits();
@@ -22,9 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (px) {
       volatile std::uint8_t last = px[kit::RowBytesFor(w, bits) * h - 1];
       (void)last;
-      kit::KitFree(px);
     }
+    kit::SeekSource(src, 0, 0);
+    kit::PaletteEntry rowsPalette[256];
+    std::memcpy(rowsPalette, palette, sizeof palette);
+    fuzzcheck::CollectRows rows(bits);
+    const bool handedOver = kit::ReadPngRows(src, bits, rowsPalette, &rows);
+    fuzzcheck::ExpectSameRows(px, w, h, bits, handedOver, rows);
+    if (px && std::memcmp(rowsPalette, palette, sizeof palette) != 0) __builtin_trap();
+    kit::KitFree(px);
   }
   kit::CloseSource(src);
+  for (int type : {kFileTypePng, kFileTypePng8, kFileTypePng1}) fuzzcheck::ExpectShrunkReadMatches(data, size, type);
   return 0;
 }

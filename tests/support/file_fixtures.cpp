@@ -1,4 +1,4 @@
-#include "file_fixtures.h"
+#include "support/file_fixtures.h"
 
 #include <gif_lib.h>
 #include <png.h>
@@ -80,6 +80,10 @@ Bytes MakePng(const PngSpec& spec) {
     throw std::runtime_error("fixture PNG could not be written");
   }
   png_set_write_fn(png, &bytes, PngWrite, PngFlush);
+  if (spec.fast) {
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  }
   png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
                spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);

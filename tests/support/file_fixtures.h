@@ -43,6 +43,7 @@ struct PngSpec {
   int physUnit = 0;
   bool gamma = false;                // adds gAMA 0.45455, sRGB and cHRM chunks
   bool text = false;                 // adds a tEXt chunk
+  bool fast = false;                 // least compression, no row filters: large pictures quickly
   // Raw sample values, one per channel per pixel (16-bit values allowed), row by row.
   std::vector<std::uint16_t> samples;
 };

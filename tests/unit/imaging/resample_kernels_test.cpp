@@ -71,6 +71,22 @@ bool Area(const std::uint8_t* s, unsigned sw, unsigned sh, std::size_t srb, std:
   return kit::ShrinkAreaAverage(s, sw, sh, srb, d, dw, dh, drb, bpp, 1);
 }
 
+// The area average with the source rows handed over one at a time, as a decoder gives them.
+bool AreaRows(const std::uint8_t* s, unsigned sw, unsigned sh, std::size_t srb, std::uint8_t* d, unsigned dw,
+              unsigned dh, std::size_t drb, int bpp) {
+  if (bpp != 3) return false;
+  kit::AreaShrinkRows rows;
+  if (!rows.Init(sw, sh, d, dw, dh, drb)) return false;
+  for (unsigned y = 0; y < sh; ++y) {
+    EXPECT_FALSE(rows.Finished());
+    std::uint8_t* row = rows.NextRow();
+    if (!row) return false;
+    std::memcpy(row, s + y * srb, 3ull * sw);
+    rows.RowDone();
+  }
+  return rows.NextRow() == nullptr && rows.Finished();
+}
+
 // Runs a resampler into rows padded by 7 bytes holding a marker, checks the padding kept it,
 // and returns the pixels only.
 std::vector<std::uint8_t> Resample(Resampler fn, const Source& src, const Size& c) {
@@ -109,6 +125,22 @@ void ExpectFormsMatch(Resampler fn, const Size (&cases)[N], Reference reference)
 
 TEST(ResampleKernels, AreaAverageIsTheExactAverageByteForByteInEveryForm) {
   ExpectFormsMatch(Area, kShrinks, reference::AreaAverageByte);
+}
+
+TEST(ResampleKernels, AreaAverageOfRowsAsTheyComeIsTheExactAverageByteForByteInEveryForm) {
+  ExpectFormsMatch(AreaRows, kShrinks, reference::AreaAverageByte);
+}
+
+TEST(ResampleKernels, AreaAverageOfRowsAsTheyComeOnlyShrinks) {
+  std::vector<std::uint8_t> dst(3 * 11 * 11);
+  kit::AreaShrinkRows rows;
+  EXPECT_FALSE(rows.Init(10, 10, dst.data(), 11, 10, 33));
+  EXPECT_EQ(kit::GetLastKitError(), kit::kErrBadArgument);
+  EXPECT_FALSE(rows.Init(10, 10, dst.data(), 10, 11, 30));
+  EXPECT_EQ(rows.NextRow(), nullptr);
+  EXPECT_FALSE(rows.Finished());
+  EXPECT_FALSE(rows.Init(10, 10, dst.data(), 5, 5, 14));  // rows shorter than the width
+  EXPECT_TRUE(rows.Init(10, 10, dst.data(), 10, 10, 30));  // equal sides: a copy
 }
 
 TEST(ResampleKernels, AreaAverageRoundsExactHalvesUpWhereTheQuotientIsInexact) {
@@ -194,9 +226,9 @@ TEST(ResampleKernels, ScanSizedPictureGivesTheSameBytesInBothForms) {
   // so the long vector runs meet every kind of column placement.
   const Source src = MakeSource(1203, 407, 3, 11);
   const Size cases[] = {{1203, 407, 541, 183}, {1203, 407, 601, 203}, {1203, 407, 1804, 610}, {1203, 407, 300, 101}};
-  for (Resampler fn : {Area, kit::ResizeBilinear, kit::ResizeBicubic}) {
+  for (Resampler fn : {Area, AreaRows, kit::ResizeBilinear, kit::ResizeBicubic}) {
     for (const Size& c : cases) {
-      if (fn == Area && c.dw > c.sw) continue;
+      if ((fn == Area || fn == AreaRows) && c.dw > c.sw) continue;
       SCOPED_TRACE(testing::Message() << c.dw << "x" << c.dh);
       std::vector<std::uint8_t> portable;
       {
@@ -213,9 +245,9 @@ TEST(ResampleKernels, WorkingBuffersBeyondTheLimitRefuseCleanlyInEveryForm) {
   // or fails with a size or memory code, in both forms, and never writes a wrong picture.
   const Source src = MakeSource(90, 60, 0, 3);
   const Size cases[] = {{90, 60, 41, 27}, {90, 60, 45, 30}, {90, 60, 135, 90}};
-  for (Resampler fn : {Area, kit::ResizeBilinear, kit::ResizeBicubic}) {
+  for (Resampler fn : {Area, AreaRows, kit::ResizeBilinear, kit::ResizeBicubic}) {
     for (const Size& c : cases) {
-      if (fn == Area && c.dw > c.sw) continue;
+      if ((fn == Area || fn == AreaRows) && c.dw > c.sw) continue;
       std::vector<std::uint8_t> want;
       {
         ScopedKernels kernels(kit::KitKernels::Portable);
