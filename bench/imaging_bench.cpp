@@ -53,9 +53,12 @@ const CRasterImage& IndexedPicture() {
   static const bool made = [] {
     MustSucceed(p.Create(kWidth, kHeight, 8), "Create");
     p.m_paletteCount = 256;
-    for (int i = 0; i < 256; ++i) p.m_palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7), 0};
+    for (int i = 0; i < 256; ++i)
+      p.m_palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                        static_cast<std::uint8_t>(i * 7), 0};
     for (unsigned y = 0; y < kHeight; ++y)
-      for (unsigned x = 0; x < kWidth; ++x) p.GetBits()[static_cast<std::size_t>(y) * kWidth + x] = static_cast<std::uint8_t>((x ^ y) + x / 64);
+      for (unsigned x = 0; x < kWidth; ++x)
+        p.GetBits()[static_cast<std::size_t>(y) * kWidth + x] = static_cast<std::uint8_t>((x ^ y) + x / 64);
     return true;
   }();
   (void)made;
@@ -95,7 +98,13 @@ void BM_ResizeFrom(benchmark::State& state) {
                                      : "mode 0: bilinear");
   SetBytes(state, 3ull * w * h);
 }
-BENCHMARK(BM_ResizeFrom)->Args({50, 3})->Args({50, 0})->Args({200, 3})->Args({200, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResizeFrom)
+    ->Args({50, 3})
+    ->Args({50, 0})
+    ->Args({200, 3})
+    ->Args({200, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_RotateFast(benchmark::State& state) {
   CRasterImage work;
@@ -155,9 +164,18 @@ void BM_Resample(benchmark::State& state, Resampler fn) {
       state.SkipWithError("resample failed");
   SetBytes(state, 3ull * w * h);
 }
-BENCHMARK_CAPTURE(BM_Resample, area, AreaAverage)->ArgsProduct({{50, 45, 25}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Resample, bilinear, kit::ResizeBilinear)->ArgsProduct({{50, 45, 200}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Resample, bicubic, kit::ResizeBicubic)->ArgsProduct({{50, 150, 200}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Resample, area, AreaAverage)
+    ->ArgsProduct({{50, 45, 25}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Resample, bilinear, kit::ResizeBilinear)
+    ->ArgsProduct({{50, 45, 200}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Resample, bicubic, kit::ResizeBicubic)
+    ->ArgsProduct({{50, 150, 200}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A smooth turn of 1.5 degrees onto a canvas kept between runs: the background round the
 // picture and the 16-tap bicubic turn, as CRasterImage::Rotate does them, without the canvas
@@ -199,9 +217,24 @@ void BM_ResampleAnchor(benchmark::State& state, int interpolation) {
   for (auto _ : state) cv::resize(in, out, out.size(), 0, 0, interpolation);
   SetBytes(state, 3ull * w * h);
 }
-BENCHMARK_CAPTURE(BM_ResampleAnchor, area, cv::INTER_AREA)->Arg(50)->Arg(45)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ResampleAnchor, bilinear, cv::INTER_LINEAR)->Arg(50)->Arg(45)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ResampleAnchor, bicubic, cv::INTER_CUBIC)->Arg(50)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ResampleAnchor, area, cv::INTER_AREA)
+    ->Arg(50)
+    ->Arg(45)
+    ->Arg(25)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ResampleAnchor, bilinear, cv::INTER_LINEAR)
+    ->Arg(50)
+    ->Arg(45)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ResampleAnchor, bicubic, cv::INTER_CUBIC)
+    ->Arg(50)
+    ->Arg(150)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same mapping through warpAffine: canvas (x, y) reads source (x' cos a + y' sin a,
 // y' cos a - x' sin a) with x' = x + trunc(minX), y' = y + trunc(minY), in a frame whose

@@ -64,22 +64,29 @@ void ScanLikePage(CRasterImage& img, int w, int h) {
   }
   // A few large filled areas: the thinning peels them one layer per iteration.
   const int areas = 5;
-  for (int k = 0; k < areas; ++k) Disc(ink, w, h, (0.15 + 0.7 * rng.Next()) * w, (0.15 + 0.7 * rng.Next()) * h, 0.04 * (w + h) * (0.6 + rng.Next()));
+  for (int k = 0; k < areas; ++k)
+    Disc(ink, w, h, (0.15 + 0.7 * rng.Next()) * w, (0.15 + 0.7 * rng.Next()) * h, 0.04 * (w + h) * (0.6 + rng.Next()));
   MustSucceed(img.Create(static_cast<unsigned>(w), static_cast<unsigned>(h), 24), "Create");
   std::uint8_t* p = img.GetBits();
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x, p += 3) {
       const int base = ink[static_cast<std::size_t>(y) * w + x] ? 40 : 232;
-      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(base + static_cast<int>(Hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(c)) % 25) - 12);
+      for (int c = 0; c < 3; ++c)
+        p[c] = static_cast<std::uint8_t>(
+            base +
+            static_cast<int>(
+                Hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(c)) %
+                25) -
+            12);
     }
 }
 
 // Inputs built once per size and reused by every case.
 struct Pages {
   int w = 0, h = 0;
-  CRasterImage scan;   // grey scan-like page
-  CRasterImage bw;     // thresholded at 128
-  CRasterImage thin;   // thinned
+  CRasterImage scan;  // grey scan-like page
+  CRasterImage bw;    // thresholded at 128
+  CRasterImage thin;  // thinned
 };
 
 Pages& PagesFor(int w, int h) {
@@ -97,10 +104,13 @@ Pages& PagesFor(int w, int h) {
   return p;
 }
 
-void Restore(CRasterImage& work, const CRasterImage& from) { std::memcpy(work.GetBits(), from.GetBits(), from.ImageBytes()); }
+void Restore(CRasterImage& work, const CRasterImage& from) {
+  std::memcpy(work.GetBits(), from.GetBits(), from.ImageBytes());
+}
 
 void Report(benchmark::State& state, int w, int h) {
-  state.counters["Mpx/s"] = benchmark::Counter(static_cast<double>(w) * h * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  state.counters["Mpx/s"] = benchmark::Counter(
+      static_cast<double>(w) * h * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_ThinLines(benchmark::State& state) {

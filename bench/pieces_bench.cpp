@@ -35,7 +35,9 @@ void DrawPattern(CRasterImage& img, int spacing, bool openQuadrant, int margin =
   MustSucceed(img.Create(kWidth, kHeight, 24), "Create");
   std::memset(img.GetBits(), 0xFF, img.ImageBytes());
   auto black = [&](int x, int y) {
-    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) std::memset(img.GetBits() + static_cast<std::size_t>(y) * img.GetRowBytes() + 3 * static_cast<std::size_t>(x), 0, 3);
+    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
+      std::memset(img.GetBits() + static_cast<std::size_t>(y) * img.GetRowBytes() + 3 * static_cast<std::size_t>(x), 0,
+                  3);
   };
   auto inQuadrant = [&](int x, int y) { return openQuadrant && x < kWidth / 2 - 8 && y < kHeight / 2 - 8; };
   for (int k = 0; k * spacing < kWidth; ++k) {
@@ -64,8 +66,10 @@ void DrawPattern(CRasterImage& img, int spacing, bool openQuadrant, int margin =
       std::uint8_t* row = img.GetBits() + static_cast<std::size_t>(y) * img.GetRowBytes();
       for (int x = 0; x < kWidth; ++x) {
         const int edge = std::min({x, y, kWidth - 1 - x, kHeight - 1 - y});
-        if (edge < margin) std::memset(row + 3 * static_cast<std::size_t>(x), 0xFF, 3);
-        else if (edge < margin + 3) std::memset(row + 3 * static_cast<std::size_t>(x), 0, 3);
+        if (edge < margin)
+          std::memset(row + 3 * static_cast<std::size_t>(x), 0xFF, 3);
+        else if (edge < margin + 3)
+          std::memset(row + 3 * static_cast<std::size_t>(x), 0, 3);
       }
     }
   }
@@ -78,7 +82,8 @@ CGlass TexturedGlass(int variant) {
   g.m_color = static_cast<kit::ColorRef>(0x203040 + variant);
   MustSucceed(g.m_texture.Create(64, 64, 24), "Create");
   for (unsigned y = 0; y < 64; ++y)
-    for (unsigned x = 0; x < 64; ++x) g.m_texture.SetPixel(kit::MakeColorRef(static_cast<int>(x * 4), static_cast<int>(y * 4), variant), x, y);
+    for (unsigned x = 0; x < 64; ++x)
+      g.m_texture.SetPixel(kit::MakeColorRef(static_cast<int>(x * 4), static_cast<int>(y * 4), variant), x, y);
   return g;
 }
 
@@ -158,7 +163,8 @@ void FillClick(benchmark::State& state, int spacing, bool openQuadrant, kit::Kit
   int turn = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const int label = static_cast<int>(p.doc.m_pieceMap.GetPixel24(static_cast<unsigned>(seed.x), static_cast<unsigned>(seed.y)) >> 8);
+    const int label = static_cast<int>(
+        p.doc.m_pieceMap.GetPixel24(static_cast<unsigned>(seed.x), static_cast<unsigned>(seed.y)) >> 8);
     g_nextPieceId = (label == base + 1) ? base + 1 : base;
     state.ResumeTiming();
     if (!p.doc.FillPiece(seed, glasses[turn ^= 1], 32)) state.SkipWithError("fill refused");
@@ -212,8 +218,9 @@ void BM_LabelPointMargin(benchmark::State& state) {
   const bool fromRuns = state.range(0) != 0;
   state.SetLabel(fromRuns ? "runs" : "map");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(fromRuns ? PieceLabelPointOfRuns(runs, l, t, r, b)
-                                      : PieceLabelPoint(images.map, images.mapRowBytes, kWidth, kHeight, 1, l, t, r, b));
+    benchmark::DoNotOptimize(fromRuns
+                                 ? PieceLabelPointOfRuns(runs, l, t, r, b)
+                                 : PieceLabelPoint(images.map, images.mapRowBytes, kWidth, kHeight, 1, l, t, r, b));
   }
 }
 BENCHMARK(BM_LabelPointMargin)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

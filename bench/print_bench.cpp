@@ -39,7 +39,8 @@ const CRasterImage& Pattern() {
 
 class MemoryPage final : public view::IPrintCanvas {
 public:
-  MemoryPage(int w, int h) : m_w(w / kPageScale), m_h(h / kPageScale), m_rgb(static_cast<std::size_t>(m_w) * m_h * 3, 255) {}
+  MemoryPage(int w, int h)
+      : m_w(w / kPageScale), m_h(h / kPageScale), m_rgb(static_cast<std::size_t>(m_w) * m_h * 3, 255) {}
   bool StretchImage(const CRasterImage& image, const kit::KitRect& t) override {
     const int l = t.left / kPageScale, r = t.right / kPageScale, top = t.top / kPageScale, b = t.bottom / kPageScale;
     if (r <= l || b <= top) return true;
@@ -124,8 +125,8 @@ void BM_PrintEveryPage(benchmark::State& state) {
     }
   }
   state.counters["pages"] = pages;
-  state.counters["s_per_page"] =
-      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["s_per_page"] = benchmark::Counter(
+      static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["peak_rss_MiB"] = PeakRssMiB();
 }
 // -1 unchanged, 0 hairthin, 8 for 1/8 inch lines.

@@ -68,7 +68,8 @@ void BM_ComposeVisiblePart(benchmark::State& state) {
     renderer.Compose(scene, layout, zoom, canvas);
     benchmark::DoNotOptimize(canvas.GetBits());
   }
-  state.counters["px/s"] = benchmark::Counter(static_cast<double>(kClientW) * kClientH, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["px/s"] =
+      benchmark::Counter(static_cast<double>(kClientW) * kClientH, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ComposeVisiblePart)
     ->ArgsProduct({{25, 100, 400}, {0, 1}, {0}})
@@ -110,7 +111,11 @@ void BM_HalvePicture(benchmark::State& state) {
   }
   kit::UseKitKernels(kit::KitKernels::Vector);
 }
-BENCHMARK(BM_HalvePicture)->Args({4000, 5000, 1})->Args({4000, 5000, 0})->Args({kImageW, kImageH, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalvePicture)
+    ->Args({4000, 5000, 1})
+    ->Args({4000, 5000, 0})
+    ->Args({kImageW, kImageH, 1})
+    ->Unit(benchmark::kMillisecond);
 
 #if KORVALIS_BENCH_OPENCV
 void BM_HalvePictureAnchor(benchmark::State& state) {

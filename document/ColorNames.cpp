@@ -12,8 +12,8 @@ struct HueName {
 
 // Each name covers the hues from its start up to the next start.
 constexpr HueName kHueNames[] = {
-    {0, "red"},     {13, "orange"}, {23, "gold"},    {32, "yellow"},  {43, "green"},
-    {100, "aqua"},  {131, "blue"},  {172, "purple"}, {190, "pink"},   {220, "red"},
+    {0, "red"},    {13, "orange"}, {23, "gold"},    {32, "yellow"}, {43, "green"},
+    {100, "aqua"}, {131, "blue"},  {172, "purple"}, {190, "pink"},  {220, "red"},
 };
 
 const char* HueName(int hue) {

@@ -44,7 +44,7 @@ mode_t CurrentUmask() {
 }
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -66,8 +66,7 @@ bool WritePictureAsNewFile(CRasterImage& image, const std::string& folder, const
   // Checked before any name is claimed, so a picture without pixels leaves nothing behind.
   if (!image.IsValid()) return false;
   for (int n = 1; n <= kMaxNameTries; ++n) {
-    const std::string path =
-        folder + stem + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + extension;
+    const std::string path = folder + stem + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + extension;
     if (Exists(path)) continue;
     kit::DestinationHandle dest = kit::OpenFileDestination(path, kit::kDestExclusive);
     if (dest == nullptr) {

@@ -15,9 +15,7 @@ std::string g_fileDialogFolder;
 
 namespace {
 
-bool IsScanSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsScanSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -165,14 +163,12 @@ void CGlass::Parse(const std::string& text) {
 
 std::string CGlass::TexturePath() const {
   switch (GlassKindOf(m_type)) {
-    case kGlassKindOpal:
-      return g_programFolder + kOpalTexturePath;
+    case kGlassKindOpal: return g_programFolder + kOpalTexturePath;
     case kGlassKindTinted:
     case kGlassKindPlain:
       if (!IsBareTextureFileName(m_file)) return {};
       return g_programFolder + GlassFolderName(m_type) + "/" + m_file;
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -182,8 +178,8 @@ void CGlass::LoadTexture() {
   const std::string path = TexturePath();
   if (!path.empty() && IsRegularFile(path)) {
     CRasterImage loaded;
-    if (loaded.LoadFile(path) == 0 && loaded.IsValid() && loaded.MakeRgb() == 0 &&
-        loaded.IsValid() && loaded.m_bits == 24) {
+    if (loaded.LoadFile(path) == 0 && loaded.IsValid() && loaded.MakeRgb() == 0 && loaded.IsValid() &&
+        loaded.m_bits == 24) {
       if (kind == kGlassKindOpal) {
         TintImage(loaded, m_color, m_streak);
       } else if (kind == kGlassKindTinted) {
@@ -198,14 +194,10 @@ void CGlass::LoadTexture() {
 bool CGlass::operator==(const CGlass& other) const {
   if (m_type != other.m_type) return false;
   switch (GlassKindOf(m_type)) {
-    case kGlassKindOpal:
-      return m_color == other.m_color && m_streak == other.m_streak;
-    case kGlassKindTinted:
-      return m_color == other.m_color && m_file == other.m_file;
-    case kGlassKindPlain:
-      return m_file == other.m_file;
-    default:
-      return m_color == other.m_color;
+    case kGlassKindOpal: return m_color == other.m_color && m_streak == other.m_streak;
+    case kGlassKindTinted: return m_color == other.m_color && m_file == other.m_file;
+    case kGlassKindPlain: return m_file == other.m_file;
+    default: return m_color == other.m_color;
   }
 }
 

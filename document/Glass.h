@@ -51,9 +51,7 @@ constexpr kit::ColorRef kTintHalfWhite = 0xFFFFFFFFu;
 inline constexpr const char* kOpalTexturePath = "Opal Glass/Opal.png";
 
 // Kind of a type; a type outside 0..15 counts as a solid colour.
-constexpr int GlassKindOf(int type) {
-  return (type >= 0 && type < kGlassTypeCount) ? type % 4 : kGlassKindSolid;
-}
+constexpr int GlassKindOf(int type) { return (type >= 0 && type < kGlassTypeCount) ? type % 4 : kGlassKindSolid; }
 
 class CGlass {
 public:

@@ -19,13 +19,9 @@ struct GlassKey {
 // Only the members the glass's kind compares go into the key; the others are zeroed.
 inline GlassKey KeyOf(const CGlass& g) {
   switch (GlassKindOf(g.m_type)) {
-    case kGlassKindOpal:
-      return {g.m_type, g.m_color, g.m_streak, {}};
-    case kGlassKindTinted:
-      return {g.m_type, g.m_color, 0, g.m_file};
-    case kGlassKindPlain:
-      return {g.m_type, 0, 0, g.m_file};
-    default:
-      return {g.m_type, g.m_color, 0, {}};
+    case kGlassKindOpal: return {g.m_type, g.m_color, g.m_streak, {}};
+    case kGlassKindTinted: return {g.m_type, g.m_color, 0, g.m_file};
+    case kGlassKindPlain: return {g.m_type, 0, 0, g.m_file};
+    default: return {g.m_type, g.m_color, 0, {}};
   }
 }

@@ -19,18 +19,14 @@ constexpr int kWelcomeFontHeight = 48;
 constexpr float kWelcomePrintedSide = 8.0f;
 
 std::string WelcomeText() {
-  return std::string("Hello ") +
-         "\n\nTo resize a pattern or image, follow the instructions on the left." +
-         "\n\nFor more help, click on the Help menu above." +
-         "\n\nIf you need a pattern, try the Patterns menu." +
+  return std::string("Hello ") + "\n\nTo resize a pattern or image, follow the instructions on the left." +
+         "\n\nFor more help, click on the Help menu above." + "\n\nIf you need a pattern, try the Patterns menu." +
          "\n\nExplore the menus above for other features." + "\n\n\nVersion " + "3.5";
 }
 
 }  // namespace
 
-int CheckedUnits(int units) {
-  return (units == kUnitsInches || units == kUnitsCentimetres) ? units : kUnitsInches;
-}
+int CheckedUnits(int units) { return (units == kUnitsInches || units == kUnitsCentimetres) ? units : kUnitsInches; }
 
 std::string TitleStem(const std::string& title) {
   const std::size_t dot = title.find('.');
@@ -46,12 +42,15 @@ void CKorvalisDoc::BuildCommandMap() {
   platform::CommandTarget& t = m_commands;
   t.OnCommand(cmd::kFileDelete, [this] { OnFileDelete(); });
   t.OnCommand(cmd::kTintRed, [this] { OnTintRed(); });
-  t.On(cmd::kEditUndo, [this] { OnEditUndo(); }, [this](platform::CmdUI& ui) { OnUpdateEditUndo(ui); });
-  t.On(cmd::kEditRedo, [this] { OnEditRedo(); }, [this](platform::CmdUI& ui) { OnUpdateEditRedo(ui); });
+  t.On(
+      cmd::kEditUndo, [this] { OnEditUndo(); }, [this](platform::CmdUI& ui) { OnUpdateEditUndo(ui); });
+  t.On(
+      cmd::kEditRedo, [this] { OnEditRedo(); }, [this](platform::CmdUI& ui) { OnUpdateEditRedo(ui); });
   const auto ready = [this](platform::CmdUI& ui) { OnUpdatePatternReady(ui); };
   t.OnUpdate(cmd::kFileSave, ready);
   t.OnUpdate(cmd::kFileSaveAs, ready);
-  t.On(cmd::kPatternDetails, [this] { OnPatternDetails(); }, ready);
+  t.On(
+      cmd::kPatternDetails, [this] { OnPatternDetails(); }, ready);
   // Send keeps the framework's enabling (a mail program is available); the picture commands
   // and Fill Palette from Pattern have no update handler, so they are always enabled.
   t.OnCommand(cmd::kFileSendMail, [this] { OnFileSendMail(); });
@@ -92,9 +91,8 @@ bool CKorvalisDoc::OnNewDocument() {
     style.opaque = true;
     kit::KitRect rect = kWelcomeTextRect;
     // A page without its text is still a usable welcome page: the error is not reported.
-    (void)kit::DrawTextIntoImage(m_colored.GetBits(), m_colored.m_width, m_colored.m_height,
-                                 m_colored.GetRowBytes(), WelcomeText(), rect, style,
-                                 kit::kDtWordBreak);
+    (void)kit::DrawTextIntoImage(m_colored.GetBits(), m_colored.m_width, m_colored.m_height, m_colored.GetRowBytes(),
+                                 WelcomeText(), rect, style, kit::kDtWordBreak);
     (void)kit::GetLastKitError();
   }
   // The welcome page is a courtesy: without the memory for it (or for its working copy) the
@@ -123,6 +121,4 @@ float CKorvalisDoc::GetWidthInUnits() const { return m_width / g_inchesPerUnit[C
 
 float CKorvalisDoc::GetHeightInUnits() const { return m_height / g_inchesPerUnit[CheckedUnits(m_units)]; }
 
-float CKorvalisDoc::GetMeasureLengthInUnits() const {
-  return m_measureLength / g_inchesPerUnit[CheckedUnits(m_units)];
-}
+float CKorvalisDoc::GetMeasureLengthInUnits() const { return m_measureLength / g_inchesPerUnit[CheckedUnits(m_units)]; }

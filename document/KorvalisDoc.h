@@ -24,11 +24,11 @@
 
 // The document's step (m_step).
 enum PatternStep : int {
-  kStepWelcome = 0,     // welcome page, or nothing taken in yet
+  kStepWelcome = 0,  // welcome page, or nothing taken in yet
   kStepStraighten = 1,
   kStepCrop = 2,
   kStepBlackWhite = 3,
-  kStepSizeColor = 4,   // finished: saving, Pattern Details, colouring and printing are open
+  kStepSizeColor = 4,  // finished: saving, Pattern Details, colouring and printing are open
 };
 
 // The unit lengths are shown and typed in (m_units).
@@ -182,14 +182,14 @@ public:
   void OnFillPaletteFromPattern();
 
   // ---- data, in the order the rest of the program knows it ----
-  CRasterImage m_pieceMap;    // 24-bit; coding in document/PieceMap.h
-  CRasterImage m_colored;     // line image with the pieces' glass textures
-  CRasterImage m_work;        // the current line image (working image of every step)
-  CRasterImage m_stepSource;  // the image the current step works from (kept by the panels)
-  int m_step = kStepWelcome;  // PatternStep
-  int m_sizeMode = 0;         // size panel's entry: 0 width and height, 1 measure line
-  float m_width = 0.0f;       // printed width, inches
-  float m_height = 0.0f;      // printed height, inches
+  CRasterImage m_pieceMap;       // 24-bit; coding in document/PieceMap.h
+  CRasterImage m_colored;        // line image with the pieces' glass textures
+  CRasterImage m_work;           // the current line image (working image of every step)
+  CRasterImage m_stepSource;     // the image the current step works from (kept by the panels)
+  int m_step = kStepWelcome;     // PatternStep
+  int m_sizeMode = 0;            // size panel's entry: 0 width and height, 1 measure line
+  float m_width = 0.0f;          // printed width, inches
+  float m_height = 0.0f;         // printed height, inches
   float m_measureLength = 0.0f;  // real length of the measure line, inches
   bool m_repeat = false;
   int m_repeatAcross = 3;
@@ -201,10 +201,10 @@ public:
   int m_measureY1 = 0;
   int m_measureX2 = 0;
   int m_measureY2 = 0;
-  int m_units = kUnitsInches;     // PatternUnits
+  int m_units = kUnitsInches;  // PatternUnits
   PieceMap m_pieces;
-  double m_angle = 0.0;           // turn angle, radians; positive turns clockwise
-  kit::KitRect m_crop;            // crop rectangle, m_work pixels; inclusive once constrained
+  double m_angle = 0.0;                    // turn angle, radians; positive turns clockwise
+  kit::KitRect m_crop;                     // crop rectangle, m_work pixels; inclusive once constrained
   std::deque<CRasterImage> m_history;      // one image per step entered
   std::deque<CRasterImage> m_redoHistory;  // images taken back by image undo
   std::deque<ColorStep> m_colorUndo;

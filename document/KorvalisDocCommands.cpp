@@ -9,16 +9,13 @@
 namespace {
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
            return std::tolower(x) == std::tolower(y);
          });
 }
 
-platform::Answer Ask(platform::INotifier& notifier, std::string text, platform::Buttons buttons,
-                     platform::Icon icon) {
-  return notifier.Show(platform::MessageBox{std::move(text), buttons, icon, {},
-                                            platform::Owner::MainWindow});
+platform::Answer Ask(platform::INotifier& notifier, std::string text, platform::Buttons buttons, platform::Icon icon) {
+  return notifier.Show(platform::MessageBox{std::move(text), buttons, icon, {}, platform::Owner::MainWindow});
 }
 
 }  // namespace
@@ -38,35 +35,30 @@ void CKorvalisDoc::OnFileDelete() {
   // A pattern never saved has no file: its path only names "New" in the current folder,
   // which may well be somebody else's file.
   if (IsUnsavedPattern()) {
-    Ask(notifier, "This pattern hasn't been saved, so there is no pattern file to delete.",
-        Buttons::Ok, Icon::Information);
+    Ask(notifier, "This pattern hasn't been saved, so there is no pattern file to delete.", Buttons::Ok,
+        Icon::Information);
     return;
   }
   const std::string path = GetPathName();
   const std::string name = std::filesystem::path(path).filename().string();
-  if (Ask(notifier, "Are you sure you want to move \"" + name + "\" to the Trash?", Buttons::YesNo,
-          Icon::Question) != platform::Answer::Yes) {
+  if (Ask(notifier, "Are you sure you want to move \"" + name + "\" to the Trash?", Buttons::YesNo, Icon::Question) !=
+      platform::Answer::Yes) {
     return;
   }
   platform::IShell* shell = Shell();
   if (shell == nullptr) {
-    Ask(notifier, "Couldn't delete \"" + name + "\": no desktop services are available.",
-        Buttons::Ok, Icon::Error);
+    Ask(notifier, "Couldn't delete \"" + name + "\": no desktop services are available.", Buttons::Ok, Icon::Error);
     return;
   }
   std::string error;
   switch (shell->MoveToTrash(path, error)) {
-    case platform::TrashResult::Done:
-      return;
+    case platform::TrashResult::Done: return;
     case platform::TrashResult::Failed:
-      Ask(notifier, "Couldn't move \"" + name + "\" to the Trash.\n\n" + error, Buttons::Ok,
-          Icon::Error);
+      Ask(notifier, "Couldn't move \"" + name + "\" to the Trash.\n\n" + error, Buttons::Ok, Icon::Error);
       return;
-    case platform::TrashResult::NotSupported:
-      break;
+    case platform::TrashResult::NotSupported: break;
   }
-  if (Ask(notifier,
-          "\"" + name + "\" can't be moved to the Trash. Do you want to delete it permanently?",
+  if (Ask(notifier, "\"" + name + "\" can't be moved to the Trash. Do you want to delete it permanently?",
           Buttons::YesNo, Icon::Exclamation) != platform::Answer::Yes) {
     return;
   }

@@ -21,9 +21,8 @@ void CKorvalisDoc::AutoCrop() {
   platform::BusyCursor busy(Notifier());
   m_crop = kit::KitRect{0, 0, static_cast<int>(m_work.m_width), static_cast<int>(m_work.m_height)};
   // A failure leaves the whole picture as the rectangle; the code is read and let go.
-  (void)kit::FindContentBounds(m_work.GetBits(), m_work.m_width, m_work.m_height, m_work.GetRowBytes(),
-                               m_work.m_bits, nullptr, 0, kPaperTolerance, kPaperWhite,
-                               kit::kBoundsUseBackground, &m_crop);
+  (void)kit::FindContentBounds(m_work.GetBits(), m_work.m_width, m_work.m_height, m_work.GetRowBytes(), m_work.m_bits,
+                               nullptr, 0, kPaperTolerance, kPaperWhite, kit::kBoundsUseBackground, &m_crop);
   (void)kit::GetLastKitError();
   ConstrainCrop();
   Notices().UpdateAllViews();

@@ -19,7 +19,8 @@ constexpr const char* kNotAPatternFile = "This doesn't seem to be a Korvalis pat
 
 std::string LastFourLower(const std::string& path) {
   std::string tail = path.size() > 4 ? path.substr(path.size() - 4) : path;
-  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(tail.begin(), tail.end(), tail.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return tail;
 }
 
@@ -47,8 +48,8 @@ bool CKorvalisDoc::OnSaveDocument(const std::string& path) {
   }
   // A map lost when the pattern was read (or never built) is made again from the coloured
   // image, so the file never lacks one: every later field would be read from the wrong place.
-  const bool mapFits = m_pieceMap.IsValid() && m_pieceMap.m_width == m_work.m_width &&
-                       m_pieceMap.m_height == m_work.m_height;
+  const bool mapFits =
+      m_pieceMap.IsValid() && m_pieceMap.m_width == m_work.m_width && m_pieceMap.m_height == m_work.m_height;
   // A map that still cannot be had leaves the pattern unwritable: the writer refuses a missing
   // picture, and the old file stays.
   if (!mapFits) {
@@ -74,7 +75,8 @@ bool CKorvalisDoc::OnSaveDocument(const std::string& path) {
   }
 
   const std::string caption = Notices().GetCaption();
-  if (!caption.empty() && caption.back() == '*') Notices().SetCaption(caption.substr(0, caption.size() >= 2 ? caption.size() - 2 : 0));
+  if (!caption.empty() && caption.back() == '*')
+    Notices().SetCaption(caption.substr(0, caption.size() >= 2 ? caption.size() - 2 : 0));
   SetModifiedFlag(false);
   return true;
 }

@@ -30,10 +30,8 @@ unsigned DpiOf(const CRasterImage& picture) {
   switch (picture.m_resUnit) {
     case kResolutionPerCentimetre:
       return ClampToUnsigned(std::trunc(static_cast<double>(picture.m_xRes) * kCentimetresPerInch));
-    case kResolutionPerInch:
-      return picture.m_xRes;
-    default:
-      return kDefaultDpi;
+    case kResolutionPerInch: return picture.m_xRes;
+    default: return kDefaultDpi;
   }
 }
 
@@ -76,8 +74,7 @@ bool CKorvalisDoc::TakeInPicture(CRasterImage& given, const kit::KitSize* fullSi
   // One of the document's own images (a step panel re-taking the working image) would be
   // freed by the reset below before it is taken over: move it out first.
   CRasterImage own;
-  const bool isOwn = &given == &m_work || &given == &m_colored || &given == &m_stepSource ||
-                     &given == &m_pieceMap;
+  const bool isOwn = &given == &m_work || &given == &m_colored || &given == &m_stepSource || &given == &m_pieceMap;
   if (isOwn && own.TakeOver(given) != kStatusOk) return false;
   CRasterImage& picture = isOwn ? own : given;
   // A refusal leaves the document as it was: an image of its own gets its pixels back.

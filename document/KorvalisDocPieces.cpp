@@ -79,9 +79,9 @@ bool CKorvalisDoc::FillPiece(kit::KitPoint seed, CGlass& glass, int tolerance) {
     // a pattern is the whole picture (0.5 ms against 38, and 2.9 ms for the fill itself:
     // pieces_bench BM_LabelPointMargin). A piece of more runs than the fill keeps is read
     // from the map.
-    const kit::KitPoint point =
-        runs.empty() ? ComputeLabelPoint(id, record.left, record.top, record.right, record.bottom)
-                     : PieceLabelPointOfRuns(runs, record.left, record.top, record.right, record.bottom);
+    const kit::KitPoint point = runs.empty()
+                                    ? ComputeLabelPoint(id, record.left, record.top, record.right, record.bottom)
+                                    : PieceLabelPointOfRuns(runs, record.left, record.top, record.right, record.bottom);
     record.labelX = point.x;
     record.labelY = point.y;
     record.number = -1;
@@ -106,8 +106,7 @@ PieceRecord* CKorvalisDoc::FindNextPieceToNumber(const CGlass* previousGlass) {
   for (auto& [id, record] : m_pieces) {
     if (record.numbered) continue;
     if (previousGlass && !(record.glass == *previousGlass)) continue;
-    if (!best || record.labelY < best->labelY ||
-        (record.labelY == best->labelY && record.labelX < best->labelX)) {
+    if (!best || record.labelY < best->labelY || (record.labelY == best->labelY && record.labelX < best->labelX)) {
       best = &record;
     }
   }

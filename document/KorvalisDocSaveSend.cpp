@@ -85,15 +85,10 @@ void CKorvalisDoc::OnFileSendMail() {
     return;
   }
   switch (Notifier().Message(kRecipientQuestion, Buttons::YesNoCancel, Icon::Question)) {
-    case platform::Answer::Yes:
-      SendPatternFile();
-      break;
-    case platform::Answer::No:
-      SendPicture();
-      break;
+    case platform::Answer::Yes: SendPatternFile(); break;
+    case platform::Answer::No: SendPicture(); break;
     case platform::Answer::Cancel:
-    case platform::Answer::Ok:
-      break;
+    case platform::Answer::Ok: break;
   }
 }
 

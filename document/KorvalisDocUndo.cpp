@@ -35,7 +35,8 @@ bool CKorvalisDoc::ColorPieceAt(kit::KitPoint point, CGlass& glass) {
                            3 * static_cast<std::size_t>(point.x));
   // A map id without a record counts as a new piece: looking it up by [] would invent one.
   const auto known = id != 0 ? m_pieces.find(id) : m_pieces.end();
-  ColorStep step = known != m_pieces.end() ? ColorStep(point.x, point.y, known->second.glass) : ColorStep(point.x, point.y);
+  ColorStep step =
+      known != m_pieces.end() ? ColorStep(point.x, point.y, known->second.glass) : ColorStep(point.x, point.y);
   if (!FillPiece(point, glass, kRefillTolerance)) return false;
   m_colorUndo.push_back(step);
   m_colorRedo.clear();
@@ -44,8 +45,8 @@ bool CKorvalisDoc::ColorPieceAt(kit::KitPoint point, CGlass& glass) {
 }
 
 int CKorvalisDoc::PieceIdAtPoint(int x, int y) const {
-  if (!m_pieceMap.IsValid() || m_pieceMap.m_bits != 24 || x < 0 || y < 0 ||
-      x >= static_cast<int>(m_pieceMap.m_width) || y >= static_cast<int>(m_pieceMap.m_height))
+  if (!m_pieceMap.IsValid() || m_pieceMap.m_bits != 24 || x < 0 || y < 0 || x >= static_cast<int>(m_pieceMap.m_width) ||
+      y >= static_cast<int>(m_pieceMap.m_height))
     return -1;
   return PieceIdAt(m_pieceMap.GetBits() + static_cast<std::size_t>(y) * m_pieceMap.GetRowBytes() +
                    3 * static_cast<std::size_t>(x));
@@ -57,8 +58,8 @@ void CKorvalisDoc::UncolorPiece(int id) {
                         m_work.m_height == m_colored.m_height;
   const int w = static_cast<int>(m_pieceMap.m_width);
   const int h = static_cast<int>(m_pieceMap.m_height);
-  const bool coloredFits = m_colored.IsValid() && m_colored.m_bits == 24 &&
-                           m_colored.m_width == m_pieceMap.m_width && m_colored.m_height == m_pieceMap.m_height;
+  const bool coloredFits = m_colored.IsValid() && m_colored.m_bits == 24 && m_colored.m_width == m_pieceMap.m_width &&
+                           m_colored.m_height == m_pieceMap.m_height;
   for (int y = std::max(r.top, 0); y <= std::min(r.bottom, h - 1); ++y) {
     std::uint8_t* m = m_pieceMap.GetBits() + static_cast<std::size_t>(y) * m_pieceMap.GetRowBytes();
     for (int x = std::max(r.left, 0); x <= std::min(r.right, w - 1); ++x) {
@@ -68,7 +69,8 @@ void CKorvalisDoc::UncolorPiece(int id) {
       if (!coloredFits) continue;
       // The region goes back to what it showed before it was coloured: the working image's
       // pixel (white paper, or the grey or colour of the picture when it was kept).
-      const kit::ColorRef before = workFits ? m_work.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)) : 0xFFFFFF;
+      const kit::ColorRef before =
+          workFits ? m_work.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)) : 0xFFFFFF;
       m_colored.SetPixel(before, static_cast<unsigned>(x), static_cast<unsigned>(y));
     }
   }

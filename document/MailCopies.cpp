@@ -60,7 +60,7 @@ std::string MakeMailCopyFolder(const std::string& root, std::string& error) {
   fs::create_directories(base, ec);
   // The message folders below are private whatever the root's mode; the root is made
   // private too, but only if it is a real folder of this user and not a link to elsewhere.
-  struct stat st{};
+  struct stat st {};
   if (::lstat(base.c_str(), &st) != 0) {
     error = "The folder " + base + " cannot be made: " + std::strerror(errno);
     return {};
@@ -86,8 +86,7 @@ void RemoveMailCopyFolder(const std::string& folder) {
   fs::remove_all(WithoutSlash(folder), ec);
 }
 
-int PruneMailCopies(const std::string& root, std::chrono::system_clock::time_point now,
-                    std::chrono::seconds keep) {
+int PruneMailCopies(const std::string& root, std::chrono::system_clock::time_point now, std::chrono::seconds keep) {
   if (root.empty()) return 0;
   const std::time_t cutoff = std::chrono::system_clock::to_time_t(now - keep);
   std::error_code ec;
@@ -97,7 +96,7 @@ int PruneMailCopies(const std::string& root, std::chrono::system_clock::time_poi
   for (const fs::directory_entry& entry : it) {
     const fs::path& path = entry.path();
     if (!IsMessageFolderName(path.filename().string())) continue;
-    struct stat st{};
+    struct stat st {};
     // A link is never followed: only real folders this user made are taken away.
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
     if (st.st_mtime < cutoff) old.push_back(path);

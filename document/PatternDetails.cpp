@@ -66,7 +66,9 @@ float CKorvalisDoc::GetPieceGlassArea(int id) {
   const int cy = (r.top + r.bottom) / 2;
   const std::uint8_t* bits = m_pieceMap.GetBits();
   const std::size_t stride = m_pieceMap.GetRowBytes();
-  auto idAt = [&](int x, int y) { return PieceIdAt(bits + static_cast<std::size_t>(y) * stride + 3 * static_cast<std::size_t>(x)); };
+  auto idAt = [&](int x, int y) {
+    return PieceIdAt(bits + static_cast<std::size_t>(y) * stride + 3 * static_cast<std::size_t>(x));
+  };
 
   std::vector<std::pair<int, int>> boundary;
   for (int y = y0; y <= y1; ++y) {
@@ -143,7 +145,8 @@ std::string BuildPatternDetailsReport(CKorvalisDoc& doc) {
       }
       lines.push_back(std::move(line));
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const MaterialLine& a, const MaterialLine& b) { return a.area > b.area; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const MaterialLine& a, const MaterialLine& b) { return a.area > b.area; });
     for (const auto& l : lines) report += l.text;
   }
   report += kDetailsNote;
@@ -185,15 +188,16 @@ void CKorvalisDoc::OnPatternDetails() {
   if (Notifier().Show(box) != platform::Answer::Yes) return;
 
   const std::string stem = TitleStem(GetTitle());
-  const std::string text = PatternDetailsPrintText(stem, report, platform::Sites::Host(platform::ReadSites(Profile()).productSite));
+  const std::string text =
+      PatternDetailsPrintText(stem, report, platform::Sites::Host(platform::ReadSites(Profile()).productSite));
   platform::IPrintService* service = Printer();
   if (!service) return;
   const platform::PrintOutcome outcome = service->PrintDocument(
-      stem + " Glass List", 1, [&text](platform::IPrinterDevice& printer, int) { DrawPatternDetailsPage(printer, text); });
+      stem + " Glass List", 1,
+      [&text](platform::IPrinterDevice& printer, int) { DrawPatternDetailsPage(printer, text); });
   switch (outcome.kind) {
     case platform::PrintOutcome::Kind::Printed:
-    case platform::PrintOutcome::Kind::Cancelled:
-      break;
+    case platform::PrintOutcome::Kind::Cancelled: break;
     case platform::PrintOutcome::Kind::DialogFailed:
       if (outcome.errorCode != 0) Notifier().Message(Printf("Error in PrintDialog: %08X", outcome.errorCode));
       break;

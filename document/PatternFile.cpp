@@ -28,8 +28,9 @@ bool WriteFloat32(kit::DestinationHandle dest, float value) {
 bool ReadInt32(kit::SourceHandle source, std::int32_t& value) {
   std::uint8_t b[4];
   if (kit::ReadSource(source, b, 4) != 4) return false;
-  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                    (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
+  value =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                                (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
   return true;
 }
 
@@ -125,8 +126,8 @@ void ParsePieceRecord(const std::string& text, PieceRecord& r) {
   r.glass.Parse(text.substr(glassFrom));
 }
 
-bool WritePatternStream(kit::DestinationHandle dest, int units, float width, float height,
-                        CRasterImage& pieceMap, const PieceMap& pieces, CRasterImage& work) {
+bool WritePatternStream(kit::DestinationHandle dest, int units, float width, float height, CRasterImage& pieceMap,
+                        const PieceMap& pieces, CRasterImage& work) {
   if (!kit::WriteDestination(dest, kPatternMagic, 4) || !WriteInt32(dest, units) || !WriteFloat32(dest, width) ||
       !WriteFloat32(dest, height))
     return false;
@@ -198,7 +199,8 @@ PatternReadStatus ReadPatternStream(kit::SourceHandle source, PatternFileContent
     out.work.Free();
     // The grey drawing kept in the map stands in for an unreadable working image; with
     // neither picture there is no pattern to show.
-    if (!out.pieceMap.IsValid() || GreyFromMap(out.pieceMap, out.work) != kStatusOk) return PatternReadStatus::kNotPattern;
+    if (!out.pieceMap.IsValid() || GreyFromMap(out.pieceMap, out.work) != kStatusOk)
+      return PatternReadStatus::kNotPattern;
   }
   if (out.pieceMap.IsValid() &&
       (out.pieceMap.m_width != out.work.m_width || out.pieceMap.m_height != out.work.m_height))
@@ -248,7 +250,8 @@ int RebuildColoredImage(const CRasterImage& work, const CRasterImage& pieceMap, 
       for (int y = top; y <= bottom; ++y) {
         const std::uint8_t* m = pieceMap.GetBits() + static_cast<std::size_t>(y) * pieceMap.GetRowBytes();
         std::uint8_t* d = result.GetBits() + static_cast<std::size_t>(y) * result.GetRowBytes();
-        const std::uint8_t* t = tex.GetBits() + static_cast<std::size_t>(static_cast<unsigned>(y) % tex.m_height) * tex.GetRowBytes();
+        const std::uint8_t* t =
+            tex.GetBits() + static_cast<std::size_t>(static_cast<unsigned>(y) % tex.m_height) * tex.GetRowBytes();
         for (int x = left; x <= right; ++x) {
           if (PieceIdAt(m + 3 * x) != id) continue;
           const std::uint8_t* tp = t + 3 * (static_cast<unsigned>(x) % tex.m_width);

@@ -29,7 +29,7 @@ struct PatternFileContents {
   float height = 0.0f;
   CRasterImage pieceMap;  // may come back empty when its stream was unreadable
   PieceMap pieces;
-  int nextPieceId = 0;    // one more than the largest id read
+  int nextPieceId = 0;  // one more than the largest id read
   CRasterImage work;
 };
 

@@ -31,9 +31,7 @@ inline std::uint32_t PieceMapValue(const std::uint8_t* px) {
          (static_cast<std::uint32_t>(px[2]) << 16);
 }
 inline int PieceIdOfValue(std::uint32_t v) { return static_cast<int>(v >> 8); }
-inline int PieceIdAt(const std::uint8_t* px) {
-  return static_cast<int>(px[1]) | (static_cast<int>(px[2]) << 8);
-}
+inline int PieceIdAt(const std::uint8_t* px) { return static_cast<int>(px[1]) | (static_cast<int>(px[2]) << 8); }
 inline void SetPieceIdAt(std::uint8_t* px, int id) {
   px[1] = static_cast<std::uint8_t>(id);
   px[2] = static_cast<std::uint8_t>(id >> 8);
@@ -69,9 +67,7 @@ struct PieceRecord {
 using PieceMap = std::map<int, PieceRecord>;
 
 // The (id, record) pair that goes into a PieceMap.
-inline std::pair<const int, PieceRecord> MakePiecePair(int id, const PieceRecord& record) {
-  return {id, record};
-}
+inline std::pair<const int, PieceRecord> MakePiecePair(int id, const PieceRecord& record) { return {id, record}; }
 
 // A float bounding box grown point by point; empty == 1.0 marks a box that holds nothing.
 struct FloatRect {

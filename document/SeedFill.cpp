@@ -22,8 +22,7 @@ struct Segment {
 template <bool Assigned>
 class ScanLineFill {
 public:
-  ScanLineFill(const FillImages& images, std::uint32_t seedValue, int id, int tolerance,
-               std::vector<FillRun>* runs)
+  ScanLineFill(const FillImages& images, std::uint32_t seedValue, int id, int tolerance, std::vector<FillRun>* runs)
       : m_img(images),
         m_seedValue(static_cast<std::int64_t>(seedValue)),
         m_label(static_cast<int>(seedValue >> 8)),
@@ -74,8 +73,7 @@ private:
 
   // Sets the map ids of [xa, xb] on row y (already known to be inside) and paints the
   // texture there, tiled from the origin.
-  void Paint(std::uint8_t* mapRow, std::uint8_t* colorRow, const std::uint8_t* texRow, int y, int xa,
-             int xb) {
+  void Paint(std::uint8_t* mapRow, std::uint8_t* colorRow, const std::uint8_t* texRow, int y, int xa, int xb) {
     if (m_runs && m_runs->size() <= kMaxFillRuns) Record({y, xa, xb});
     for (int x = xa; x <= xb; ++x) {
       mapRow[3 * x + 1] = m_idLow;
@@ -113,9 +111,8 @@ private:
     std::uint8_t* mapRow = m_img.map + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(m_img.mapRowBytes);
     std::uint8_t* colorRow =
         m_img.colored + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(m_img.coloredRowBytes);
-    const std::uint8_t* texRow =
-        m_img.texture + static_cast<std::ptrdiff_t>(y % m_img.textureHeight) *
-                            static_cast<std::ptrdiff_t>(m_img.textureRowBytes);
+    const std::uint8_t* texRow = m_img.texture + static_cast<std::ptrdiff_t>(y % m_img.textureHeight) *
+                                                     static_cast<std::ptrdiff_t>(m_img.textureRowBytes);
     const int lastX = m_img.width - 1;
     bool anySet = false;
 
@@ -171,14 +168,12 @@ std::uint8_t* MapRow(const FillImages& img, int y) {
 
 }  // namespace
 
-bool MakeFillImages(CRasterImage& map, CRasterImage& colored, const CRasterImage& texture,
-                    FillImages& out) {
+bool MakeFillImages(CRasterImage& map, CRasterImage& colored, const CRasterImage& texture, FillImages& out) {
   if (!map.IsValid() || !colored.IsValid() || !texture.IsValid()) return false;
   if (map.m_bits != 24 || colored.m_bits != 24 || texture.m_bits != 24) return false;
   if (map.m_width != colored.m_width || map.m_height != colored.m_height) return false;
   constexpr std::uint32_t kMaxSide = 0x7FFFFFF0u;
-  if (map.m_width > kMaxSide || map.m_height > kMaxSide || texture.m_width > kMaxSide ||
-      texture.m_height > kMaxSide) {
+  if (map.m_width > kMaxSide || map.m_height > kMaxSide || texture.m_width > kMaxSide || texture.m_height > kMaxSide) {
     return false;
   }
   out.map = map.GetBits();
@@ -233,8 +228,8 @@ namespace {
 // what is left. `columnCount[x - l0]` counts column x over the rows still in the box;
 // `countRow` counts a row between two columns; `dropRow` takes a row out of the column counts.
 template <typename CountRow, typename DropRow>
-kit::KitPoint PeelToCentre(int l, int t, int r, int b, int l0, const std::vector<int>& columnCount,
-                           CountRow&& countRow, DropRow&& dropRow) {
+kit::KitPoint PeelToCentre(int l, int t, int r, int b, int l0, const std::vector<int>& columnCount, CountRow&& countRow,
+                           DropRow&& dropRow) {
   while (r - l > 1 && b - t > 1) {
     const int nl = columnCount[static_cast<std::size_t>(l - l0)];
     const int nr = columnCount[static_cast<std::size_t>(r - l0)];
@@ -251,16 +246,14 @@ kit::KitPoint PeelToCentre(int l, int t, int r, int b, int l0, const std::vector
 
 }  // namespace
 
-kit::KitPoint PieceLabelPoint(const std::uint8_t* map, std::size_t mapRowBytes, int width,
-                              int height, int id, int l, int t, int r, int b) {
+kit::KitPoint PieceLabelPoint(const std::uint8_t* map, std::size_t mapRowBytes, int width, int height, int id, int l,
+                              int t, int r, int b) {
   l = std::max(l, 0);
   t = std::max(t, 0);
   r = std::min(r, width - 1);
   b = std::min(b, height - 1);
   if (r - l <= 1 || b - t <= 1) return {(l + r) / 2, (t + b) / 2};
-  auto row = [&](int y) {
-    return map + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(mapRowBytes);
-  };
+  auto row = [&](int y) { return map + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(mapRowBytes); };
   auto countRow = [&](int y, int x0, int x1) {
     const std::uint8_t* p = row(y);
     int n = 0;
@@ -326,8 +319,8 @@ kit::KitPoint PieceLabelPointOfRuns(const std::vector<FillRun>& runs, int l, int
   return PeelToCentre(l, t, r, b, l0, columnCount, countRow, dropRow);
 }
 
-void BuildMapRows(const std::uint8_t* colored, std::size_t coloredRowBytes, std::uint8_t* map,
-                  std::size_t mapRowBytes, int width, int height) {
+void BuildMapRows(const std::uint8_t* colored, std::size_t coloredRowBytes, std::uint8_t* map, std::size_t mapRowBytes,
+                  int width, int height) {
   if (width <= 0 || height <= 0) return;
   // Unpadded rows are one stretch of pixels. A map beyond the caches (60 MB for a scan) is
   // written around them, which saves reading it in first: 5.4 ms against 6.2 for the scan

@@ -32,8 +32,7 @@ struct FillImages {
 
 // Views of the document's images; false when any is missing, not 24-bit, or when the map and
 // the coloured image differ in size.
-bool MakeFillImages(CRasterImage& map, CRasterImage& colored, const CRasterImage& texture,
-                    FillImages& out);
+bool MakeFillImages(CRasterImage& map, CRasterImage& colored, const CRasterImage& texture, FillImages& out);
 
 struct FillResult {
   int pixelCount = 0;
@@ -66,16 +65,15 @@ void EraseRegion(const FillImages& images, int id, int left, int top, int right,
 // Label point of the piece `id` inside its inclusive bounds (clipped to the map): the box
 // peels, one pixel at a time, the edges that hold fewest of the piece's pixels until it is at
 // most two pixels wide or high; the point is the box's centre.
-kit::KitPoint PieceLabelPoint(const std::uint8_t* map, std::size_t mapRowBytes, int width,
-                              int height, int id, int left, int top, int right, int bottom);
+kit::KitPoint PieceLabelPoint(const std::uint8_t* map, std::size_t mapRowBytes, int width, int height, int id, int left,
+                              int top, int right, int bottom);
 
 // The same label point for a piece given as the runs of its pixels (as a fill reports them),
 // with its bounds: equal to PieceLabelPoint on a map where those pixels, and no others, carry
 // the id. It reads only the runs, so a large piece with a large box (the paper round a
 // pattern) costs little beyond its fill.
-kit::KitPoint PieceLabelPointOfRuns(const std::vector<FillRun>& runs, int left, int top, int right,
-                                    int bottom);
+kit::KitPoint PieceLabelPointOfRuns(const std::vector<FillRun>& runs, int left, int top, int right, int bottom);
 
 // Map pixel (grey, 0, 0) for each pixel of a 24-bit image of the same size.
-void BuildMapRows(const std::uint8_t* colored, std::size_t coloredRowBytes, std::uint8_t* map,
-                  std::size_t mapRowBytes, int width, int height);
+void BuildMapRows(const std::uint8_t* colored, std::size_t coloredRowBytes, std::uint8_t* map, std::size_t mapRowBytes,
+                  int width, int height);

@@ -33,8 +33,7 @@ __attribute__((target("avx2"))) inline __m256i ThreeByteSums(const std::uint8_t*
 // shuffling between pixel and channel order at all. 32 pixels (96 bytes) a round; the
 // loads reach 2 bytes past the round, so the last pixels are left to the caller.
 template <bool kStream>
-__attribute__((target("avx2"))) std::size_t MapPixelsVector(const std::uint8_t* rgb, std::size_t n,
-                                                             std::uint8_t* map) {
+__attribute__((target("avx2"))) std::size_t MapPixelsVector(const std::uint8_t* rgb, std::size_t n, std::uint8_t* map) {
   alignas(32) static constexpr std::uint8_t kKeep[96] = {
       0xff, 0, 0, 0xff, 0, 0, 0xff, 0, 0, 0xff, 0, 0, 0xff, 0, 0, 0xff, 0, 0, 0xff, 0, 0, 0xff, 0, 0,
       0xff, 0, 0, 0xff, 0, 0, 0xff, 0, 0, 0xff, 0, 0, 0xff, 0, 0, 0xff, 0, 0, 0xff, 0, 0, 0xff, 0, 0,

@@ -35,7 +35,7 @@ void InkBits::Clear() {
 namespace {
 // Bits j-1, j, j+1 of a row, as bits 0, 1, 2.
 unsigned ThreeAround(const std::uint64_t* row, int j) {
-  const int p = j - 1;  // may be -1: the guard word before the row holds paper
+  const int p = j - 1;   // may be -1: the guard word before the row holds paper
   const int q = p >> 6;  // arithmetic shift: -1 for p = -1
   const int off = p & 63;
   std::uint64_t v = row[q] >> off;

@@ -129,8 +129,10 @@ int NotchPass(InkBits& t, InkBits& marks, int n) {
       if (centre == 0) continue;
       const std::uint64_t paperAbove = ~up[w] & ~markUp[w];
       const std::uint64_t paperBelow = ~dn[w];
-      const std::uint64_t notchUp = paperAbove & InkAcross(dn + w, 2) & InkAcross(dn2 + w, 1) & Shifted(up + w, 2) & Shifted(up + w, -2);
-      const std::uint64_t notchDown = paperBelow & InkAcross(up + w, 2) & InkAcross(up2 + w, 1) & Shifted(dn + w, 2) & Shifted(dn + w, -2);
+      const std::uint64_t notchUp =
+          paperAbove & InkAcross(dn + w, 2) & InkAcross(dn2 + w, 1) & Shifted(up + w, 2) & Shifted(up + w, -2);
+      const std::uint64_t notchDown =
+          paperBelow & InkAcross(up + w, 2) & InkAcross(up2 + w, 1) & Shifted(dn + w, 2) & Shifted(dn + w, -2);
       std::uint64_t candidates = centre & (notchUp | notchDown);
       while (candidates) {
         const int b = std::countr_zero(candidates);
@@ -148,7 +150,8 @@ int NotchPass(InkBits& t, InkBits& marks, int n) {
   }
   // Cells taken in this pass become plain paper: they are already out of the ink plane.
   if (taken) {
-    for (int i = 2; i <= rows - 3; ++i) std::memset(marks.Row(i), 0, sizeof(std::uint64_t) * static_cast<std::size_t>(words));
+    for (int i = 2; i <= rows - 3; ++i)
+      std::memset(marks.Row(i), 0, sizeof(std::uint64_t) * static_cast<std::size_t>(words));
   }
   return taken;
 }
@@ -207,7 +210,8 @@ bool MatchNotchTemplates(const InkBits& t, const InkBits& marks, int i, int j, i
     if (k % 5 + 1 > n) continue;
     const NotchTemplate& tp = kNotchTemplates[static_cast<std::size_t>(k)];
     bool match = true;
-    for (int r = 0; r < 5 && match; ++r) match = (ink[r] & tp.ink[r]) == tp.ink[r] && (paper[r] & tp.paper[r]) == tp.paper[r];
+    for (int r = 0; r < 5 && match; ++r)
+      match = (ink[r] & tp.ink[r]) == tp.ink[r] && (paper[r] & tp.paper[r]) == tp.paper[r];
     if (match) return true;
   }
   return false;
@@ -254,8 +258,12 @@ inline std::uint64_t ZhangSuenVerdict(std::uint64_t c, const std::uint64_t x[8],
 constexpr std::uint64_t kCol0 = 0x0101010101010101ull;
 constexpr std::uint64_t kCol7 = 0x8080808080808080ull;
 
-inline std::uint64_t BlockEast(std::uint64_t x, std::uint64_t east) { return ((x >> 1) & ~kCol7) | ((east << 7) & kCol7); }
-inline std::uint64_t BlockWest(std::uint64_t x, std::uint64_t west) { return ((x << 1) & ~kCol0) | ((west >> 7) & kCol0); }
+inline std::uint64_t BlockEast(std::uint64_t x, std::uint64_t east) {
+  return ((x >> 1) & ~kCol7) | ((east << 7) & kCol7);
+}
+inline std::uint64_t BlockWest(std::uint64_t x, std::uint64_t west) {
+  return ((x << 1) & ~kCol0) | ((west >> 7) & kCol0);
+}
 inline std::uint64_t BlockNorth(std::uint64_t x, std::uint64_t north) { return (x << 8) | (north >> 56); }
 inline std::uint64_t BlockSouth(std::uint64_t x, std::uint64_t south) { return (x >> 8) | (south << 56); }
 
@@ -332,7 +340,7 @@ std::uint64_t ZhangSuenMarks(const std::uint64_t* row, std::ptrdiff_t stride, bo
 
 void RemoveStaircaseCells(InkBits& t, std::uint64_t* rowScratch) {
   const int rows = t.Rows(), words = t.WordsPerRow();
-  std::uint64_t* prev = rowScratch;                                  // row i-1 as it was, with guards
+  std::uint64_t* prev = rowScratch;  // row i-1 as it was, with guards
   std::uint64_t* marks = rowScratch + static_cast<std::ptrdiff_t>(words) + 2;
   std::memset(prev, 0, sizeof(std::uint64_t) * (static_cast<std::size_t>(words) + 2));
   for (int i = 1; i <= rows - 2; ++i) {
@@ -410,7 +418,7 @@ bool ThinZhangSuen(InkBits& t, int* iterations) {
     std::size_t count = 0;
     std::uint32_t* const stamp = stamps.data;
     std::uint32_t* const list = candidates.data;
-    auto add = [b, stamp, list, next, &count](std::size_t id) __attribute__((always_inline)) {
+    auto add = [ b, stamp, list, next, &count ](std::size_t id) __attribute__((always_inline)) {
       if (b[id] == 0 || stamp[id] == next) return;
       stamp[id] = next;
       list[count++] = static_cast<std::uint32_t>(id);

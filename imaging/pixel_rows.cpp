@@ -24,8 +24,9 @@ KORVALIS_CLONES void SumAtLeast(const std::uint8_t* rgb, std::size_t w, unsigned
   // Sums fit 16 bits; saying so lets the vectoriser use 16-bit lanes (about 15 % faster).
   const std::uint16_t lim = static_cast<std::uint16_t>(limit > 0xffff ? 0xffff : limit);
   for (std::size_t x = 0; x < w; ++x) {
-    const auto s = static_cast<std::uint16_t>(static_cast<std::uint16_t>(rgb[3 * x]) + static_cast<std::uint16_t>(rgb[3 * x + 1]) +
-                                              static_cast<std::uint16_t>(rgb[3 * x + 2]));
+    const auto s =
+        static_cast<std::uint16_t>(static_cast<std::uint16_t>(rgb[3 * x]) + static_cast<std::uint16_t>(rgb[3 * x + 1]) +
+                                   static_cast<std::uint16_t>(rgb[3 * x + 2]));
     out[x] = s >= lim ? 1 : 0;
   }
 }
@@ -192,8 +193,8 @@ void CountGreyLevels(const std::uint8_t* rgb, std::size_t pixels, std::uint64_t 
   }
 }
 
-void ClassifyRow(const std::uint8_t* rgb, std::size_t pixels, unsigned limit, const std::uint8_t colour[3], std::uint64_t* below,
-                 std::uint64_t* same, std::uint64_t* white) {
+void ClassifyRow(const std::uint8_t* rgb, std::size_t pixels, unsigned limit, const std::uint8_t colour[3],
+                 std::uint64_t* below, std::uint64_t* same, std::uint64_t* white) {
   const std::size_t done = Vector() ? simd::ClassifyPixels(rgb, pixels, limit, colour, below, same, white) : 0;
   for (std::size_t k0 = done; k0 < pixels; k0 += 64) {
     const std::size_t n = pixels - k0 < 64 ? pixels - k0 : 64;

@@ -53,8 +53,8 @@ void CountGreyLevels(const std::uint8_t* rgb, std::size_t pixels, std::uint64_t 
 // Bit k of below[k / 64] is set where pixel k has R + G + B < limit, of same[k / 64]
 // where it is exactly colour (R, G, B), of white[k / 64] where it is (255, 255, 255).
 // Writes (pixels + 63) / 64 words to each; the unused bits of the last word are 0.
-void ClassifyRow(const std::uint8_t* rgb, std::size_t pixels, unsigned limit, const std::uint8_t colour[3], std::uint64_t* below,
-                 std::uint64_t* same, std::uint64_t* white);
+void ClassifyRow(const std::uint8_t* rgb, std::size_t pixels, unsigned limit, const std::uint8_t colour[3],
+                 std::uint64_t* below, std::uint64_t* same, std::uint64_t* white);
 
 // Pixel k becomes colour where bit k of bits[k / 64] is set; the others keep their bytes.
 void PaintRow(std::uint8_t* rgb, std::size_t pixels, const std::uint64_t* bits, const std::uint8_t colour[3]);

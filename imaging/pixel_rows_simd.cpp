@@ -30,7 +30,8 @@ bool Avx2Available() {
 bool Avx512Available() {
   static const bool available = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
   }();
   return available;
 }
@@ -40,11 +41,11 @@ namespace {
 #define AVX2_FN __attribute__((target("avx2")))
 
 struct Tables {
-  alignas(32) std::uint8_t part[3][32];     // part[r][j] = 0xff where j % 3 == r
-  alignas(32) std::uint8_t gather[3][32];   // channel c of pixel p is at (3p + c) % 16
-  alignas(32) std::uint8_t expand[3][32];   // vector v, byte j belongs to pixel (16v + j) / 3
-  alignas(32) std::uint8_t bitByte[32];     // byte of a 32-bit mask holding pixel j's bit
-  alignas(32) std::uint8_t bitSelect[32];   // that bit
+  alignas(32) std::uint8_t part[3][32];    // part[r][j] = 0xff where j % 3 == r
+  alignas(32) std::uint8_t gather[3][32];  // channel c of pixel p is at (3p + c) % 16
+  alignas(32) std::uint8_t expand[3][32];  // vector v, byte j belongs to pixel (16v + j) / 3
+  alignas(32) std::uint8_t bitByte[32];    // byte of a 32-bit mask holding pixel j's bit
+  alignas(32) std::uint8_t bitSelect[32];  // that bit
 };
 
 constexpr Tables MakeTables() {
@@ -65,7 +66,9 @@ constexpr Tables MakeTables() {
 
 constexpr Tables kTables = MakeTables();
 
-AVX2_FN inline __m256i Load(const std::uint8_t* table) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(table)); }
+AVX2_FN inline __m256i Load(const std::uint8_t* table) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
+}
 
 // Vector v of a 96-byte block: bytes 16v.. of the first 48 in the low lane, of the second 48 in the high.
 AVX2_FN inline __m256i LoadPart(const std::uint8_t* p, int v) {
@@ -121,7 +124,8 @@ AVX2_FN inline __m256i AtLeast(const Channels& ch, unsigned limit) {
   Sums(ch, &even, &odd);
   const __m256i below = _mm256_set1_epi16(static_cast<short>(static_cast<int>(limit) - 1));
   const __m256i e = _mm256_cmpgt_epi16(even, below), o = _mm256_cmpgt_epi16(odd, below);
-  return _mm256_or_si256(_mm256_and_si256(e, _mm256_set1_epi16(0x00ff)), _mm256_and_si256(o, _mm256_set1_epi16(static_cast<short>(0xff00))));
+  return _mm256_or_si256(_mm256_and_si256(e, _mm256_set1_epi16(0x00ff)),
+                         _mm256_and_si256(o, _mm256_set1_epi16(static_cast<short>(0xff00))));
 }
 
 // 0xff per pixel whose bit of `bits` is set.
@@ -178,7 +182,8 @@ AVX2_FN std::size_t ThresholdPixelsImpl(std::uint8_t* rgb, std::size_t pixels, u
 
 AVX2_FN std::size_t GreyLevelsImpl(const std::uint8_t* rgb, std::size_t pixels, std::uint8_t* out) {
   std::size_t k = 0;
-  for (; k + 32 <= pixels; k += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), Levels(Gather(rgb + 3 * k)));
+  for (; k + 32 <= pixels; k += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), Levels(Gather(rgb + 3 * k)));
   return k;
 }
 
@@ -196,7 +201,8 @@ inline void CountPairs(const std::uint8_t* grey, std::size_t count, std::uint32_
   }
 }
 
-AVX2_FN std::size_t CountGreyPairsImpl(const std::uint8_t* rgb, std::size_t pixels, std::uint32_t* pairs, std::uint64_t* levels) {
+AVX2_FN std::size_t CountGreyPairsImpl(const std::uint8_t* rgb, std::size_t pixels, std::uint32_t* pairs,
+                                       std::uint64_t* levels) {
   alignas(64) std::uint8_t grey[kLevelChunk];
   std::size_t filled = 0, k = 0;
   for (; k + 32 <= pixels; k += 32) {
@@ -246,7 +252,8 @@ constexpr Permutes kPermutes = MakePermutes();
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-AVX512_FN std::size_t CountGreyPairs512(const std::uint8_t* rgb, std::size_t pixels, std::uint32_t* pairs, std::uint64_t* levels) {
+AVX512_FN std::size_t CountGreyPairs512(const std::uint8_t* rgb, std::size_t pixels, std::uint32_t* pairs,
+                                        std::uint64_t* levels) {
   const __m512i third = _mm512_set1_epi16(static_cast<short>(0xaaab));
   const __m512i low = _mm512_set1_epi16(0x00ff);
   __m512i first[3], second[3];
@@ -258,7 +265,8 @@ AVX512_FN std::size_t CountGreyPairs512(const std::uint8_t* rgb, std::size_t pix
   std::size_t filled = 0, k = 0;
   for (; k + 64 <= pixels; k += 64) {
     const std::uint8_t* p = rgb + 3 * k;
-    for (int line = 0; line < 3; ++line) _mm_prefetch(reinterpret_cast<const char*>(p + kCountPrefetchAhead + 64 * line), _MM_HINT_T0);
+    for (int line = 0; line < 3; ++line)
+      _mm_prefetch(reinterpret_cast<const char*>(p + kCountPrefetchAhead + 64 * line), _MM_HINT_T0);
     const __m512i a = _mm512_loadu_si512(p), b = _mm512_loadu_si512(p + 64), c = _mm512_loadu_si512(p + 128);
     __m512i even = _mm512_setzero_si512(), odd = _mm512_setzero_si512();
     for (int ch = 0; ch < 3; ++ch) {
@@ -288,8 +296,9 @@ AVX512_FN std::size_t CountGreyPairs512(const std::uint8_t* rgb, std::size_t pix
 #pragma GCC diagnostic pop
 #endif
 
-AVX2_FN std::size_t ClassifyPixelsImpl(const std::uint8_t* rgb, std::size_t pixels, unsigned limit, const std::uint8_t colour[3],
-                                       std::uint64_t* below, std::uint64_t* same, std::uint64_t* white) {
+AVX2_FN std::size_t ClassifyPixelsImpl(const std::uint8_t* rgb, std::size_t pixels, unsigned limit,
+                                       const std::uint8_t colour[3], std::uint64_t* below, std::uint64_t* same,
+                                       std::uint64_t* white) {
   const __m256i c0 = _mm256_set1_epi8(static_cast<char>(colour[0]));
   const __m256i c1 = _mm256_set1_epi8(static_cast<char>(colour[1]));
   const __m256i c2 = _mm256_set1_epi8(static_cast<char>(colour[2]));
@@ -318,7 +327,8 @@ AVX2_FN std::size_t ClassifyPixelsImpl(const std::uint8_t* rgb, std::size_t pixe
         eq = _mm256_and_si256(eq, _mm256_cmpeq_epi8(ch.c[1], c1));
         eq = _mm256_and_si256(eq, _mm256_cmpeq_epi8(ch.c[2], c2));
         hs = static_cast<std::uint32_t>(_mm256_movemask_epi8(eq));
-        hw = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(_mm256_and_si256(ch.c[0], ch.c[1]), ch.c[2]), ones)));
+        hw = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_and_si256(ch.c[0], ch.c[1]), ch.c[2]), ones)));
       }
       b |= static_cast<std::uint64_t>(hb) << (32 * half);
       s |= static_cast<std::uint64_t>(hs) << (32 * half);
@@ -331,7 +341,8 @@ AVX2_FN std::size_t ClassifyPixelsImpl(const std::uint8_t* rgb, std::size_t pixe
   return k;
 }
 
-AVX2_FN std::size_t PaintPixelsImpl(std::uint8_t* rgb, std::size_t pixels, const std::uint64_t* bits, const std::uint8_t colour[3]) {
+AVX2_FN std::size_t PaintPixelsImpl(std::uint8_t* rgb, std::size_t pixels, const std::uint64_t* bits,
+                                    const std::uint8_t colour[3]) {
   // Byte j of vector v is channel (16v + j) % 3.
   alignas(32) std::uint8_t pattern[3][32];
   for (int v = 0; v < 3; ++v)
@@ -359,8 +370,11 @@ AVX2_FN std::size_t PaintPixelsImpl(std::uint8_t* rgb, std::size_t pixels, const
 std::size_t ThresholdPixels(std::uint8_t* rgb, std::size_t pixels, unsigned limit) {
   return ThresholdPixelsImpl(rgb, pixels, limit > 766 ? 766 : limit);
 }
-std::size_t GreyLevels(const std::uint8_t* rgb, std::size_t pixels, std::uint8_t* out) { return GreyLevelsImpl(rgb, pixels, out); }
-std::size_t CountGreyPairs(const std::uint8_t* rgb, std::size_t pixels, std::uint32_t* pairs, std::uint64_t* levels, bool wide) {
+std::size_t GreyLevels(const std::uint8_t* rgb, std::size_t pixels, std::uint8_t* out) {
+  return GreyLevelsImpl(rgb, pixels, out);
+}
+std::size_t CountGreyPairs(const std::uint8_t* rgb, std::size_t pixels, std::uint32_t* pairs, std::uint64_t* levels,
+                           bool wide) {
   if (wide && Avx512Available()) {
     const std::size_t done = CountGreyPairs512(rgb, pixels, pairs, levels);
     return done + CountGreyPairsImpl(rgb + 3 * done, pixels - done, pairs, levels);
@@ -371,7 +385,8 @@ std::size_t ClassifyPixels(const std::uint8_t* rgb, std::size_t pixels, unsigned
                            std::uint64_t* below, std::uint64_t* same, std::uint64_t* white) {
   return ClassifyPixelsImpl(rgb, pixels, limit > 766 ? 766 : limit, colour, below, same, white);
 }
-std::size_t PaintPixels(std::uint8_t* rgb, std::size_t pixels, const std::uint64_t* bits, const std::uint8_t colour[3]) {
+std::size_t PaintPixels(std::uint8_t* rgb, std::size_t pixels, const std::uint64_t* bits,
+                        const std::uint8_t colour[3]) {
   return PaintPixelsImpl(rgb, pixels, bits, colour);
 }
 
@@ -382,7 +397,8 @@ bool Avx512Available() { return false; }
 std::size_t ThresholdPixels(std::uint8_t*, std::size_t, unsigned) { return 0; }
 std::size_t GreyLevels(const std::uint8_t*, std::size_t, std::uint8_t*) { return 0; }
 std::size_t CountGreyPairs(const std::uint8_t*, std::size_t, std::uint32_t*, std::uint64_t*, bool) { return 0; }
-std::size_t ClassifyPixels(const std::uint8_t*, std::size_t, unsigned, const std::uint8_t*, std::uint64_t*, std::uint64_t*, std::uint64_t*) {
+std::size_t ClassifyPixels(const std::uint8_t*, std::size_t, unsigned, const std::uint8_t*, std::uint64_t*,
+                           std::uint64_t*, std::uint64_t*) {
   return 0;
 }
 std::size_t PaintPixels(std::uint8_t*, std::size_t, const std::uint64_t*, const std::uint8_t*) { return 0; }

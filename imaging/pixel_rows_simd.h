@@ -19,7 +19,8 @@ std::size_t GreyLevels(const std::uint8_t* rgb, std::size_t pixels, std::uint8_t
 // for pixels 2i, 2i + 1, or levels[g] += 32 when a block is all one level g. A count of
 // `pairs` grows by at most pixels / 2. `wide`: 64 pixels at a time with AVX-512 where the
 // processor has it.
-std::size_t CountGreyPairs(const std::uint8_t* rgb, std::size_t pixels, std::uint32_t* pairs, std::uint64_t* levels, bool wide);
+std::size_t CountGreyPairs(const std::uint8_t* rgb, std::size_t pixels, std::uint32_t* pairs, std::uint64_t* levels,
+                           bool wide);
 
 // For each whole 64 pixels: bit k of below[word] is set where pixel 64 word + k has
 // R + G + B < limit, of same[word] where it is exactly colour (R, G, B), of white[word]

@@ -26,9 +26,7 @@ void CRasterImage::Free() {
   m_paletteCount = 0;
 }
 
-unsigned CRasterImage::GetRowBytes() const {
-  return static_cast<unsigned>(kit::RowBytesFor(m_width, m_bits));
-}
+unsigned CRasterImage::GetRowBytes() const { return static_cast<unsigned>(kit::RowBytesFor(m_width, m_bits)); }
 
 unsigned CRasterImage::CalcImageSize(unsigned width, unsigned height, int bits) {
   std::uint64_t bytes = 0;

@@ -69,7 +69,8 @@ public:
 
   [[nodiscard]] int Create(unsigned width, unsigned height, int bits);
   [[nodiscard]] int Create(kit::KitSize size, int bits) {
-    return Create(static_cast<unsigned>(size.cx < 0 ? 0 : size.cx), static_cast<unsigned>(size.cy < 0 ? 0 : size.cy), bits);
+    return Create(static_cast<unsigned>(size.cx < 0 ? 0 : size.cx), static_cast<unsigned>(size.cy < 0 ? 0 : size.cy),
+                  bits);
   }
   // Moves src's pixels and description into this image, leaving src empty. 5 when src has
   // no pixels: this image is then empty too.
@@ -85,7 +86,8 @@ public:
   // Unchecked 24-bit pixel access; the caller keeps x and y inside the image.
   std::uint32_t GetPixel24(unsigned x, unsigned y) const {
     const std::uint8_t* p = ActiveBuffer() + static_cast<std::size_t>(y) * GetRowBytes() + 3u * x;
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16);
   }
   void SetPixel(kit::ColorRef colour, unsigned x, unsigned y) {
     std::uint8_t* p = ActiveBuffer() + static_cast<std::size_t>(y) * GetRowBytes() + 3u * x;
@@ -130,7 +132,8 @@ public:
   [[nodiscard]] int Resize(kit::KitSize size, int mode);
   [[nodiscard]] int ResizeFrom(const CRasterImage& src, unsigned width, unsigned height, int mode);
   [[nodiscard]] int ResizeFrom(const CRasterImage& src, kit::KitSize size, int mode) {
-    return ResizeFrom(src, static_cast<unsigned>(size.cx < 0 ? 0 : size.cx), static_cast<unsigned>(size.cy < 0 ? 0 : size.cy), mode);
+    return ResizeFrom(src, static_cast<unsigned>(size.cx < 0 ? 0 : size.cx),
+                      static_cast<unsigned>(size.cy < 0 ? 0 : size.cy), mode);
   }
   // Fails only on an image without pixels (or of an unknown depth).
   int Fill(kit::ColorRef colour);

@@ -78,8 +78,8 @@ int CRasterImage::ConvertTo8Bit(CRasterImage& target) const {
         return kit::GetLastKitError();
     const int count = m_paletteCount < 0 ? 0 : (m_paletteCount > 256 ? 256 : m_paletteCount);
     std::memcpy(result.m_palette, m_palette, sizeof(kit::PaletteEntry) * static_cast<std::size_t>(count));
-  } else if (!kit::ReduceRgbTo8Bit(GetBits(), m_width, m_height, GetRowBytes(), result.GetBits(),
-                                   result.GetRowBytes(), 256, result.m_palette, 1, 20, 0)) {
+  } else if (!kit::ReduceRgbTo8Bit(GetBits(), m_width, m_height, GetRowBytes(), result.GetBits(), result.GetRowBytes(),
+                                   256, result.m_palette, 1, 20, 0)) {
     return kit::GetLastKitError();
   }
   result.m_paletteCount = 256;

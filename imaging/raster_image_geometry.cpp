@@ -32,8 +32,7 @@ bool ResampleByMode(const CRasterImage& src, CRasterImage& dst, int mode) {
                            : kit::ShrinkAreaAverage(s, sw, sh, srb, d, dw, dh, drb, 3, 1);
         case kResizeNearest: return kit::ResizeNearest(s, sw, sh, srb, d, dw, dh, drb, 3);
         case kResizeLanczos: return kit::ResampleFiltered(s, sw, sh, srb, d, dw, dh, drb, 3, kit::kKernelLanczos3);
-        case kResizeCatmullRom:
-          return kit::ResampleFiltered(s, sw, sh, srb, d, dw, dh, drb, 3, kit::kKernelCatmullRom);
+        case kResizeCatmullRom: return kit::ResampleFiltered(s, sw, sh, srb, d, dw, dh, drb, 3, kit::kKernelCatmullRom);
         case kResizeMitchell: return kit::ResampleFiltered(s, sw, sh, srb, d, dw, dh, drb, 3, kit::kKernelMitchell);
         default: return kit::ResizeBilinear(s, sw, sh, srb, d, dw, dh, drb, 3);
       }
@@ -49,9 +48,7 @@ bool ResampleByMode(const CRasterImage& src, CRasterImage& dst, int mode) {
         return kit::Shrink1BitThreshold(s, sw, sh, srb, d, dw, dh, drb, zeros > ones ? 64 : 192, 0);
       }
       return kit::Resize1Bit(s, sw, sh, srb, d, dw, dh, drb);
-    default:
-      kit::SetLastKitError(kit::kErrUnsupported, "unsupported depth");
-      return false;
+    default: kit::SetLastKitError(kit::kErrUnsupported, "unsupported depth"); return false;
   }
 }
 
@@ -94,9 +91,7 @@ int CRasterImage::Fill(kit::ColorRef colour) {
   const kit::KitRect all{0, 0, static_cast<int>(m_width), static_cast<int>(m_height)};
   bool ok = true;
   switch (m_bits) {
-    case 24:
-      ok = kit::FillImageRect(GetBits(), m_width, m_height, 3, GetRowBytes(), all, colour, 0);
-      break;
+    case 24: ok = kit::FillImageRect(GetBits(), m_width, m_height, 3, GetRowBytes(), all, colour, 0); break;
     case 8: {
       // Without a palette there is nothing to match: entry 0 it is.
       int index = 0;
@@ -104,14 +99,12 @@ int CRasterImage::Fill(kit::ColorRef colour) {
         index = kit::FindNearestPaletteIndex(matcher, kit::RedOf(colour), kit::GreenOf(colour), kit::BlueOf(colour));
         kit::DestroyColorMatcher(matcher);
       }
-      ok = kit::FillImageRect(GetBits(), m_width, m_height, 1, GetRowBytes(), all, static_cast<std::uint32_t>(index), 0);
+      ok =
+          kit::FillImageRect(GetBits(), m_width, m_height, 1, GetRowBytes(), all, static_cast<std::uint32_t>(index), 0);
       break;
     }
-    case 1:
-      ok = kit::FillImageRect1Bit(GetBits(), m_width, m_height, GetRowBytes(), all, colour);
-      break;
-    default:
-      break;
+    case 1: ok = kit::FillImageRect1Bit(GetBits(), m_width, m_height, GetRowBytes(), all, colour); break;
+    default: break;
   }
   return ok ? kStatusOk : kit::GetLastKitError();
 }
@@ -181,14 +174,14 @@ int CRasterImage::Crop(kit::KitRect rect) {
     return kit::GetLastKitError();
   }
   CRasterImage result;
-  const int rc = result.Create(static_cast<unsigned>(cut.right - cut.left), static_cast<unsigned>(cut.bottom - cut.top),
-                               m_bits);
+  const int rc =
+      result.Create(static_cast<unsigned>(cut.right - cut.left), static_cast<unsigned>(cut.bottom - cut.top), m_bits);
   if (rc != kStatusOk) return rc;
   result.CopyPalette(*this);
-  const bool ok = m_bits == 1
-                      ? kit::Crop1Bit(GetBits(), m_width, m_height, GetRowBytes(), result.GetBits(), result.GetRowBytes(), cut)
-                      : kit::CropImage(GetBits(), m_width, m_height, GetRowBytes(), result.GetBits(), result.GetRowBytes(),
-                                       cut, m_bits / 8);
+  const bool ok = m_bits == 1 ? kit::Crop1Bit(GetBits(), m_width, m_height, GetRowBytes(), result.GetBits(),
+                                              result.GetRowBytes(), cut)
+                              : kit::CropImage(GetBits(), m_width, m_height, GetRowBytes(), result.GetBits(),
+                                               result.GetRowBytes(), cut, m_bits / 8);
   if (!ok) return kit::GetLastKitError();
   return TakeOver(result);
 }

@@ -130,7 +130,8 @@ void CRasterImage::Outline(const CRasterImage& src) {
     imaging::BlackFlags(in + (y + 1) * stride, w, dn);
     mask[0] = 255;
     for (std::size_t x = 1; x + 1 < w; ++x)
-      mask[x] = static_cast<std::uint8_t>(255u * (up[x - 1] & up[x] & up[x + 1] & mid[x - 1] & mid[x + 1] & dn[x - 1] & dn[x] & dn[x + 1]));
+      mask[x] = static_cast<std::uint8_t>(
+          255u * (up[x - 1] & up[x] & up[x + 1] & mid[x - 1] & mid[x + 1] & dn[x - 1] & dn[x] & dn[x + 1]));
     mask[w - 1] = 255;
     imaging::OrMask(in + y * stride, mask.data(), w, row);
   }
@@ -149,8 +150,9 @@ void CRasterImage::FindEdges(const CRasterImage& src) {
   double kernel[25];
   for (double& k : kernel) k = -1.0;
   kernel[12] = 24.0;
-  (void)kit::ConvolveImage(src.GetBits(), src.m_width, src.m_height, 3, RowStride(src), result.GetBits(), RowStride(result),
-                           kernel, 5, 5, 1.0, kit::kConvolveRed | kit::kConvolveGreen | kit::kConvolveBlue | kit::kConvolveStore);
+  (void)kit::ConvolveImage(src.GetBits(), src.m_width, src.m_height, 3, RowStride(src), result.GetBits(),
+                           RowStride(result), kernel, 5, 5, 1.0,
+                           kit::kConvolveRed | kit::kConvolveGreen | kit::kConvolveBlue | kit::kConvolveStore);
   std::uint8_t* p = result.GetBits();
   const std::size_t pixels = static_cast<std::size_t>(result.m_width) * result.m_height;
   for (std::size_t k = 0; k < pixels; ++k, p += 3) {

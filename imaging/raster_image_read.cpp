@@ -169,9 +169,17 @@ constexpr FormatReader kReaders[] = {
     {.type = kFileTypePsd, .read = ReadPsdPixels},
     {.type = kFileTypePsd8, .read = ReadPsdPixels, .bits = 8, .readPalette = kit::GetPsdPalette},
     {.type = kFileTypeTiff, .read = ReadTiffPixels, .paged = true, .squarePixels = true},
-    {.type = kFileTypeTiff8, .read = ReadTiffPixels, .bits = 8, .paletteCount = 256, .paged = true,
+    {.type = kFileTypeTiff8,
+     .read = ReadTiffPixels,
+     .bits = 8,
+     .paletteCount = 256,
+     .paged = true,
      .squarePixels = true},
-    {.type = kFileTypeTiff1, .read = ReadTiffPixels, .bits = 1, .paletteCount = 2, .setPalette = SetWhiteBlack,
+    {.type = kFileTypeTiff1,
+     .read = ReadTiffPixels,
+     .bits = 1,
+     .paletteCount = 2,
+     .setPalette = SetWhiteBlack,
      .paged = true},
     {.type = kFileTypeWbmp, .read = ReadWbmpPixels, .bits = 8, .paletteCount = 2},
     {.type = kFileTypeGif, .read = ReadGifPixels, .bits = 8, .paletteCount = 256},
@@ -246,10 +254,10 @@ int ImageTypeFromExtension(const std::string& fileName) {
     const char* ext;
     int type;
   } kTable[] = {
-      {".bmp", kFileTypeBmp}, {".wbmp", kFileTypeWbmp}, {".wbm", kFileTypeWbmp}, {".tga", kFileTypeTga},
-      {".jpeg", kFileTypeJpeg}, {".jpg", kFileTypeJpeg}, {".tif", kFileTypeTiff}, {".tiff", kFileTypeTiff},
-      {".pcx", kFileTypePcx}, {".gif", kFileTypeGif}, {".png", kFileTypePng}, {".wmf", kFileTypeWmf},
-      {".emf", kFileTypeEmf}, {".psd", kFileTypePsd},
+      {".bmp", kFileTypeBmp},   {".wbmp", kFileTypeWbmp}, {".wbm", kFileTypeWbmp}, {".tga", kFileTypeTga},
+      {".jpeg", kFileTypeJpeg}, {".jpg", kFileTypeJpeg},  {".tif", kFileTypeTiff}, {".tiff", kFileTypeTiff},
+      {".pcx", kFileTypePcx},   {".gif", kFileTypeGif},   {".png", kFileTypePng},  {".wmf", kFileTypeWmf},
+      {".emf", kFileTypeEmf},   {".psd", kFileTypePsd},
   };
   for (const auto& entry : kTable)
     if (ext == entry.ext) return entry.type;
@@ -293,20 +301,14 @@ int ClassifyImageSource(kit::Source* source, const std::string& path) {
       return kFileTypeTga;
     case kFileTypePsd: {
       int mode = -1;
-      if (kit::GetPsdDimensions(source, &w, &h, &mode) &&
-          (mode == kit::kPsdBitmap || mode == kit::kPsdGrayscale || mode == kit::kPsdIndexed ||
-           mode == kit::kPsdDuotone))
+      if (kit::GetPsdDimensions(source, &w, &h, &mode) && (mode == kit::kPsdBitmap || mode == kit::kPsdGrayscale ||
+                                                           mode == kit::kPsdIndexed || mode == kit::kPsdDuotone))
         return kFileTypePsd8;
       return kFileTypePsd;
     }
-    case kFileTypeWbmp:
-      (void)kit::GetWbmpDimensions(source, &w, &h);
-      return type;
-    case kFileTypeGif:
-      (void)kit::GetGifDimensions(source, &uw, &uh);
-      return type;
-    default:
-      return type;
+    case kFileTypeWbmp: (void)kit::GetWbmpDimensions(source, &w, &h); return type;
+    case kFileTypeGif: (void)kit::GetGifDimensions(source, &uw, &uh); return type;
+    default: return type;
   }
 }
 

@@ -70,8 +70,8 @@ int CRasterImage::WriteByType(kit::DestinationHandle dest, int type) {
                         record, m_saveOptions.jpegProgressive ? kit::kJpegProgressive : kit::kJpegBaseline);
   } else {
     kit::ClearPngTextList();
-    ok = kit::WritePng(dest, source->GetBits(), source->m_width, source->m_height, source->GetRowBytes(), 8, 0,
-                       nullptr, kPngColorTypeRgb, kPngGamma, record, 0);
+    ok = kit::WritePng(dest, source->GetBits(), source->m_width, source->m_height, source->GetRowBytes(), 8, 0, nullptr,
+                       kPngColorTypeRgb, kPngGamma, record, 0);
   }
   return ok ? kStatusOk : FailureCode();
 }

@@ -17,10 +17,10 @@ namespace {
 // put back. A painted 64-pixel word whose painted pixels were all c or white is noted as
 // two masks (the usual black-and-white page); any other keeps its bytes.
 class UndoLog {
- public:
-  void Note(std::size_t y, std::size_t k, std::uint64_t paint, std::uint64_t same, std::uint64_t white, const std::uint8_t* bytes,
-            std::size_t count) {
-    if ((paint & ~same) == 0) return;  // painting changes nothing here
+public:
+  void Note(std::size_t y, std::size_t k, std::uint64_t paint, std::uint64_t same, std::uint64_t white,
+            const std::uint8_t* bytes, std::size_t count) {
+    if ((paint & ~same) == 0) return;                          // painting changes nothing here
     if (!ThinningAllocationAllowed()) throw std::bad_alloc();  // the tests' gate
     if ((paint & ~(same | white)) == 0) {
       m_words.push_back({static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(k), paint & same, paint & ~same});
@@ -47,7 +47,7 @@ class UndoLog {
     }
   }
 
- private:
+private:
   struct Word {
     std::uint32_t y, k;
     std::uint64_t toColour, toWhite;  // both 0: the bytes are in m_raw
@@ -57,11 +57,23 @@ class UndoLog {
 };
 
 class Streamer {
- public:
+public:
   Streamer(std::uint8_t* bits, std::size_t w, std::size_t h, unsigned darkBelow, std::size_t passes)
-      : m_bits(bits), m_w(w), m_h(h), m_darkBelow(darkBelow), m_passes(passes), m_rowWords((w + 63) / 64), m_words(m_rowWords + 2),
-        m_window(passes + 1), m_interior(m_words, 0), m_level(passes * 3 * m_words, 0), m_spread(passes * 3 * m_words, 0),
-        m_same(m_window * m_rowWords, 0), m_white(m_window * m_rowWords, 0), m_scratch(m_words, 0), m_paint(m_words, 0),
+      : m_bits(bits),
+        m_w(w),
+        m_h(h),
+        m_darkBelow(darkBelow),
+        m_passes(passes),
+        m_rowWords((w + 63) / 64),
+        m_words(m_rowWords + 2),
+        m_window(passes + 1),
+        m_interior(m_words, 0),
+        m_level(passes * 3 * m_words, 0),
+        m_spread(passes * 3 * m_words, 0),
+        m_same(m_window * m_rowWords, 0),
+        m_white(m_window * m_rowWords, 0),
+        m_scratch(m_words, 0),
+        m_paint(m_words, 0),
         m_zero(m_words, 0) {
     for (std::size_t x = 1; x + 1 < w; ++x) m_interior[1 + (x >> 6)] |= std::uint64_t{1} << (x & 63);
   }
@@ -82,7 +94,7 @@ class Streamer {
 
   void Undo() const { m_log.Restore(m_bits, m_w, m_colour); }
 
- private:
+private:
   std::uint8_t* Row(std::size_t y) const { return m_bits + 3 * m_w * y; }
   std::uint64_t* Level(std::size_t level, std::size_t y) { return m_level.data() + (3 * level + y % 3) * m_words; }
   // The spread row of level `level` at row y + dy; rows off the picture are empty.
@@ -97,7 +109,8 @@ class Streamer {
   void MakeSpread(std::size_t level, std::size_t y) {
     const std::uint64_t* r = Level(level, y);
     std::uint64_t* out = m_spread.data() + (3 * level + y % 3) * m_words;
-    for (std::size_t k = 1; k + 1 < m_words; ++k) out[k] = r[k] | (r[k] << 1) | (r[k - 1] >> 63) | (r[k] >> 1) | (r[k + 1] << 63);
+    for (std::size_t k = 1; k + 1 < m_words; ++k)
+      out[k] = r[k] | (r[k] << 1) | (r[k - 1] >> 63) | (r[k] >> 1) | (r[k + 1] << 63);
   }
 
   // Level 0 of row y: its collected pixels. False when one differs from the colour.
@@ -148,7 +161,8 @@ class Streamer {
     const std::uint64_t *same = Same(y), *white = White(y);
     std::uint8_t* row = Row(y);
     for (std::size_t k = 0; k < m_rowWords; ++k)
-      if (m_paint[1 + k]) m_log.Note(y, k, m_paint[1 + k], same[k], white[k], row + 3 * 64 * k, std::min<std::size_t>(64, m_w - 64 * k));
+      if (m_paint[1 + k])
+        m_log.Note(y, k, m_paint[1 + k], same[k], white[k], row + 3 * 64 * k, std::min<std::size_t>(64, m_w - 64 * k));
     imaging::PaintRow(row, m_w, m_paint.data() + 1, m_colour);
   }
 

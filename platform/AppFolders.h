@@ -15,20 +15,19 @@ namespace platform {
 // Where the folders come from; Detect fills it from the process environment, tests fill it
 // by hand.
 struct FolderEnvironment {
-  std::string executablePath;    // the running program
-  std::string home;              // $HOME
-  std::string xdgConfigHome;     // $XDG_CONFIG_HOME (empty: ~/.config)
-  std::string xdgRuntimeDir;     // $XDG_RUNTIME_DIR (empty: none)
-  std::string tempDir;           // $TMPDIR (empty: /tmp)
-  std::string programOverride;   // $KORVALIS_PROGRAM_FOLDER: build trees and tests
-  std::string userDirsText;      // contents of <config>/user-dirs.dirs, if any
+  std::string executablePath;   // the running program
+  std::string home;             // $HOME
+  std::string xdgConfigHome;    // $XDG_CONFIG_HOME (empty: ~/.config)
+  std::string xdgRuntimeDir;    // $XDG_RUNTIME_DIR (empty: none)
+  std::string tempDir;          // $TMPDIR (empty: /tmp)
+  std::string programOverride;  // $KORVALIS_PROGRAM_FOLDER: build trees and tests
+  std::string userDirsText;     // contents of <config>/user-dirs.dirs, if any
   static FolderEnvironment FromProcess();
 };
 
 // The value of one entry of a user-dirs.dirs file (XDG_DOCUMENTS_DIR, XDG_DESKTOP_DIR...):
 // a quoted "$HOME/..." or absolute path. Nothing for a missing, malformed or relative entry.
-std::optional<std::string> ParseUserDir(std::string_view fileText, std::string_view key,
-                                        std::string_view home);
+std::optional<std::string> ParseUserDir(std::string_view fileText, std::string_view key, std::string_view home);
 
 // Adds a trailing "/" unless there is one.
 std::string WithSlash(std::string folder);

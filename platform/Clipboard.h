@@ -11,9 +11,9 @@ namespace platform {
 
 struct ClipboardPaste {
   enum class Kind {
-    Nothing,   // neither a picture nor a file list
-    Picture,   // the picture was given to Take's image, or `status` says why it was not
-    File,      // `path` is the first file of the list
+    Nothing,  // neither a picture nor a file list
+    Picture,  // the picture was given to Take's image, or `status` says why it was not
+    File,     // `path` is the first file of the list
   };
   Kind kind = Kind::Nothing;
   int status = 0;  // Picture: 0 when the pixels were copied out

@@ -35,15 +35,12 @@ Loaded Load() {
     return out;
   }
   CurlLibrary& l = out.library;
-  const bool all = Resolve(handle, "curl_global_init", l.globalInit) &&
-                   Resolve(handle, "curl_easy_init", l.easyInit) &&
-                   Resolve(handle, "curl_easy_setopt", l.easySetopt) &&
-                   Resolve(handle, "curl_easy_perform", l.easyPerform) &&
-                   Resolve(handle, "curl_easy_getinfo", l.easyGetinfo) &&
-                   Resolve(handle, "curl_easy_strerror", l.easyStrerror) &&
-                   Resolve(handle, "curl_easy_cleanup", l.easyCleanup) &&
-                   Resolve(handle, "curl_slist_append", l.slistAppend) &&
-                   Resolve(handle, "curl_slist_free_all", l.slistFreeAll);
+  const bool all =
+      Resolve(handle, "curl_global_init", l.globalInit) && Resolve(handle, "curl_easy_init", l.easyInit) &&
+      Resolve(handle, "curl_easy_setopt", l.easySetopt) && Resolve(handle, "curl_easy_perform", l.easyPerform) &&
+      Resolve(handle, "curl_easy_getinfo", l.easyGetinfo) && Resolve(handle, "curl_easy_strerror", l.easyStrerror) &&
+      Resolve(handle, "curl_easy_cleanup", l.easyCleanup) && Resolve(handle, "curl_slist_append", l.slistAppend) &&
+      Resolve(handle, "curl_slist_free_all", l.slistFreeAll);
   if (!all) {
     // Kept open: a library that loaded once stays for the run, as a linked one would.
     out.error = "The web library (libcurl) is too old.";

@@ -78,8 +78,8 @@ bool DocumentBase::DoSave(const std::string& path, bool replace) {
 
 bool DocumentBase::DoFileSave() {
   std::error_code ec;
-  const bool writable = !m_pathName.empty() && fs::is_regular_file(m_pathName, ec) &&
-                        ::access(m_pathName.c_str(), W_OK) == 0;
+  const bool writable =
+      !m_pathName.empty() && fs::is_regular_file(m_pathName, ec) && ::access(m_pathName.c_str(), W_OK) == 0;
   return DoSave(writable ? m_pathName : std::string(), true);
 }
 
@@ -91,13 +91,10 @@ bool DocumentBase::SaveModified() {
   box.buttons = Buttons::YesNoCancel;
   box.icon = Icon::Exclamation;
   switch (Notifier().Show(box)) {
-    case Answer::Cancel:
-      return false;
-    case Answer::Yes:
-      return DoFileSave();
+    case Answer::Cancel: return false;
+    case Answer::Yes: return DoFileSave();
     case Answer::No:
-    case Answer::Ok:
-      break;
+    case Answer::Ok: break;
   }
   return true;
 }

@@ -16,7 +16,7 @@ struct FileDialogRequest {
   std::string filter;            // "Text|*.a;*.b|All Files|*.*||"
   bool overwritePrompt = false;
   bool fileMustExist = false;
-  bool preview = true;           // show the picture preview beside the chooser
+  bool preview = true;  // show the picture preview beside the chooser
 };
 
 class IFileDialogs {

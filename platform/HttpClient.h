@@ -15,8 +15,8 @@ struct HttpRequest {
   std::string destination;           // file written with the body (created, mode 0600)
   std::uint64_t maxBytes = 50ull << 20;
   long connectTimeoutSeconds = 20;
-  long stallTimeoutSeconds = 30;     // less than a byte a second for this long ends it
-  std::function<bool()> keepGoing;   // called now and then; false cancels
+  long stallTimeoutSeconds = 30;    // less than a byte a second for this long ends it
+  std::function<bool()> keepGoing;  // called now and then; false cancels
 };
 
 // Why no complete response arrived, for callers that answer each case differently.

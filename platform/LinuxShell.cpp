@@ -22,14 +22,10 @@ bool IsWebAddress(const std::string& url) {
 // xdg-utils exit codes.
 std::string LauncherError(const char* what, int code) {
   switch (code) {
-    case 2:
-      return std::string("The ") + what + " could not be found.";
-    case 3:
-      return std::string("No program to open the ") + what + " is installed.";
-    case 4:
-      return std::string("The program for the ") + what + " failed to start.";
-    default:
-      return std::string("The ") + what + " could not be opened (status " + std::to_string(code) + ").";
+    case 2: return std::string("The ") + what + " could not be found.";
+    case 3: return std::string("No program to open the ") + what + " is installed.";
+    case 4: return std::string("The program for the ") + what + " failed to start.";
+    default: return std::string("The ") + what + " could not be opened (status " + std::to_string(code) + ").";
   }
 }
 
@@ -41,13 +37,10 @@ ShellOutcome LinuxShell::Launch(const std::vector<std::string>& argv, const char
     case ProcessOutcome::State::Exited:
       if (r.exitCode == 0) return {true, {}};
       return {false, LauncherError(what, r.exitCode)};
-    case ProcessOutcome::State::TimedOut:
-      return {true, {}};  // still busy starting the program: it has been launched
-    case ProcessOutcome::State::NotStarted:
-      return {false, r.error};
+    case ProcessOutcome::State::TimedOut: return {true, {}};  // still busy starting the program: it has been launched
+    case ProcessOutcome::State::NotStarted: return {false, r.error};
     case ProcessOutcome::State::Signalled:
-    case ProcessOutcome::State::Cancelled:
-      break;
+    case ProcessOutcome::State::Cancelled: break;
   }
   return {false, std::string("The ") + what + " could not be opened."};
 }

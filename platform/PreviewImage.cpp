@@ -45,13 +45,9 @@ bool HeaderSize(kit::SourceHandle source, int type, std::int64_t* width, std::in
       break;
     case kFileTypeBmp:
     case kFileTypeBmp8:
-    case kFileTypeBmp1:
-      ok = kit::GetBmpDimensions(source, &w, &h, &bits, nullptr);
-      break;
+    case kFileTypeBmp1: ok = kit::GetBmpDimensions(source, &w, &h, &bits, nullptr); break;
     case kFileTypePcx:
-    case kFileTypePcx8:
-      ok = kit::GetPcxDimensions(source, &w, &h, &bits);
-      break;
+    case kFileTypePcx8: ok = kit::GetPcxDimensions(source, &w, &h, &bits); break;
     case kFileTypePng:
     case kFileTypePng8:
     case kFileTypePng1:
@@ -65,22 +61,15 @@ bool HeaderSize(kit::SourceHandle source, int type, std::int64_t* width, std::in
       isUnsigned = true;
       break;
     case kFileTypeTga:
-    case kFileTypeTga8:
-      ok = kit::GetTgaDimensions(source, &w, &h, &bits);
-      break;
+    case kFileTypeTga8: ok = kit::GetTgaDimensions(source, &w, &h, &bits); break;
     case kFileTypePsd:
-    case kFileTypePsd8:
-      ok = kit::GetPsdDimensions(source, &w, &h, &extra);
-      break;
-    case kFileTypeWbmp:
-      ok = kit::GetWbmpDimensions(source, &w, &h);
-      break;
+    case kFileTypePsd8: ok = kit::GetPsdDimensions(source, &w, &h, &extra); break;
+    case kFileTypeWbmp: ok = kit::GetWbmpDimensions(source, &w, &h); break;
     case kFileTypeGif:
       ok = kit::GetGifDimensions(source, &uw, &uh);
       isUnsigned = true;
       break;
-    default:
-      return false;
+    default: return false;
   }
   if (!ok) return false;
   *width = isUnsigned ? static_cast<std::int64_t>(uw) : w;
@@ -94,8 +83,8 @@ bool LoadPatternLines(const std::string& path, CRasterImage& image) {
   if (!source) return false;
   // The magic is not compared: whatever PNG stream follows the head is shown.
   std::uint8_t magic[4];
-  bool ok = kit::ReadSource(source, magic, sizeof magic) == sizeof magic &&
-            kit::SeekSource(source, kPatternHeadBytes, 0);
+  bool ok =
+      kit::ReadSource(source, magic, sizeof magic) == sizeof magic && kit::SeekSource(source, kPatternHeadBytes, 0);
   unsigned w = 0, h = 0;
   int depth = 0, colorType = 0;
   ok = ok && kit::GetPngDimensions(source, &w, &h, &depth, &colorType, nullptr) && WithinCap(w, h) &&
@@ -129,7 +118,8 @@ bool LoadPicture(const std::string& path, CRasterImage& image) {
 PreviewRect PreviewPlacement(int imageWidth, int imageHeight, int areaWidth, int areaHeight) {
   if (imageWidth <= 0 || imageHeight <= 0 || areaWidth <= 0 || areaHeight <= 0) return {};
   const std::int64_t w = imageWidth, h = imageHeight, cw = areaWidth, ch = areaHeight;
-  if (w < cw && h < ch) return {static_cast<int>((cw - w) / 2), static_cast<int>((ch - h) / 2), imageWidth, imageHeight};
+  if (w < cw && h < ch)
+    return {static_cast<int>((cw - w) / 2), static_cast<int>((ch - h) / 2), imageWidth, imageHeight};
   if (static_cast<double>(ch) / static_cast<double>(h) >= static_cast<double>(cw) / static_cast<double>(w)) {
     const std::int64_t fittedHeight = h * cw / w;
     return {0, static_cast<int>((ch - fittedHeight) / 2), areaWidth, static_cast<int>(fittedHeight)};

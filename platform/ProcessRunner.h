@@ -26,7 +26,7 @@ struct ProcessOutcome {
 };
 
 enum class OnTimeout {
-  Terminate,  // SIGTERM, then SIGKILL after a short grace: the program is gone afterwards
+  Terminate,     // SIGTERM, then SIGKILL after a short grace: the program is gone afterwards
   LeaveRunning,  // the program goes on; it is reaped in the background when it ends
 };
 

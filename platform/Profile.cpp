@@ -37,8 +37,7 @@ bool MemoryProfile::WriteInt(std::string_view section, std::string_view key, int
   return true;
 }
 
-bool MemoryProfile::WriteString(std::string_view section, std::string_view key,
-                                std::string_view value) {
+bool MemoryProfile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   m_values[Key(section, key)] = std::string(value);
   ++m_writes;
   return true;

@@ -32,8 +32,7 @@ bool ParseProfileInt(std::string_view text, int& value);
 class MemoryProfile final : public IProfile {
 public:
   int GetInt(std::string_view section, std::string_view key, int defaultValue) const override;
-  std::string GetString(std::string_view section, std::string_view key,
-                        std::string_view defaultValue) const override;
+  std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue) const override;
   bool WriteInt(std::string_view section, std::string_view key, int value) override;
   bool WriteString(std::string_view section, std::string_view key, std::string_view value) override;
   std::string GetMachineString(std::string_view key) const override;

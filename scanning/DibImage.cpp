@@ -8,7 +8,8 @@ namespace scanning {
 
 int ImageFromDib(const std::uint8_t* dib, std::size_t dibBytes, CRasterImage& out) {
   int width = 0, height = 0;
-  if (!dib || !kit::GetDibWidth(dib, dibBytes, &width) || !kit::GetDibHeight(dib, dibBytes, &height)) return kStatusNoPixels;
+  if (!dib || !kit::GetDibWidth(dib, dibBytes, &width) || !kit::GetDibHeight(dib, dibBytes, &height))
+    return kStatusNoPixels;
   if (width <= 0 || height <= 0) return kStatusNoPixels;
   CRasterImage image;
   const int rc = image.Create(static_cast<unsigned>(width), static_cast<unsigned>(height), 24);

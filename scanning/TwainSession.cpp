@@ -92,9 +92,12 @@ bool CTwainSession::CallManager(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_M
   const TW_UINT16 rc = m_process.entry(&m_appId, nullptr, dg, dat, msg, data);
   m_lastRc = rc;
   if (rc == TWRC_SUCCESS && dg == DG_CONTROL) {
-    if (dat == DAT_PARENT && msg == MSG_OPENDSM) SetState(3);
-    else if (dat == DAT_PARENT && msg == MSG_CLOSEDSM) SetState(2);
-    else if (dat == DAT_IDENTITY && msg == MSG_OPENDS) SetState(4);
+    if (dat == DAT_PARENT && msg == MSG_OPENDSM)
+      SetState(3);
+    else if (dat == DAT_PARENT && msg == MSG_CLOSEDSM)
+      SetState(2);
+    else if (dat == DAT_IDENTITY && msg == MSG_OPENDS)
+      SetState(4);
   }
   return rc == TWRC_SUCCESS;
 }
@@ -110,8 +113,10 @@ bool CTwainSession::CallSource(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_ME
   if (dg == DG_CONTROL && dat == DAT_EVENT && msg == MSG_PROCESSEVENT) {
     TW_EVENT ev;
     std::memcpy(&ev, data, sizeof ev);
-    if (ev.TWMessage == MSG_XFERREADY) SetState(6);
-    else if (ev.TWMessage == MSG_CLOSEDSREQ) SetState(5);
+    if (ev.TWMessage == MSG_XFERREADY)
+      SetState(6);
+    else if (ev.TWMessage == MSG_CLOSEDSREQ)
+      SetState(5);
   } else if (dg == DG_CONTROL && dat == DAT_PENDINGXFERS && msg == MSG_RESET) {
     if (rc == TWRC_SUCCESS) SetState(5);
   } else if (dg == DG_CONTROL && dat == DAT_PENDINGXFERS && msg == MSG_ENDXFER) {
@@ -131,15 +136,17 @@ bool CTwainSession::CallSource(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_ME
   } else if (dg == DG_IMAGE && dat == DAT_IMAGENATIVEXFER && msg == MSG_GET) {
     SetState(rc == TWRC_XFERDONE || rc == TWRC_CANCEL ? 7 : 6);
   }
-  if (dg == DG_CONTROL && dat == DAT_USERINTERFACE && msg == MSG_ENABLEDS) return rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS;
+  if (dg == DG_CONTROL && dat == DAT_USERINTERFACE && msg == MSG_ENABLEDS)
+    return rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS;
   return rc == TWRC_SUCCESS;
 }
 
 TW_UINT16 CTwainSession::GetConditionCode() {
   if (m_state < 3 || !m_process.entry) return TWCC_SEQERROR;
   TW_STATUS status{};
-  const TW_UINT16 rc = m_state >= 4 ? m_process.entry(&m_appId, &m_process.sourceIdentity, DG_CONTROL, DAT_STATUS, MSG_GET, &status)
-                                    : m_process.entry(&m_appId, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+  const TW_UINT16 rc =
+      m_state >= 4 ? m_process.entry(&m_appId, &m_process.sourceIdentity, DG_CONTROL, DAT_STATUS, MSG_GET, &status)
+                   : m_process.entry(&m_appId, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
   if (rc != TWRC_SUCCESS) return TWCC_BUMMER;
   return status.ConditionCode;
 }
@@ -336,8 +343,10 @@ bool CTwainSession::FilterMessage(const TW_KVMSG* message) {
   CallSource(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &ev);
   const bool result = m_lastRc == TWRC_DSEVENT;
   const TW_UINT16 what = ev.TWMessage;
-  if (what == MSG_XFERREADY) OnTransferReady(message);
-  else if (what == MSG_CLOSEDSREQ) OnCloseRequest();
+  if (what == MSG_XFERREADY)
+    OnTransferReady(message);
+  else if (what == MSG_CLOSEDSREQ)
+    OnCloseRequest();
   return result;
 }
 
@@ -405,9 +414,13 @@ bool CTwainSession::SetCapFix32(TW_UINT16 cap, double value) {
 
 bool CTwainSession::SetXResolution(double x) { return SetCapFix32(ICAP_XRESOLUTION, x); }
 
-bool CTwainSession::SetPixelType(int type) { return SetCapOneValue(ICAP_PIXELTYPE, TWTY_UINT16, static_cast<TW_UINT16>(type)); }
+bool CTwainSession::SetPixelType(int type) {
+  return SetCapOneValue(ICAP_PIXELTYPE, TWTY_UINT16, static_cast<TW_UINT16>(type));
+}
 
-bool CTwainSession::SetUnits(int units) { return SetCapOneValue(ICAP_UNITS, TWTY_UINT16, static_cast<TW_UINT32>(units)); }
+bool CTwainSession::SetUnits(int units) {
+  return SetCapOneValue(ICAP_UNITS, TWTY_UINT16, static_cast<TW_UINT32>(units));
+}
 
 bool CTwainSession::SetImageLayout(double left, double top, double width, double height) {
   if (m_state != 4) {

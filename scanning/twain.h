@@ -136,8 +136,9 @@ typedef struct KV_DSMHOOKS {
   void (*Wake)(void* ctx);  // any thread: post one source-wake event
   void (*Busy)(void* ctx, TW_BOOL on);
   int (*PickSource)(void* ctx, TW_MEMREF window, const TW_IDENTITY* list, int count, int current);  // index or -1
-  TW_BOOL (*SourceDialog)(void* ctx, TW_MEMREF window, const TW_IDENTITY* source, KV_SCANSETTINGS* inout,
-                          const KV_SCANLIMITS* limits);  // TRUE = Scan
+  TW_BOOL (*SourceDialog)
+  (void* ctx, TW_MEMREF window, const TW_IDENTITY* source, KV_SCANSETTINGS* inout,
+   const KV_SCANLIMITS* limits);                               // TRUE = Scan
   void (*Progress)(void* ctx, TW_MEMREF window, int percent);  // -1 unknown, 0..100, 101 done
   void (*Message)(void* ctx, TW_MEMREF window, const char* text);
 } KV_DSMHOOKS;
@@ -149,7 +150,6 @@ typedef struct {
   TW_MEMREF Window;  // opaque to the manager; dialogs are parented to it
   const KV_DSMHOOKS* Hooks;
 } KV_PARENT;
-
 
 static_assert(sizeof(TW_FIX32) == 4);
 static_assert(sizeof(TW_VERSION) == 42);
@@ -271,5 +271,5 @@ enum : TW_UINT16 { TWLG_USA = 13 };
 enum : TW_UINT16 { TWCY_USA = 1 };
 
 // The source manager's one entry point.
-typedef TW_UINT16 (*DSMENTRYPROC)(TW_IDENTITY* pOrigin, TW_IDENTITY* pDest, TW_UINT32 DG, TW_UINT16 DAT,
-                                  TW_UINT16 MSG, TW_MEMREF pData);
+typedef TW_UINT16 (*DSMENTRYPROC)(TW_IDENTITY* pOrigin, TW_IDENTITY* pDest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                                  TW_MEMREF pData);

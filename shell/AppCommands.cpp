@@ -48,11 +48,13 @@ void AppCommands::Register(platform::CommandTarget& app) {
   app.OnCommand(cmd::kEditPaste, [this] { OnEditPaste(); });
   for (int i = 0; i < kRecentFileCount; ++i) {
     const int id = cmd::kFileMru1 + i;
-    app.On(id, [this, i] { OnOpenRecentFile(i); }, [this, i](platform::CmdUI& ui) {
-      const bool present = m_ctx.recentFiles && i < static_cast<int>(m_ctx.recentFiles->Entries().size());
-      // The placeholder stays as a greyed "Recent File" while the list is empty.
-      ui.Enable(present);
-    });
+    app.On(
+        id, [this, i] { OnOpenRecentFile(i); },
+        [this, i](platform::CmdUI& ui) {
+          const bool present = m_ctx.recentFiles && i < static_cast<int>(m_ctx.recentFiles->Entries().size());
+          // The placeholder stays as a greyed "Recent File" while the list is empty.
+          ui.Enable(present);
+        });
   }
   for (int id : {cmd::kHelpFinder, cmd::kHelp, cmd::kDefaultHelp, cmd::kContextHelp})
     app.OnCommand(id, [this] { WinHelp(); });
@@ -124,9 +126,11 @@ void AppCommands::OnFileOpen() {
   if (HasExtension(path, ".kvp")) {
     OpenDocumentFile(path);
   } else if (HasExtension(path, ".pdf")) {
-    const platform::Answer answer = m_ctx.notifier->Show(platform::MessageBox{
-        texts::kPdfInstructions, platform::Buttons::OkCancel, platform::Icon::Default, {},
-        platform::Owner::MainWindow});
+    const platform::Answer answer = m_ctx.notifier->Show(platform::MessageBox{texts::kPdfInstructions,
+                                                                              platform::Buttons::OkCancel,
+                                                                              platform::Icon::Default,
+                                                                              {},
+                                                                              platform::Owner::MainWindow});
     if (answer != platform::Answer::Ok) return;
     const platform::ShellOutcome opened = m_ctx.shell->OpenFile(path);
     if (!opened.ok) {
@@ -185,9 +189,8 @@ void AppCommands::OnOpenRecentFile(int index) {
 }
 
 void AppCommands::OnAppAbout() {
-  m_ctx.notifier->Show(platform::MessageBox{texts::kAboutText, platform::Buttons::Ok,
-                                            platform::Icon::Information, texts::kAboutCaption,
-                                            platform::Owner::MainWindow});
+  m_ctx.notifier->Show(platform::MessageBox{texts::kAboutText, platform::Buttons::Ok, platform::Icon::Information,
+                                            texts::kAboutCaption, platform::Owner::MainWindow});
 }
 
 void AppCommands::OnAppExit() {

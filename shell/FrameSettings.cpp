@@ -38,18 +38,21 @@ void FrameSettings::SetScanMethod(int method) {
 void FrameSettings::Register(platform::CommandTarget& frame) {
   namespace cmd = platform::cmd;
   using platform::CmdUI;
-  frame.On(cmd::kPrintLinesRed, [this] { OnPrintLinesRed(); },
-           [this](CmdUI& ui) { ui.SetCheck(m_tint == 255 ? 1 : 0); });
-  frame.On(cmd::kPrintPageNumbers, [this] { OnPrintPageNumbers(); },
-           [this](CmdUI& ui) { ui.SetCheck(m_showPageNumbers ? 1 : 0); });
-  frame.On(cmd::kScanAutomatically, [this] { OnScanAutomatically(); }, [this](CmdUI& ui) {
-    ui.SetCheck(m_scanAutomatically ? 1 : 0);
-    ui.Enable(m_scanMethod == 0);
-  });
-  frame.On(cmd::kScanMethodTwain, [this] { SetScanMethod(0); },
-           [this](CmdUI& ui) { ui.SetRadio(m_scanMethod == 0); });
-  frame.On(cmd::kScanMethodWia, [this] { SetScanMethod(1); },
-           [this](CmdUI& ui) { ui.SetRadio(m_scanMethod == 1); });
+  frame.On(
+      cmd::kPrintLinesRed, [this] { OnPrintLinesRed(); }, [this](CmdUI& ui) { ui.SetCheck(m_tint == 255 ? 1 : 0); });
+  frame.On(
+      cmd::kPrintPageNumbers, [this] { OnPrintPageNumbers(); },
+      [this](CmdUI& ui) { ui.SetCheck(m_showPageNumbers ? 1 : 0); });
+  frame.On(
+      cmd::kScanAutomatically, [this] { OnScanAutomatically(); },
+      [this](CmdUI& ui) {
+        ui.SetCheck(m_scanAutomatically ? 1 : 0);
+        ui.Enable(m_scanMethod == 0);
+      });
+  frame.On(
+      cmd::kScanMethodTwain, [this] { SetScanMethod(0); }, [this](CmdUI& ui) { ui.SetRadio(m_scanMethod == 0); });
+  frame.On(
+      cmd::kScanMethodWia, [this] { SetScanMethod(1); }, [this](CmdUI& ui) { ui.SetRadio(m_scanMethod == 1); });
   // Select Scanner's handler belongs to the scanning commands; its enabling is the
   // setting's.
   frame.OnUpdate(cmd::kSelectScanner, [this, &frame](CmdUI& ui) {

@@ -102,9 +102,9 @@ constexpr std::array kMenuItems = {
 
 // The keys the menu labels do not already give.
 constexpr std::array kAccelerators = {
-    Accelerator{"Ctrl+Insert", cmd::kEditCopy},   Accelerator{"Shift+Insert", cmd::kEditPaste},
-    Accelerator{"Alt+Back", cmd::kEditUndo},      Accelerator{"Ctrl+I", cmd::kImportPicture},
-    Accelerator{"Shift+F1", cmd::kContextHelp},   Accelerator{"F6", cmd::kNextPane},
+    Accelerator{"Ctrl+Insert", cmd::kEditCopy}, Accelerator{"Shift+Insert", cmd::kEditPaste},
+    Accelerator{"Alt+Back", cmd::kEditUndo},    Accelerator{"Ctrl+I", cmd::kImportPicture},
+    Accelerator{"Shift+F1", cmd::kContextHelp}, Accelerator{"F6", cmd::kNextPane},
     Accelerator{"Shift+F6", cmd::kPrevPane},
 };
 
@@ -143,8 +143,7 @@ constexpr std::array kPrompts = {
     CommandPrompt{cmd::kFilePrint, "Print the active document\nPrint"},
     CommandPrompt{cmd::kFilePrintPreview, "Display full pages\nPrint Preview"},
     CommandPrompt{cmd::kFilePrintSetup, "Choose the printer and the paper"},
-    CommandPrompt{cmd::kOrientationAutomatic,
-                  "When printing, choose the page orientation that uses the fewest pages"},
+    CommandPrompt{cmd::kOrientationAutomatic, "When printing, choose the page orientation that uses the fewest pages"},
     CommandPrompt{cmd::kPrintPageNumbers, "Check this to include page numbers in printouts"},
     CommandPrompt{cmd::kFileExport, "Save the pattern as a JPG picture"},
     CommandPrompt{cmd::kFileSendMail, "Send the pattern by e-mail"},

@@ -44,8 +44,7 @@ int ShownSwatchCount(int screenHeight, int paletteHeight) {
 int MakeSwatchImage(const CGlass& glass, int width, int height, bool grey, CRasterImage& out) {
   if (!glass.m_texture.IsValid() || width <= 0 || height <= 0) return kStatusNoPixels;
   CRasterImage swatch;
-  int rc = swatch.ResizeFrom(glass.m_texture, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                             kResizeFast);
+  int rc = swatch.ResizeFrom(glass.m_texture, static_cast<unsigned>(width), static_cast<unsigned>(height), kResizeFast);
   if (rc == 0 && grey) rc = swatch.MakeGray();
   if (rc != 0) return rc;
   return out.TakeOver(swatch);

@@ -26,8 +26,7 @@ RecentFiles::RecentFiles(platform::IProfile& profile, int size) : m_profile(prof
     std::string path = m_profile.GetString(kRecentFileSection, Key(i), "");
     // Garbage from a hand-edited settings file is dropped rather than offered.
     if (path.empty() || path.find('\n') != std::string::npos || path.size() > 4096) continue;
-    if (std::find(m_entries.begin(), m_entries.end(), path) == m_entries.end())
-      m_entries.push_back(std::move(path));
+    if (std::find(m_entries.begin(), m_entries.end(), path) == m_entries.end()) m_entries.push_back(std::move(path));
   }
 }
 

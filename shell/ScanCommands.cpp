@@ -71,7 +71,8 @@ ScanCommands::ScanCommands(AppContext& context, IScanSession& session, IScanActi
 void ScanCommands::Register(platform::CommandTarget& frame) {
   namespace cmd = platform::cmd;
   // Scan's update handler changes nothing: the command is enabled because it has a handler.
-  frame.On(cmd::kScan, [this] { OnScan(); }, [](platform::CmdUI&) {});
+  frame.On(
+      cmd::kScan, [this] { OnScan(); }, [](platform::CmdUI&) {});
   // The settings' update handler stays: Select Scanner is greyed while the helper is chosen.
   frame.OnCommand(cmd::kSelectScanner, [this] { OnSelectScanner(); });
 }
@@ -95,9 +96,11 @@ void ScanCommands::OnScan() {
   if (!IsTwainReady()) return;
   CKorvalisDoc& doc = *m_ctx.doc;
   if (!doc.SaveModified()) return;
-  const platform::Answer answer = m_ctx.notifier->Show(platform::MessageBox{
-      g_scanInstructionsText, platform::Buttons::OkCancel, platform::Icon::Information, {},
-      platform::Owner::MainWindow});
+  const platform::Answer answer = m_ctx.notifier->Show(platform::MessageBox{g_scanInstructionsText,
+                                                                            platform::Buttons::OkCancel,
+                                                                            platform::Icon::Information,
+                                                                            {},
+                                                                            platform::Owner::MainWindow});
   if (answer != platform::Answer::Ok) return;
   // No earlier picture may be handed on by mistake.
   m_scanImage.Free();
@@ -118,9 +121,11 @@ void ScanCommands::ScanThroughSession() {
       // The command returns with the source enabled; the picture arrives later, through the
       // frame's wake events, at OnImage.
       while (!m_session.BeginAcquire()) {
-        const platform::Answer again = m_ctx.notifier->Show(platform::MessageBox{
-            g_scanNotStartedText, platform::Buttons::OkCancel, platform::Icon::Default, {},
-            platform::Owner::MainWindow});
+        const platform::Answer again = m_ctx.notifier->Show(platform::MessageBox{g_scanNotStartedText,
+                                                                                 platform::Buttons::OkCancel,
+                                                                                 platform::Icon::Default,
+                                                                                 {},
+                                                                                 platform::Owner::MainWindow});
         if (again != platform::Answer::Ok) return;
       }
     } else if (!m_session.Acquire()) {
@@ -169,7 +174,8 @@ void ScanCommands::ScanThroughHelper() {
     // Not started, ended by a signal, still running after the longest wait (it was ended),
     // or a failure of its own: the helper leaves no file then, and none is read.
     std::filesystem::remove(output, ec);
-    if (outcome.state != State::Exited) std::fprintf(stderr, "Korvalis: the scan helper %s\n", HelperFailure(outcome).c_str());
+    if (outcome.state != State::Exited)
+      std::fprintf(stderr, "Korvalis: the scan helper %s\n", HelperFailure(outcome).c_str());
     m_ctx.notifier->Message(g_scanNotStartedText);
     return;
   }

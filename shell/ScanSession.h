@@ -22,7 +22,8 @@ inline constexpr double kScanFrameHeight = 12.0;
 
 class ScanSession final : public CTwainSession, public IScanSession {
 public:
-  explicit ScanSession(scanning::TwainProcess& process, scanning::ITwainHost* host = nullptr) : CTwainSession(process, host) {}
+  explicit ScanSession(scanning::TwainProcess& process, scanning::ITwainHost* host = nullptr)
+      : CTwainSession(process, host) {}
   // Where transferred pictures go (the handle is the receiver's to free); without a
   // receiver they are freed here.
   void SetImageReceiver(std::function<void(TW_HANDLE)> receiver) { m_receiver = std::move(receiver); }

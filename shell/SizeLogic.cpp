@@ -172,7 +172,9 @@ std::string_view Trim(std::string_view text) {
 
 }  // namespace
 
-bool IsStorablePrintedSize(double inches) { return std::isfinite(inches) && inches >= 0.0 && inches <= kMaxPrintedInches; }
+bool IsStorablePrintedSize(double inches) {
+  return std::isfinite(inches) && inches >= 0.0 && inches <= kMaxPrintedInches;
+}
 
 double ParseLength(std::string_view text, int units) {
   if (CheckedUnits(units) == kUnitsCentimetres) {
@@ -324,8 +326,8 @@ unsigned SizeStep::OnSideTyped(std::string_view text, bool isWidth) {
   // With the lock, the other side keeps the working image's proportion.
   const CRasterImage& work = m_doc.m_work;
   // A typed size that cannot be stored is refused below whatever the other side would be.
-  const bool follow = lock && IsStorablePrintedSize(typed) && static_cast<float>(typed) != 0.0f &&
-                      work.m_width != 0 && work.m_height != 0;
+  const bool follow = lock && IsStorablePrintedSize(typed) && static_cast<float>(typed) != 0.0f && work.m_width != 0 &&
+                      work.m_height != 0;
   if (follow) {
     const float w = static_cast<float>(work.m_width), h = static_cast<float>(work.m_height);
     if (isWidth)
@@ -402,8 +404,8 @@ FieldResult ParseCopies(std::string_view text, int& value) {
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) digits = 1;
   long long v = 0;
   const auto r = std::from_chars(t.data() + digits, t.data() + t.size(), v);
-  const bool whole = digits < t.size() && std::isdigit(static_cast<unsigned char>(t[digits])) &&
-                     r.ptr == t.data() + t.size();
+  const bool whole =
+      digits < t.size() && std::isdigit(static_cast<unsigned char>(t[digits])) && r.ptr == t.data() + t.size();
   if (!whole) return {false, texts::kEnterInteger};
   // Digits beyond what a number can hold are still a whole number, just out of range.
   if (r.ec != std::errc()) return {false, texts::kCopiesRange};

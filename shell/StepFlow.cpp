@@ -42,16 +42,11 @@ void EnterSizeColorStep(CKorvalisDoc& doc) {
 
 PanelTemplate TemplateForStep(int step) {
   switch (step) {
-    case kStepStraighten:
-      return PanelTemplate::Straighten;
-    case kStepCrop:
-      return PanelTemplate::Crop;
-    case kStepBlackWhite:
-      return PanelTemplate::BlackWhite;
-    case kStepSizeColor:
-      return PanelTemplate::SizeColor;
-    default:
-      return PanelTemplate::BringIn;
+    case kStepStraighten: return PanelTemplate::Straighten;
+    case kStepCrop: return PanelTemplate::Crop;
+    case kStepBlackWhite: return PanelTemplate::BlackWhite;
+    case kStepSizeColor: return PanelTemplate::SizeColor;
+    default: return PanelTemplate::BringIn;
   }
 }
 
@@ -86,17 +81,10 @@ void EnterStep(CKorvalisDoc& doc) {
       doc.m_angle = 0.0;
       doc.m_stepSource.Free();
       break;
-    case kStepCrop:
-      EnterCropStep(doc);
-      break;
-    case kStepBlackWhite:
-      EnterBlackWhiteStep(doc);
-      break;
-    case kStepSizeColor:
-      EnterSizeColorStep(doc);
-      break;
-    default:
-      break;
+    case kStepCrop: EnterCropStep(doc); break;
+    case kStepBlackWhite: EnterBlackWhiteStep(doc); break;
+    case kStepSizeColor: EnterSizeColorStep(doc); break;
+    default: break;
   }
 }
 

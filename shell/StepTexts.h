@@ -10,8 +10,7 @@ inline constexpr const char* kNewProjectCaption = "New Project";
 inline constexpr const char* kTurnFailed = "There isn't enough memory to turn this picture.";
 
 // A printed size outside what a pattern can hold, typed, scaled or measured.
-inline constexpr const char* kPrintedSizeRange =
-    "Please enter a printed size from 0 to 10000 inches (25400 cm).";
+inline constexpr const char* kPrintedSizeRange = "Please enter a printed size from 0 to 10000 inches (25400 cm).";
 
 // The Repetitions dialog's checks, one per field as each is read.
 inline constexpr const char* kEnterInteger = "Please enter an integer.";

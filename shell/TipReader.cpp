@@ -49,11 +49,10 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
 // Windows Latin-1: Latin-1 with printable characters in 0x80..0x9F (quotes, dashes, the
 // euro sign), which text written on Windows uses; 0 for the five unassigned bytes.
 char32_t FromWindowsLatin1(unsigned char b) {
-  static constexpr char32_t k80[32] = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  static constexpr char32_t k80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   return b >= 0x80 && b < 0xA0 ? k80[b - 0x80] : b;
 }
 
@@ -85,7 +84,7 @@ std::optional<std::timespec> TipsFileTime(int fd) {
 
 std::string TipTimeText(std::time_t t) {
   char buffer[64];
-  std::tm local {};
+  std::tm local{};
   if (!::localtime_r(&t, &local) || !::asctime_r(&local, buffer)) return {};
   std::string text(buffer);
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -104,8 +103,10 @@ std::string TipDisplayText(std::string_view raw) {
     } else if (const std::size_t n = Utf8SequenceLength(raw, i); n != 0) {
       // U+0080..U+009F are controls too.
       const bool control = b == 0xC2 && static_cast<unsigned char>(raw[i + 1]) < 0xA0;
-      if (control) out.push_back(' ');
-      else out.append(raw.substr(i, n));
+      if (control)
+        out.push_back(' ');
+      else
+        out.append(raw.substr(i, n));
       i += n;
     } else {
       const char32_t c = FromWindowsLatin1(b);
@@ -116,8 +117,7 @@ std::string TipDisplayText(std::string_view raw) {
   return out;
 }
 
-TipReader::TipReader(const std::string& programFolder, platform::IProfile& profile,
-                     platform::INotifier& notifier)
+TipReader::TipReader(const std::string& programFolder, platform::IProfile& profile, platform::INotifier& notifier)
     : m_profile(profile), m_notifier(notifier) {
   m_showAtStartup = m_profile.GetInt(kTipSection, kTipStartUpKey, 0) == 0;
   long pos = m_profile.GetInt(kTipSection, kTipFilePosKey, 0);

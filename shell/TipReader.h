@@ -51,8 +51,7 @@ public:
   // Opens programFolder + "tips.txt" and reads the first tip to show. A stored position that
   // cannot be sought to is reported with the message "Trouble reading the tips file", and the
   // tip is then empty.
-  TipReader(const std::string& programFolder, platform::IProfile& profile,
-            platform::INotifier& notifier);
+  TipReader(const std::string& programFolder, platform::IProfile& profile, platform::INotifier& notifier);
   ~TipReader();
   TipReader(const TipReader&) = delete;
   TipReader& operator=(const TipReader&) = delete;

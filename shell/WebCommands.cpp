@@ -81,10 +81,8 @@ bool IsAcceptedDownloadType(int type) {
     case kFileTypeJpegGray:
     case kFileTypePng:
     case kFileTypePng8:
-    case kFileTypePng1:
-      return true;
-    default:
-      return false;
+    case kFileTypePng1: return true;
+    default: return false;
   }
 }
 
@@ -201,19 +199,17 @@ void WebCommands::OpenLink(int id) {
   const Link* link = FindLink(id);
   if (!link) return;
   if (id == cmd::kCheckForNewerVersion) {
-    const platform::Answer answer = m_ctx.notifier->Show(platform::MessageBox{
-        texts::kCloseBeforeInstalling, platform::Buttons::OkCancel, platform::Icon::Default, {},
-        platform::Owner::MainWindow});
+    const platform::Answer answer = m_ctx.notifier->Show(platform::MessageBox{texts::kCloseBeforeInstalling,
+                                                                              platform::Buttons::OkCancel,
+                                                                              platform::Icon::Default,
+                                                                              {},
+                                                                              platform::Owner::MainWindow});
     if (answer != platform::Answer::Ok) return;
   }
   const std::string address = LinkAddress(id);
   switch (link->failure) {
-    case OnFailure::Standard:
-      OpenUrlInBrowser(address);
-      break;
-    case OnFailure::Silent:
-      m_ctx.shell->OpenUrl(address);
-      break;
+    case OnFailure::Standard: OpenUrlInBrowser(address); break;
+    case OnFailure::Silent: m_ctx.shell->OpenUrl(address); break;
     case OnFailure::CouldNotConnect:
       if (!m_ctx.shell->OpenUrl(address).ok) m_ctx.notifier->Message(texts::kUnableToConnectTo + address);
       break;

@@ -21,8 +21,8 @@ bool InstallerSelectsDesignSite(std::string_view installerName) {
 }
 
 std::string GetWebSiteBase(const platform::IProfile& profile, const platform::Sites& sites) {
-  const std::string& site = InstallerSelectsDesignSite(GetInstallerFileName(profile)) ? sites.designSite
-                                                                                      : sites.productSite;
+  const std::string& site =
+      InstallerSelectsDesignSite(GetInstallerFileName(profile)) ? sites.designSite : sites.productSite;
   return platform::Sites::Root(site);
 }
 

@@ -83,7 +83,7 @@ Shape Polygon(std::vector<P> v) {
       const P e = v[j] - v[i], w = p - v[i];
       const P b = w - e * std::clamp(Dot(w, e) / Dot(e, e), 0.0, 1.0);
       d = std::min(d, Dot(b, b));
-      const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+      const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
       if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -232,7 +232,7 @@ bool WritePng(const std::filesystem::path& path, const Canvas& canvas) {
 
 // ---- Colours shared by the toolbar ----------------------------------------------------------
 
-const Color kInk = Hex(0x2B3138);        // outlines
+const Color kInk = Hex(0x2B3138);  // outlines
 const Color kPaper = Hex(0xFFFFFF);
 const Color kPaperShade = Hex(0xE4E8EC);
 const Color kTextLine = Hex(0x8C9AA8);
@@ -308,9 +308,9 @@ void DrawSave(Canvas& c) {
   const Shape body = Polygon({{1.5, 1.5}, {13.5, 1.5}, {15.5, 3.5}, {15.5, 14.5}, {1.5, 14.5}});
   c.Fill(body, Vertical(1, kBlueLight, 15, kBlue));
   c.Fill(Border(Polygon({{1, 1}, {14, 1}, {16, 3}, {16, 15}, {1, 15}}), 1), Hex(0x173A63));
-  c.Fill(Box(5, 2, 12, 6), Hex(0xD9DEE3));   // the shutter
+  c.Fill(Box(5, 2, 12, 6), Hex(0xD9DEE3));  // the shutter
   c.Fill(Box(9, 3, 11, 5), Hex(0x4A5560));
-  c.Fill(Box(4, 8, 13, 14), kPaper);         // the label
+  c.Fill(Box(4, 8, 13, 14), kPaper);  // the label
   TextLines(c, 5, 12, {10, 12}, Hex(0xA9B6C3));
 }
 
@@ -481,8 +481,9 @@ void DrawProgramIcon(Canvas& c) {
   c.Fill(Border(window, lead * 1.6), kLead);
   if (!tiny) {
     // A soft light in the upper left of the glass.
-    c.Fill(Intersect(Circle({s * 0.36, s * 0.3}, s * 0.2), Subtract(window, Border(window, lead * 1.6))),
-           [&](P p) { return Color{1, 1, 1, 0.16 * std::clamp(1 - Len(p - P{s * 0.36, s * 0.3}) / (s * 0.2), 0.0, 1.0)}; });
+    c.Fill(Intersect(Circle({s * 0.36, s * 0.3}, s * 0.2), Subtract(window, Border(window, lead * 1.6))), [&](P p) {
+      return Color{1, 1, 1, 0.16 * std::clamp(1 - Len(p - P{s * 0.36, s * 0.3}) / (s * 0.2), 0.0, 1.0)};
+    });
   }
 }
 
@@ -490,13 +491,14 @@ void DrawProgramIcon(Canvas& c) {
 void DrawSmallProgramIcon(Canvas& c) {
   const Shape window = Union(Circle({8, 7}, 6), Box(2, 7, 14, 15));
   const P sun{8, 11.5};
-  c.Fill([=](P p) { return window(p) + 0.5; }, [&](P p) -> Color {
-    if (p.y > 11) return p.y > 13 ? Hex(0x2C7A36) : Hex(0x4FA84F);
-    if (Len(p - sun) < 3.6) return Hex(0xF8C630);
-    double a = std::atan2(sun.y - p.y, p.x - sun.x);
-    const int ray = std::clamp(static_cast<int>(a / (kPi / 5)), 0, 4);
-    return ray % 2 ? Hex(0x2F6DB5) : Hex(0x6FA8E6);
-  });
+  c.Fill([=](P p) { return window(p) + 0.5; },
+         [&](P p) -> Color {
+           if (p.y > 11) return p.y > 13 ? Hex(0x2C7A36) : Hex(0x4FA84F);
+           if (Len(p - sun) < 3.6) return Hex(0xF8C630);
+           double a = std::atan2(sun.y - p.y, p.x - sun.x);
+           const int ray = std::clamp(static_cast<int>(a / (kPi / 5)), 0, 4);
+           return ray % 2 ? Hex(0x2F6DB5) : Hex(0x6FA8E6);
+         });
   c.Fill(Box(2, 11, 14, 12), kLead);
   c.Fill(Border(window, 1.2), kLead);
 }

@@ -27,9 +27,7 @@ struct Rgb {
   double r, g, b;
 };
 
-Rgb Mix(Rgb a, Rgb b, double t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+Rgb Mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 Rgb Grey(double v) { return {v, v, v}; }
 double Clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
@@ -244,8 +242,10 @@ Rgb Granite(double u, double v) {
   const double n = Fbm(u, v, 8, 3, 81);
   const double speck = Hash01(static_cast<std::uint32_t>(u * 4096), static_cast<std::uint32_t>(v * 4096), 82);
   Rgb c = Mix(Rgb{0.62, 0.58, 0.57}, Rgb{0.78, 0.66, 0.63}, n);
-  if (speck < 0.12) c = Mix(c, Rgb{0.12, 0.11, 0.11}, 0.85);
-  else if (speck > 0.93) c = Mix(c, Rgb{0.85, 0.55, 0.52}, 0.7);
+  if (speck < 0.12)
+    c = Mix(c, Rgb{0.12, 0.11, 0.11}, 0.85);
+  else if (speck > 0.93)
+    c = Mix(c, Rgb{0.85, 0.55, 0.52}, 0.7);
   return c;
 }
 
@@ -261,8 +261,8 @@ bool WriteRgbPng(const std::filesystem::path& path, int side, const std::vector<
   }
   png_init_io(png, file);
   png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < side; ++y) {
     png_write_row(png, const_cast<png_bytep>(rgb.data() + static_cast<std::size_t>(y) * side * 3));

@@ -17,7 +17,6 @@ namespace view {
 class IGlassPalette;
 class ViewCore;
 
-
 class MouseTools {
 public:
   explicit MouseTools(ViewCore& core) : m_core(core) {}

@@ -67,10 +67,10 @@ std::optional<PreparedPrint> PrintCommands::Prepare(bool preview) {
   try {
     const PaperSpec paper = m_actions ? m_actions->DefaultPaper() : PaperSpec{};
     const PrintPattern pattern = PatternFromDocument(*doc);
-    const int portrait = CountPrintPages(
-        pattern, MakePageGeometry(paper, PageOrientation::Portrait, kCountingDpi, kCountingDpi));
-    const int landscape = CountPrintPages(
-        pattern, MakePageGeometry(paper, PageOrientation::Landscape, kCountingDpi, kCountingDpi));
+    const int portrait =
+        CountPrintPages(pattern, MakePageGeometry(paper, PageOrientation::Portrait, kCountingDpi, kCountingDpi));
+    const int landscape =
+        CountPrintPages(pattern, MakePageGeometry(paper, PageOrientation::Landscape, kCountingDpi, kCountingDpi));
     job.orientation =
         ChooseOrientation(m_prefs.orientation, static_cast<unsigned>(portrait), static_cast<unsigned>(landscape));
     job.pages = job.orientation == PageOrientation::Portrait ? portrait : landscape;
@@ -116,9 +116,11 @@ void PrintCommands::SetVertAlignment(int value) {
 void PrintCommands::Register(platform::CommandTarget& target) {
   namespace ids = platform::cmd;
   const auto enableAtStep4 = [this](platform::CmdUI& ui) { ui.Enable(CanPrint()); };
-  target.On(ids::kFilePrint, [this] { OnPrint(true); }, enableAtStep4);
+  target.On(
+      ids::kFilePrint, [this] { OnPrint(true); }, enableAtStep4);
   target.OnCommand(ids::kFilePrintDirect, [this] { OnPrint(false); });
-  target.On(ids::kFilePrintPreview, [this] { OnPrintPreview(); }, enableAtStep4);
+  target.On(
+      ids::kFilePrintPreview, [this] { OnPrintPreview(); }, enableAtStep4);
 
   struct Choice {
     int id;

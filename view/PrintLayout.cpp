@@ -21,7 +21,8 @@ std::int64_t Trunc64(double v) {
 }
 
 int ClampInt(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // ceil of a quotient taken in single precision, as a whole count (0 for anything not
@@ -79,8 +80,10 @@ PageGeometry GeometryOnSheet(int sheetWidth, int sheetHeight, int dpiX, int dpiY
 PrintExtent PrintedExtent(const PrintPattern& pattern) {
   PrintExtent e{pattern.width, pattern.height};
   if (pattern.repeat) {
-    e.width = static_cast<float>(pattern.across - 1) * pattern.spacingX + static_cast<float>(pattern.across) * pattern.width;
-    e.height = static_cast<float>(pattern.down - 1) * pattern.spacingY + static_cast<float>(pattern.down) * pattern.height;
+    e.width =
+        static_cast<float>(pattern.across - 1) * pattern.spacingX + static_cast<float>(pattern.across) * pattern.width;
+    e.height =
+        static_cast<float>(pattern.down - 1) * pattern.spacingY + static_cast<float>(pattern.down) * pattern.height;
   }
   return e;
 }
@@ -124,17 +127,22 @@ SheetLayout LayoutSheet(const PrintPattern& pattern, const PageGeometry& geometr
   // The spare room of the last page; never negative (the pages always hold the extent).
   l.offX = std::max(0.0, (static_cast<double>(l.grid.cols) * l.pageW - e.width) * 0.5);
   l.offY = std::max(0.0, (static_cast<double>(l.grid.rows) * l.pageH - e.height) * 0.5);
-  if (horzAlignment == 0) l.offX = 0.0;
-  else if (horzAlignment == 2) l.offX *= 2.0;
-  if (vertAlignment == 0) l.offY = 0.0;
-  else if (vertAlignment == 2) l.offY *= 2.0;
+  if (horzAlignment == 0)
+    l.offX = 0.0;
+  else if (horzAlignment == 2)
+    l.offX *= 2.0;
+  if (vertAlignment == 0)
+    l.offY = 0.0;
+  else if (vertAlignment == 2)
+    l.offY *= 2.0;
   l.offXPixels = Trunc64(l.offX * geometry.dpiX);
   l.offYPixels = Trunc64(l.offY * geometry.dpiY);
   return l;
 }
 
 SheetRect Intersect(const SheetRect& a, const SheetRect& b) {
-  SheetRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  SheetRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
   if (r.IsEmpty()) return {};
   return r;
 }
@@ -212,8 +220,8 @@ CopyRange CopiesMeetingPage(const PrintPattern& pattern, const PageGeometry& geo
   return r;
 }
 
-std::vector<PageShare> PageShares(const PrintPattern& pattern, const PageGeometry& geometry,
-                                  const SheetLayout& layout, int page, int sourceWidth, int sourceHeight) {
+std::vector<PageShare> PageShares(const PrintPattern& pattern, const PageGeometry& geometry, const SheetLayout& layout,
+                                  int page, int sourceWidth, int sourceHeight) {
   std::vector<PageShare> shares;
   if (!geometry.IsValid() || sourceWidth <= 0 || sourceHeight <= 0 || !(pattern.width > 0.0f) ||
       !(pattern.height > 0.0f))

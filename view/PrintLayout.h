@@ -148,11 +148,11 @@ struct SourceFrame {
 struct PageShare {
   int row = 0;  // the copy
   int col = 0;
-  SheetRect tile;        // T
-  SheetRect onSheet;     // I = T meets P
-  kit::KitRect paper;    // D: I relative to the page, before clamping
-  kit::KitRect target;   // D clamped to the page: where the temporary is stretched
-  kit::KitRect source;   // in the source picture's pixels, relative to the frame; right/bottom exclusive
+  SheetRect tile;          // T
+  SheetRect onSheet;       // I = T meets P
+  kit::KitRect paper;      // D: I relative to the page, before clamping
+  kit::KitRect target;     // D clamped to the page: where the temporary is stretched
+  kit::KitRect source;     // in the source picture's pixels, relative to the frame; right/bottom exclusive
   kit::KitSize temporary;  // size of the resampled temporary; the longer side is 1000
 };
 
@@ -165,8 +165,8 @@ kit::KitSize TemporarySize(int a, int b);
 // Every share of the page, copies in row order, then column order. Only copies whose tile
 // can meet the page are visited, so a grid of thousands of copies costs what the copies on
 // the page cost. Shares whose source rectangle or temporary would be empty are left out.
-std::vector<PageShare> PageShares(const PrintPattern& pattern, const PageGeometry& geometry,
-                                  const SheetLayout& layout, int page, int sourceWidth, int sourceHeight);
+std::vector<PageShare> PageShares(const PrintPattern& pattern, const PageGeometry& geometry, const SheetLayout& layout,
+                                  int page, int sourceWidth, int sourceHeight);
 
 // The range of copies (inclusive) whose tiles can meet the page rectangle; empty when
 // first > last.

@@ -62,14 +62,14 @@ kit::KitRect FindPrintTrim(const CRasterImage& work) {
   // Background from the corners, tolerance 0. A failure answers the whole picture, which
   // is what gets printed then; a picture without any line is printed whole as well.
   kit::KitRect bounds{0, 0, w - 1, h - 1};
-  if (!kit::FindContentBounds(thinned.GetBits(), thinned.m_width, thinned.m_height, thinned.GetRowBytes(), 24,
-                              nullptr, 0, 0, 0, 0, &bounds))
+  if (!kit::FindContentBounds(thinned.GetBits(), thinned.m_width, thinned.m_height, thinned.GetRowBytes(), 24, nullptr,
+                              0, 0, 0, 0, &bounds))
     return whole;
   return SnapTrim(bounds, w, h);
 }
 
-bool PrintJobRenderer::Begin(const PrintInputs& inputs, const PrintJobSettings& settings,
-                             const PageGeometry& geometry, platform::INotifier* busy) {
+bool PrintJobRenderer::Begin(const PrintInputs& inputs, const PrintJobSettings& settings, const PageGeometry& geometry,
+                             platform::INotifier* busy) {
   End();
   m_inputs = inputs;
   m_settings = settings;
@@ -169,8 +169,8 @@ bool PrintJobRenderer::RenderPage(int page, IPrintCanvas& canvas) {
         const std::string text = std::to_string(piece.number);
         auto it = textSizes.find(piece.number);
         if (it == textSizes.end()) it = textSizes.emplace(piece.number, canvas.MeasureText(text)).first;
-        const auto place = PlaceNumber(piece.labelX, piece.labelY, it->second, m_inputs.pattern, m_geometry,
-                                       m_layout, m_numberFrame, share.row, share.col, P);
+        const auto place = PlaceNumber(piece.labelX, piece.labelY, it->second, m_inputs.pattern, m_geometry, m_layout,
+                                       m_numberFrame, share.row, share.col, P);
         if (place) canvas.DrawNumber(text, place->at, place->clip);
       }
     }

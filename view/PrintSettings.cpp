@@ -14,8 +14,6 @@ int ReadLineWidth(const platform::IProfile& profile) { return profile.GetInt("",
 
 bool ProfilePrintSettings::PrintLinesRed() const { return m_profile.GetInt("", kProfileTint, 0) != 0; }
 
-bool ProfilePrintSettings::ShowPageNumbers() const {
-  return m_profile.GetInt("", kProfileShowPageNumbers, 1) != 0;
-}
+bool ProfilePrintSettings::ShowPageNumbers() const { return m_profile.GetInt("", kProfileShowPageNumbers, 1) != 0; }
 
 }  // namespace view

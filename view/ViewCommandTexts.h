@@ -22,7 +22,8 @@ inline constexpr std::array kViewCommandTexts = {
     CommandText{platform::cmd::kZoomIn, "Zoom &In\t+", "Zoom in\nZoom In"},
     CommandText{platform::cmd::kZoomOut, "Zoom &Out\t-", "Zoom out\nZoom Out"},
     CommandText{platform::cmd::kZoomAll, "Zoom &All", "Zoom all\nZoom All"},
-    CommandText{platform::cmd::kShowColors, "Show &Colors", "Show your pattern with its pieces colored in\nShow Colors"},
+    CommandText{platform::cmd::kShowColors, "Show &Colors",
+                "Show your pattern with its pieces colored in\nShow Colors"},
     CommandText{platform::cmd::kShowPieceNumbers, "Show Piece &Numbers",
                 "Shows the number of each pattern piece\nShow Piece Numbers"},
 };

@@ -96,7 +96,9 @@ kit::KitPoint ViewCore::ViewToImage(kit::KitPoint p) const {
   return view::ViewToImage(LastLayout(), m_port.GetZoom(), WorkSize(), p);
 }
 
-kit::KitPoint ViewCore::ImageToView(kit::KitPoint p) const { return view::ImageToView(LastLayout(), m_port.GetZoom(), p); }
+kit::KitPoint ViewCore::ImageToView(kit::KitPoint p) const {
+  return view::ImageToView(LastLayout(), m_port.GetZoom(), p);
+}
 
 int ViewCore::HitTestCrop(kit::KitPoint p) const {
   if (!m_document) return kCropNone;
@@ -192,7 +194,8 @@ ViewScene ViewCore::MakeScene() const {
   scene.showNumbers = m_showNumbers;
   if (m_showNumbers) {
     scene.labels.reserve(doc.m_pieces.size());
-    for (const auto& [id, record] : doc.m_pieces) scene.labels.push_back({record.number, {record.labelX, record.labelY}});
+    for (const auto& [id, record] : doc.m_pieces)
+      scene.labels.push_back({record.number, {record.labelX, record.labelY}});
   }
   return scene;
 }

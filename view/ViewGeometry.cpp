@@ -158,10 +158,22 @@ KitRect CropHandleRect(int code, KitPoint topLeft, KitPoint bottomRight) {
     case kCropTopRight: a = b = tr; break;
     case kCropBottomRight: a = b = br; break;
     case kCropBottomLeft: a = b = bl; break;
-    case kCropTop: a = tl; b = tr; break;
-    case kCropRight: a = tr; b = br; break;
-    case kCropBottom: a = bl; b = br; break;
-    case kCropLeft: a = tl; b = bl; break;
+    case kCropTop:
+      a = tl;
+      b = tr;
+      break;
+    case kCropRight:
+      a = tr;
+      b = br;
+      break;
+    case kCropBottom:
+      a = bl;
+      b = br;
+      break;
+    case kCropLeft:
+      a = tl;
+      b = bl;
+      break;
     default: return KitRect{};
   }
   return {a.x - kCropGrab, a.y - kCropGrab, b.x + kCropGrab, b.y + kCropGrab};

@@ -41,7 +41,7 @@ struct ViewScene {
 };
 
 // The steps whose overlays the view draws.
-constexpr int kGridStep = 1;  // straighten
+constexpr int kGridStep = 1;     // straighten
 constexpr int kCropBoxStep = 2;  // crop
 
 }  // namespace view

@@ -69,7 +69,8 @@ void FillRect(RgbCanvas& canvas, KitRect r, ColorRef colour) {
 }
 
 void FrameRect(RgbCanvas& canvas, KitRect r, ColorRef colour) {
-  ForEachOutlinePixel(canvas, r, [&](int x, int y) { Put(canvas.Row(y) + static_cast<std::ptrdiff_t>(x) * 3, colour); });
+  ForEachOutlinePixel(canvas, r,
+                      [&](int x, int y) { Put(canvas.Row(y) + static_cast<std::ptrdiff_t>(x) * 3, colour); });
 }
 
 void XorFrameRect(RgbCanvas& canvas, KitRect r, ColorRef mask) {

@@ -123,12 +123,14 @@ bool BenchOpenOf(const std::string& bin, const std::string& path, const char* la
   const double copy = Mib(3.0 * cw * ch);
   const double bound = 2.0 * copy + copy / 3.0 + kOpenSlackMib;
   const double ratio = Median(open) / std::max(1e-9, Median(decode));
-  std::printf("%u x %u %s: decode alone %.1f ms, File Open to first paint %.1f ms, ratio %.2f (target <= %.1f) "
-              "(median of %zu)\n",
-              w, h, label, Median(decode), Median(open), ratio, kOpenRatioTarget, open.size());
-  std::printf("%u x %u %s: resident at idle %.0f MiB, the Open's peak adds %.0f MiB (bound %.0f MiB: 2 x %.1f MiB "
-              "kept at %u x %u + display copies %.1f + %.0f) (median of %zu)\n",
-              w, h, label, Median(idle), Median(added), bound, copy, cw, ch, copy / 3.0, kOpenSlackMib, added.size());
+  std::printf(
+      "%u x %u %s: decode alone %.1f ms, File Open to first paint %.1f ms, ratio %.2f (target <= %.1f) "
+      "(median of %zu)\n",
+      w, h, label, Median(decode), Median(open), ratio, kOpenRatioTarget, open.size());
+  std::printf(
+      "%u x %u %s: resident at idle %.0f MiB, the Open's peak adds %.0f MiB (bound %.0f MiB: 2 x %.1f MiB "
+      "kept at %u x %u + display copies %.1f + %.0f) (median of %zu)\n",
+      w, h, label, Median(idle), Median(added), bound, copy, cw, ch, copy / 3.0, kOpenSlackMib, added.size());
   return true;
 }
 

@@ -98,8 +98,8 @@ bool FindContentBounds(const std::uint8_t* pixels, unsigned width, unsigned heig
   test.ColourAt(width - 1, 0, corner[1]);
   test.ColourAt(0, height - 1, corner[2]);
   test.ColourAt(width - 1, height - 1, corner[3]);
-  const int topLeftMatches = test.Matches(corner[0], corner[1]) + test.Matches(corner[0], corner[2]) +
-                             test.Matches(corner[0], corner[3]);
+  const int topLeftMatches =
+      test.Matches(corner[0], corner[1]) + test.Matches(corner[0], corner[2]) + test.Matches(corner[0], corner[3]);
   const int* chosen = nullptr;
   if (topLeftMatches >= 2)
     chosen = corner[0];
@@ -128,9 +128,9 @@ bool FindContentBounds(const std::uint8_t* pixels, unsigned width, unsigned heig
   return true;
 }
 
-bool ConvolveImage(const std::uint8_t* src, unsigned width, unsigned height, int bytesPerPixel,
-                   std::size_t srcRowBytes, std::uint8_t* dst, std::size_t dstRowBytes, const double* kernel,
-                   int kernelWidth, int kernelHeight, double scale, unsigned flags) {
+bool ConvolveImage(const std::uint8_t* src, unsigned width, unsigned height, int bytesPerPixel, std::size_t srcRowBytes,
+                   std::uint8_t* dst, std::size_t dstRowBytes, const double* kernel, int kernelWidth, int kernelHeight,
+                   double scale, unsigned flags) {
   ClearKitError();
   if (!src || !dst || !kernel || width == 0 || height == 0) return Fail(kErrNoPixels, "no pixels");
   if (bytesPerPixel != 3) return Fail(kErrUnsupported, "RGB pixels only");
@@ -143,7 +143,8 @@ bool ConvolveImage(const std::uint8_t* src, unsigned width, unsigned height, int
   const int w = static_cast<int>(width), h = static_cast<int>(height);
   Scratch<std::size_t> colOffset;  // clamped byte offset of every column from -rx to w + rx
   if (!colOffset.Allocate(static_cast<std::uint64_t>(w) + 2 * rx)) return false;
-  for (int x = -rx; x < w + rx; ++x) colOffset[static_cast<std::size_t>(x + rx)] = 3u * static_cast<std::size_t>(x < 0 ? 0 : (x >= w ? w - 1 : x));
+  for (int x = -rx; x < w + rx; ++x)
+    colOffset[static_cast<std::size_t>(x + rx)] = 3u * static_cast<std::size_t>(x < 0 ? 0 : (x >= w ? w - 1 : x));
   for (int y = 0; y < h; ++y) {
     std::uint8_t* d = dst + static_cast<std::size_t>(y) * dstRowBytes;
     for (int x = 0; x < w; ++x) {

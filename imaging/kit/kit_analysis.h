@@ -46,7 +46,7 @@ enum ConvolveFlags : unsigned {
 // truncated toward zero and clamped to 0..255. Channels not selected keep dst's value.
 // Kernel sides must be odd.
 [[nodiscard]] bool ConvolveImage(const std::uint8_t* src, unsigned width, unsigned height, int bytesPerPixel,
-                                 std::size_t srcRowBytes, std::uint8_t* dst, std::size_t dstRowBytes, const double* kernel,
-                                 int kernelWidth, int kernelHeight, double scale, unsigned flags);
+                                 std::size_t srcRowBytes, std::uint8_t* dst, std::size_t dstRowBytes,
+                                 const double* kernel, int kernelWidth, int kernelHeight, double scale, unsigned flags);
 
 }  // namespace kit

@@ -37,9 +37,7 @@ inline std::uint8_t ChannelValue(const Channel& c, std::uint32_t pixel) {
   return static_cast<std::uint8_t>((v * 255 + c.max / 2) / c.max);
 }
 
-inline std::uint32_t ReadPixelWord(const std::uint8_t* p, int bitCount) {
-  return bitCount == 16 ? Le16(p) : Le32(p);
-}
+inline std::uint32_t ReadPixelWord(const std::uint8_t* p, int bitCount) { return bitCount == 16 ? Le16(p) : Le32(p); }
 
 std::uint64_t StoredRowBytes(std::int64_t width, int bitCount) {
   return ((static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitCount) + 31) / 32) * 4;
@@ -163,7 +161,13 @@ bool ParseDibHeader(const std::uint8_t* p, std::size_t size, std::size_t tableLi
     h.height = -h.height;
   }
   switch (h.bitCount) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: return Fail(kErrUnsupported, "DIB bit count not supported");
   }
   // OS/2 version 2 uses compression 3 and 4 for Huffman and RLE24, which we do not read.
@@ -232,7 +236,8 @@ bool ParseDibHeader(const std::uint8_t* p, std::size_t size, std::size_t tableLi
   return true;
 }
 
-bool DecodeDibPixels(const DibHeader& h, const std::uint8_t* bits, std::size_t bitsSize, int outBits, std::uint8_t* out) {
+bool DecodeDibPixels(const DibHeader& h, const std::uint8_t* bits, std::size_t bitsSize, int outBits,
+                     std::uint8_t* out) {
   if (outBits == 1 && (h.bitCount != 1 || h.compression != kDibRgb))
     return Fail(kErrUnsupported, "only 1-bit DIBs read at 1 bit");
   if (outBits == 8 && h.bitCount > 8) return Fail(kErrUnsupported, "true-colour DIB read at 8 bits");
@@ -387,11 +392,13 @@ std::uint8_t* ReadBmp(SourceHandle source, int* width, int* height, int bits, Pa
   if (!CheckedImageBytes(static_cast<std::uint64_t>(h.width), static_cast<std::uint64_t>(h.height), bits, nullptr))
     return nullptr;
   if (!rle && StoredRowBytes(h.width, h.bitCount) * static_cast<std::uint64_t>(h.height - 1) +
-                      UsedRowBytes(h.width, h.bitCount) > d.size() - f.pixelStart) {
+                      UsedRowBytes(h.width, h.bitCount) >
+                  d.size() - f.pixelStart) {
     Fail(kErrRead, "BMP pixel data cut off");  // checked before a huge claim is allocated
     return nullptr;
   }
-  KitBufferPtr pixels = AllocatePicture(static_cast<std::uint64_t>(h.width), static_cast<std::uint64_t>(h.height), bits);
+  KitBufferPtr pixels =
+      AllocatePicture(static_cast<std::uint64_t>(h.width), static_cast<std::uint64_t>(h.height), bits);
   if (!pixels) return nullptr;
   if (!DecodeDibPixels(h, d.data() + f.pixelStart, d.size() - f.pixelStart, bits, pixels.get())) return nullptr;
   if (palette) {
@@ -399,8 +406,7 @@ std::uint8_t* ReadBmp(SourceHandle source, int* width, int* height, int bits, Pa
     ZeroPaletteFrom(palette, h.colourCount);
   }
   std::size_t end = d.size();
-  if (!rle)
-    end = std::min<std::uint64_t>(d.size(), f.pixelStart + StoredRowBytes(h.width, h.bitCount) * h.height);
+  if (!rle) end = std::min<std::uint64_t>(d.size(), f.pixelStart + StoredRowBytes(h.width, h.bitCount) * h.height);
   PositionSourceAfter(source, f.bytes, end);
   if (width) *width = static_cast<int>(h.width);
   if (height) *height = static_cast<int>(h.height);

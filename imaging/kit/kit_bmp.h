@@ -24,8 +24,7 @@ namespace kit {
 //           `palette` (256 entries, unused ones zeroed) when it is not null;
 //   bits 1: packed MSB-first rows (stored depth 1).
 // Null with the error set on failure. The position ends after the pixel data.
-[[nodiscard]] std::uint8_t* ReadBmp(SourceHandle source, int* width, int* height, int bits,
-                                    PaletteEntry* palette);
+[[nodiscard]] std::uint8_t* ReadBmp(SourceHandle source, int* width, int* height, int bits, PaletteEntry* palette);
 
 // The colour table: count and entries (blue, green, red, 0), entries from count to 255 zeroed.
 // For a file of more than 8 bits per pixel, count 0.
@@ -40,7 +39,6 @@ namespace kit {
 // Converts a packed DIB of any depth (1/4/8/16/24/32, BI_RGB or BI_BITFIELDS, RLE4/RLE8,
 // bottom-up or top-down) into unpadded R,G,B rows, top first, into `rgb`, which holds
 // `rgbBytes` bytes (at least 3 x width x height, as GetDibWidth/GetDibHeight give them).
-[[nodiscard]] bool DibToRgb(const std::uint8_t* dib, std::size_t dibBytes, std::uint8_t* rgb,
-                            std::size_t rgbBytes);
+[[nodiscard]] bool DibToRgb(const std::uint8_t* dib, std::size_t dibBytes, std::uint8_t* rgb, std::size_t rgbBytes);
 
 }  // namespace kit

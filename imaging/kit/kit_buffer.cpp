@@ -31,8 +31,7 @@ std::size_t RowBytesFor(std::uint64_t width, int bits) {
 bool CheckedImageBytes(std::uint64_t width, std::uint64_t height, int bits, std::size_t* bytes) {
   if (width == 0 || height == 0 || (bits != 1 && bits != 8 && bits != 24))
     return Fail(kErrBadArgument, "empty picture or unknown depth");
-  if (width > g_limits.maxSide || height > g_limits.maxSide)
-    return Fail(kErrTooLarge, "picture side beyond the limit");
+  if (width > g_limits.maxSide || height > g_limits.maxSide) return Fail(kErrTooLarge, "picture side beyond the limit");
   // Both sides are at most 10^6 here, so the product fits comfortably in 64 bits.
   const std::uint64_t total = static_cast<std::uint64_t>(RowBytesFor(width, bits)) * height;
   if (total > g_limits.maxBytes) return Fail(kErrTooLarge, "picture beyond the size limit");

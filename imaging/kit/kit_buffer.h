@@ -10,8 +10,8 @@ namespace kit {
 // and checked against these before anything is allocated, so a hostile header can neither
 // wrap the arithmetic nor ask for an absurd buffer.
 struct KitLimits {
-  std::uint64_t maxSide = 1'000'000;            // pixels, per side
-  std::uint64_t maxBytes = 1ull << 30;          // bytes, per buffer
+  std::uint64_t maxSide = 1'000'000;    // pixels, per side
+  std::uint64_t maxBytes = 1ull << 30;  // bytes, per buffer
 };
 KitLimits GetKitLimits();
 void SetKitLimits(const KitLimits& limits);

@@ -39,8 +39,8 @@ bool Unpack1To8Bit(const std::uint8_t* srcRow, unsigned width, int srcBits, int 
   return true;
 }
 
-bool RgbToGray(const std::uint8_t* src, unsigned width, unsigned height, int srcBytesPerPixel,
-               std::size_t srcRowBytes, std::uint8_t* dst, std::size_t dstRowBytes, int /*flags*/) {
+bool RgbToGray(const std::uint8_t* src, unsigned width, unsigned height, int srcBytesPerPixel, std::size_t srcRowBytes,
+               std::uint8_t* dst, std::size_t dstRowBytes, int /*flags*/) {
   ClearKitError();
   if (!src || !dst || width == 0 || height == 0) return Fail(kErrNoPixels, "no pixels");
   if (srcBytesPerPixel < 3 || srcBytesPerPixel > 4) return Fail(kErrUnsupported, "RGB pixels expected");

@@ -73,7 +73,8 @@ bool FillImageRect(std::uint8_t* pixels, unsigned width, unsigned height, int by
   if (!ClipRect(rect, width, height)) return true;  // nothing of the picture is covered
   const std::size_t n = static_cast<std::size_t>(rect.right - rect.left);
   for (int y = rect.top; y < rect.bottom; ++y) {
-    std::uint8_t* row = pixels + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(rect.left) * bytesPerPixel;
+    std::uint8_t* row =
+        pixels + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(rect.left) * bytesPerPixel;
     if (bytesPerPixel == 1) {
       std::memset(row, static_cast<int>(value & 0xFF), n);
     } else {

@@ -13,12 +13,12 @@ namespace kit {
 // Copies [left, right) x [top, bottom) into dst, a picture of (right - left) x (bottom - top).
 // A rectangle that is empty or reaches outside the source fails with code 5 and nothing
 // is read or written.
-[[nodiscard]] bool CropImage(const std::uint8_t* src, unsigned width, unsigned height, std::size_t srcRowBytes, std::uint8_t* dst,
-                             std::size_t dstRowBytes, KitRect rect, int bytesPerPixel);
+[[nodiscard]] bool CropImage(const std::uint8_t* src, unsigned width, unsigned height, std::size_t srcRowBytes,
+                             std::uint8_t* dst, std::size_t dstRowBytes, KitRect rect, int bytesPerPixel);
 
 // The same for 1-bit pictures, for any left edge (bits are shifted into place).
-[[nodiscard]] bool Crop1Bit(const std::uint8_t* src, unsigned width, unsigned height, std::size_t srcRowBytes, std::uint8_t* dst,
-                            std::size_t dstRowBytes, KitRect rect);
+[[nodiscard]] bool Crop1Bit(const std::uint8_t* src, unsigned width, unsigned height, std::size_t srcRowBytes,
+                            std::uint8_t* dst, std::size_t dstRowBytes, KitRect rect);
 
 // Sets every pixel of the rectangle (clipped to the picture) to `value`: a colour for
 // 3 bytes per pixel, a palette index for 1.

@@ -91,8 +91,7 @@ SourceFormat GuessSourceFormat(SourceHandle source) {
     } else {
       const std::int64_t size = SourceSize(source);
       char tail[18];
-      if (size >= 18 && ReadAt(source, size - 18, tail, sizeof tail) &&
-          std::memcmp(tail, "TRUEVISION-XFILE.", 17) == 0)
+      if (size >= 18 && ReadAt(source, size - 18, tail, sizeof tail) && std::memcmp(tail, "TRUEVISION-XFILE.", 17) == 0)
         format = kSourceTga;
     }
   }

@@ -28,7 +28,7 @@ struct DibHeader {
   std::uint32_t compression = kDibRgb;
   std::int32_t xPelsPerMeter = 0;
   std::int32_t yPelsPerMeter = 0;
-  bool hasResolution = false;  // false for the 12-byte OS/2 header
+  bool hasResolution = false;   // false for the 12-byte OS/2 header
   std::uint32_t masks[4] = {};  // red, green, blue, alpha (alpha 0: none)
   int colourCount = 0;          // entries of `colours` the table really holds
   PaletteEntry colours[256] = {};

@@ -16,20 +16,72 @@ namespace kit {
 namespace {
 
 enum EmfRecord : std::uint32_t {
-  kEmrHeader = 1, kEmrPolyBezier = 2, kEmrPolygon = 3, kEmrPolyline = 4, kEmrPolyBezierTo = 5, kEmrPolylineTo = 6,
-  kEmrPolyPolyline = 7, kEmrPolyPolygon = 8, kEmrSetWindowExtEx = 9, kEmrSetWindowOrgEx = 10,
-  kEmrSetViewportExtEx = 11, kEmrSetViewportOrgEx = 12, kEmrEof = 14, kEmrSetPixelV = 15, kEmrSetMapMode = 17,
-  kEmrSetBkMode = 18, kEmrSetPolyFillMode = 19, kEmrSetTextAlign = 22, kEmrSetTextColor = 24, kEmrSetBkColor = 25,
-  kEmrMoveToEx = 27, kEmrExcludeClipRect = 29, kEmrIntersectClipRect = 30, kEmrScaleViewportExtEx = 31,
-  kEmrScaleWindowExtEx = 32, kEmrSaveDc = 33, kEmrRestoreDc = 34, kEmrSetWorldTransform = 35,
-  kEmrModifyWorldTransform = 36, kEmrSelectObject = 37, kEmrCreatePen = 38, kEmrCreateBrushIndirect = 39,
-  kEmrDeleteObject = 40, kEmrEllipse = 42, kEmrRectangle = 43, kEmrRoundRect = 44, kEmrArc = 45, kEmrChord = 46,
-  kEmrPie = 47, kEmrCreatePalette = 49, kEmrLineTo = 54, kEmrArcTo = 55, kEmrBeginPath = 59, kEmrEndPath = 60,
-  kEmrCloseFigure = 61, kEmrFillPath = 62, kEmrStrokeAndFillPath = 63, kEmrStrokePath = 64, kEmrAbortPath = 68,
-  kEmrExtSelectClipRgn = 75, kEmrBitBlt = 76, kEmrStretchBlt = 77, kEmrSetDiBitsToDevice = 80,
-  kEmrStretchDiBits = 81, kEmrExtCreateFontIndirectW = 82, kEmrExtTextOutA = 83, kEmrExtTextOutW = 84,
-  kEmrPolyBezier16 = 85, kEmrPolygon16 = 86, kEmrPolyline16 = 87, kEmrPolyBezierTo16 = 88, kEmrPolylineTo16 = 89,
-  kEmrPolyPolyline16 = 90, kEmrPolyPolygon16 = 91, kEmrCreateMonoBrush = 93, kEmrCreateDibPatternBrushPt = 94,
+  kEmrHeader = 1,
+  kEmrPolyBezier = 2,
+  kEmrPolygon = 3,
+  kEmrPolyline = 4,
+  kEmrPolyBezierTo = 5,
+  kEmrPolylineTo = 6,
+  kEmrPolyPolyline = 7,
+  kEmrPolyPolygon = 8,
+  kEmrSetWindowExtEx = 9,
+  kEmrSetWindowOrgEx = 10,
+  kEmrSetViewportExtEx = 11,
+  kEmrSetViewportOrgEx = 12,
+  kEmrEof = 14,
+  kEmrSetPixelV = 15,
+  kEmrSetMapMode = 17,
+  kEmrSetBkMode = 18,
+  kEmrSetPolyFillMode = 19,
+  kEmrSetTextAlign = 22,
+  kEmrSetTextColor = 24,
+  kEmrSetBkColor = 25,
+  kEmrMoveToEx = 27,
+  kEmrExcludeClipRect = 29,
+  kEmrIntersectClipRect = 30,
+  kEmrScaleViewportExtEx = 31,
+  kEmrScaleWindowExtEx = 32,
+  kEmrSaveDc = 33,
+  kEmrRestoreDc = 34,
+  kEmrSetWorldTransform = 35,
+  kEmrModifyWorldTransform = 36,
+  kEmrSelectObject = 37,
+  kEmrCreatePen = 38,
+  kEmrCreateBrushIndirect = 39,
+  kEmrDeleteObject = 40,
+  kEmrEllipse = 42,
+  kEmrRectangle = 43,
+  kEmrRoundRect = 44,
+  kEmrArc = 45,
+  kEmrChord = 46,
+  kEmrPie = 47,
+  kEmrCreatePalette = 49,
+  kEmrLineTo = 54,
+  kEmrArcTo = 55,
+  kEmrBeginPath = 59,
+  kEmrEndPath = 60,
+  kEmrCloseFigure = 61,
+  kEmrFillPath = 62,
+  kEmrStrokeAndFillPath = 63,
+  kEmrStrokePath = 64,
+  kEmrAbortPath = 68,
+  kEmrExtSelectClipRgn = 75,
+  kEmrBitBlt = 76,
+  kEmrStretchBlt = 77,
+  kEmrSetDiBitsToDevice = 80,
+  kEmrStretchDiBits = 81,
+  kEmrExtCreateFontIndirectW = 82,
+  kEmrExtTextOutA = 83,
+  kEmrExtTextOutW = 84,
+  kEmrPolyBezier16 = 85,
+  kEmrPolygon16 = 86,
+  kEmrPolyline16 = 87,
+  kEmrPolyBezierTo16 = 88,
+  kEmrPolylineTo16 = 89,
+  kEmrPolyPolyline16 = 90,
+  kEmrPolyPolygon16 = 91,
+  kEmrCreateMonoBrush = 93,
+  kEmrCreateDibPatternBrushPt = 94,
   kEmrExtCreatePen = 95,
 };
 
@@ -290,9 +342,12 @@ void BitBltRecord(const Record& r, GdiPlayer* pl) {
   if (cbBmi == 0 || !r.Has(92, 12)) {
     // No source: a pattern or constant fill of the destination.
     const ColorRef white = 0xFFFFFF, black = 0;
-    if (rop == 0x00FF0062) pl->FillRect(x, y, w, h, &white);
-    else if (rop == 0x00000042) pl->FillRect(x, y, w, h, &black);
-    else if (rop == 0x00F00021) pl->FillRect(x, y, w, h, nullptr);
+    if (rop == 0x00FF0062)
+      pl->FillRect(x, y, w, h, &white);
+    else if (rop == 0x00000042)
+      pl->FillRect(x, y, w, h, &black);
+    else if (rop == 0x00F00021)
+      pl->FillRect(x, y, w, h, nullptr);
     return;
   }
   std::vector<std::uint8_t> rgb;

@@ -8,15 +8,15 @@ namespace kit {
 
 enum KitError : int {
   kOk = 0,
-  kErrNoPixels = 5,        // missing pixels or rectangle, wrong depth, undecidable input
+  kErrNoPixels = 5,  // missing pixels or rectangle, wrong depth, undecidable input
   kErrCannotOpen = 100,
-  kErrRead = 101,          // read error or unexpected end of data
-  kErrWrite = 102,         // write, flush or close failed
-  kErrUnsupported = 103,   // a variant of a format we do not read
+  kErrRead = 101,         // read error or unexpected end of data
+  kErrWrite = 102,        // write, flush or close failed
+  kErrUnsupported = 103,  // a variant of a format we do not read
   kErrCorrupt = 104,
   kErrNoMemory = 105,
-  kErrTooLarge = 106,      // the picture is beyond the size limit
-  kErrLibrary = 107,       // a third-party library reported a failure
+  kErrTooLarge = 106,  // the picture is beyond the size limit
+  kErrLibrary = 107,   // a third-party library reported a failure
   kErrBadArgument = 108,
 };
 

@@ -109,7 +109,8 @@ void GdiPlayer::PolyBezier(const std::vector<GdiPoint>& points, bool fromCurrent
       i = 1;
     }
     for (; i + 2 < points.size(); i += 3)
-      cairo_curve_to(m_cr, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x, points[i + 2].y);
+      cairo_curve_to(m_cr, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x,
+                     points[i + 2].y);
     FinishShape(false, true);
   }
   if (fromCurrent) m_dc.current = points.back();
@@ -123,7 +124,8 @@ void GdiPlayer::Rectangle(double left, double top, double right, double bottom) 
 
 void GdiPlayer::RoundRect(double left, double top, double right, double bottom, double width, double height) {
   if (!StartShape()) return;
-  const double l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), b = std::max(top, bottom);
+  const double l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom),
+               b = std::max(top, bottom);
   const double rx = std::min(std::fabs(width) / 2, (r - l) / 2), ry = std::min(std::fabs(height) / 2, (b - t) / 2);
   if (rx <= 0 || ry <= 0) {
     cairo_rectangle(m_cr, l, t, r - l, b - t);
@@ -251,7 +253,8 @@ void GdiPlayer::TextOut(GdiPoint at, const std::string& utf8, const double* opaq
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, FontFamilyFor(f.face));
   pango_font_description_set_absolute_size(desc, em * PANGO_SCALE);
-  pango_font_description_set_weight(desc, static_cast<PangoWeight>(std::clamp(f.weight == 0 ? 400 : f.weight, 100, 1000)));
+  pango_font_description_set_weight(desc,
+                                    static_cast<PangoWeight>(std::clamp(f.weight == 0 ? 400 : f.weight, 100, 1000)));
   pango_font_description_set_style(desc, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
@@ -310,7 +313,8 @@ void GdiPlayer::DrawPicture(const std::uint8_t* rgb, int width, int height, doub
   for (int r = 0; r < height; ++r) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(r) * stride);
     const std::uint8_t* src = rgb + static_cast<std::size_t>(r) * width * 3;
-    for (int c = 0; c < width; ++c, src += 3) row[c] = (std::uint32_t{src[0]} << 16) | (std::uint32_t{src[1]} << 8) | src[2];
+    for (int c = 0; c < width; ++c, src += 3)
+      row[c] = (std::uint32_t{src[0]} << 16) | (std::uint32_t{src[1]} << 8) | src[2];
   }
   cairo_surface_mark_dirty(s);
   cairo_new_path(m_cr);

@@ -200,7 +200,8 @@ void GdiPlayer::CreatePatternBrush(std::uint32_t index, const std::uint8_t* rgb,
   Object o;
   o.kind = Kind::Brush;
   o.style = kBsPattern;
-  o.pattern = std::make_shared<const std::vector<std::uint8_t>>(rgb, rgb + static_cast<std::size_t>(width) * height * 3);
+  o.pattern =
+      std::make_shared<const std::vector<std::uint8_t>>(rgb, rgb + static_cast<std::size_t>(width) * height * 3);
   o.patternWidth = width;
   o.patternHeight = height;
   m_objects[index] = o;
@@ -235,7 +236,12 @@ void GdiPlayer::SelectObject(std::uint32_t index) {
     const std::uint32_t stock = index & 0x7FFFFFFFu;
     Object o;
     switch (stock) {
-      case 0: case 1: case 2: case 3: case 4: case 18: {
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 18: {
         static const ColorRef kGreys[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
         o.kind = Kind::Brush;
         o.style = kBsSolid;
@@ -243,15 +249,31 @@ void GdiPlayer::SelectObject(std::uint32_t index) {
         m_dc.brush = o;
         break;
       }
-      case 5: o.kind = Kind::Brush; o.style = kBsNull; m_dc.brush = o; break;
-      case 6: case 7: case 19:
+      case 5:
+        o.kind = Kind::Brush;
+        o.style = kBsNull;
+        m_dc.brush = o;
+        break;
+      case 6:
+      case 7:
+      case 19:
         o.kind = Kind::Pen;
         o.style = kPsSolid;
         o.color = stock == 6 ? 0xFFFFFF : 0;
         m_dc.pen = o;
         break;
-      case 8: o.kind = Kind::Pen; o.style = kPsNull; m_dc.pen = o; break;
-      case 10: case 11: case 12: case 13: case 14: case 16: case 17:
+      case 8:
+        o.kind = Kind::Pen;
+        o.style = kPsNull;
+        m_dc.pen = o;
+        break;
+      case 10:
+      case 11:
+      case 12:
+      case 13:
+      case 14:
+      case 16:
+      case 17:
         o.kind = Kind::Font;
         m_dc.font = o;
         break;
@@ -323,16 +345,29 @@ void GdiPlayer::FillAndStroke(bool fill, bool stroke) {
       cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
       cairo_t* t = cairo_create(tile);
       if (m_dc.bkMode == 2) {
-        cairo_set_source_rgb(t, RedOf(m_dc.bkColor) / 255.0, GreenOf(m_dc.bkColor) / 255.0, BlueOf(m_dc.bkColor) / 255.0);
+        cairo_set_source_rgb(t, RedOf(m_dc.bkColor) / 255.0, GreenOf(m_dc.bkColor) / 255.0,
+                             BlueOf(m_dc.bkColor) / 255.0);
         cairo_paint(t);
       }
       cairo_set_source_rgb(t, RedOf(brush.color) / 255.0, GreenOf(brush.color) / 255.0, BlueOf(brush.color) / 255.0);
       cairo_set_line_width(t, 1);
       const int h = brush.hatch;
-      if (h == 0 || h == 4) { cairo_move_to(t, 0, 3.5); cairo_line_to(t, 8, 3.5); }
-      if (h == 1 || h == 4) { cairo_move_to(t, 3.5, 0); cairo_line_to(t, 3.5, 8); }
-      if (h == 2 || h == 5) { cairo_move_to(t, 0, 0); cairo_line_to(t, 8, 8); }
-      if (h == 3 || h == 5) { cairo_move_to(t, 0, 8); cairo_line_to(t, 8, 0); }
+      if (h == 0 || h == 4) {
+        cairo_move_to(t, 0, 3.5);
+        cairo_line_to(t, 8, 3.5);
+      }
+      if (h == 1 || h == 4) {
+        cairo_move_to(t, 3.5, 0);
+        cairo_line_to(t, 3.5, 8);
+      }
+      if (h == 2 || h == 5) {
+        cairo_move_to(t, 0, 0);
+        cairo_line_to(t, 8, 8);
+      }
+      if (h == 3 || h == 5) {
+        cairo_move_to(t, 0, 8);
+        cairo_line_to(t, 8, 0);
+      }
       cairo_stroke(t);
       cairo_destroy(t);
       cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
@@ -356,8 +391,12 @@ void GdiPlayer::FillAndStroke(bool fill, bool stroke) {
     width = std::min(width, 1e6);
     cairo_set_line_width(m_cr, width);
     const int cap = pen.style & 0xF00, join = pen.style & 0xF000;
-    cairo_set_line_cap(m_cr, cap == 0x100 ? CAIRO_LINE_CAP_SQUARE : cap == 0x200 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(m_cr, join == 0x1000 ? CAIRO_LINE_JOIN_BEVEL : join == 0x2000 ? CAIRO_LINE_JOIN_MITER : CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(m_cr, cap == 0x100   ? CAIRO_LINE_CAP_SQUARE
+                             : cap == 0x200 ? CAIRO_LINE_CAP_BUTT
+                                            : CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(m_cr, join == 0x1000   ? CAIRO_LINE_JOIN_BEVEL
+                              : join == 0x2000 ? CAIRO_LINE_JOIN_MITER
+                                               : CAIRO_LINE_JOIN_ROUND);
     double x1, y1, x2, y2;
     cairo_path_extents(m_cr, &x1, &y1, &x2, &y2);
     // Dashes along a line far longer than the picture would cost millions of segments
@@ -365,8 +404,12 @@ void GdiPlayer::FillAndStroke(bool fill, bool stroke) {
     const bool dashable = (x2 - x1) + (y2 - y1) < 1e5;
     if (style >= kPsDash && style <= kPsDashDotDot && dashable) {
       const double u = std::max(width, 1.0);
-      static const double kDash[] = {18, 6}, kDot[] = {3, 3}, kDashDot[] = {9, 6, 3, 6}, kDashDotDot[] = {9, 3, 3, 3, 3, 3};
-      const double* p = style == kPsDash ? kDash : style == kPsDot ? kDot : style == kPsDashDot ? kDashDot : kDashDotDot;
+      static const double kDash[] = {18, 6}, kDot[] = {3, 3}, kDashDot[] = {9, 6, 3, 6},
+                          kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+      const double* p = style == kPsDash      ? kDash
+                        : style == kPsDot     ? kDot
+                        : style == kPsDashDot ? kDashDot
+                                              : kDashDotDot;
       const int n = style == kPsDash || style == kPsDot ? 2 : style == kPsDashDot ? 4 : 6;
       double dashes[6];
       for (int i = 0; i < n; ++i) dashes[i] = p[i] * u / (style == kPsDot ? 1.0 : 3.0);

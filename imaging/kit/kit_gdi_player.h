@@ -172,8 +172,8 @@ private:
 
 // Decodes a DIB (header at `bmi`, bits at `bits`) for a record of either format; false when
 // it is corrupt, beyond the kit limits or wider or taller than a drawing surface may be.
-[[nodiscard]] bool DecodeRecordDib(const std::uint8_t* bmi, std::size_t bmiBytes, const std::uint8_t* bits, std::size_t bitsBytes,
-                                   std::vector<std::uint8_t>* rgb, int* width, int* height);
+[[nodiscard]] bool DecodeRecordDib(const std::uint8_t* bmi, std::size_t bmiBytes, const std::uint8_t* bits,
+                                   std::size_t bitsBytes, std::vector<std::uint8_t>* rgb, int* width, int* height);
 
 // Plays an enhanced metafile's records (after its header) on the player's surface
 // (kit_emf.cpp). `bytes` holds the whole file. Records are bounds-checked; unknown ones are

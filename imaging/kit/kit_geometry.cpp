@@ -154,13 +154,17 @@ RowSpans SpansOfRow(const TurnMapping& m, double ys, double yc, bool inner) {
   RowSpans r;
   unsigned lo = 0, hi = m.cw, a, b;
   // SourceIndex(v, size) >= 0 exactly when v > -1e-13 and v < size.
-  OneSided(m.cw, [&](unsigned x) { return m.SourceX(x, ys) > -1e-13; }, &a, &b);
+  OneSided(
+      m.cw, [&](unsigned x) { return m.SourceX(x, ys) > -1e-13; }, &a, &b);
   Narrow(a, b, &lo, &hi);
-  OneSided(m.cw, [&](unsigned x) { return m.SourceX(x, ys) < static_cast<double>(m.w); }, &a, &b);
+  OneSided(
+      m.cw, [&](unsigned x) { return m.SourceX(x, ys) < static_cast<double>(m.w); }, &a, &b);
   Narrow(a, b, &lo, &hi);
-  OneSided(m.cw, [&](unsigned x) { return m.SourceY(x, yc) > -1e-13; }, &a, &b);
+  OneSided(
+      m.cw, [&](unsigned x) { return m.SourceY(x, yc) > -1e-13; }, &a, &b);
   Narrow(a, b, &lo, &hi);
-  OneSided(m.cw, [&](unsigned x) { return m.SourceY(x, yc) < static_cast<double>(m.h); }, &a, &b);
+  OneSided(
+      m.cw, [&](unsigned x) { return m.SourceY(x, yc) < static_cast<double>(m.h); }, &a, &b);
   Narrow(a, b, &lo, &hi);
   r.from = lo < hi ? lo : 0;
   r.to = lo < hi ? hi : 0;
@@ -169,13 +173,17 @@ RowSpans SpansOfRow(const TurnMapping& m, double ys, double yc, bool inner) {
   const double xHigh = static_cast<double>(m.w) - 4.0, yHigh = static_cast<double>(m.h) - 3.0;
   lo = r.from;
   hi = r.to;
-  OneSided(m.cw, [&](unsigned x) { return std::floor(m.SourceX(x, ys) - 0.5) >= 1.0; }, &a, &b);
+  OneSided(
+      m.cw, [&](unsigned x) { return std::floor(m.SourceX(x, ys) - 0.5) >= 1.0; }, &a, &b);
   Narrow(a, b, &lo, &hi);
-  OneSided(m.cw, [&](unsigned x) { return std::floor(m.SourceX(x, ys) - 0.5) <= xHigh; }, &a, &b);
+  OneSided(
+      m.cw, [&](unsigned x) { return std::floor(m.SourceX(x, ys) - 0.5) <= xHigh; }, &a, &b);
   Narrow(a, b, &lo, &hi);
-  OneSided(m.cw, [&](unsigned x) { return std::floor(m.SourceY(x, yc) - 0.5) >= 1.0; }, &a, &b);
+  OneSided(
+      m.cw, [&](unsigned x) { return std::floor(m.SourceY(x, yc) - 0.5) >= 1.0; }, &a, &b);
   Narrow(a, b, &lo, &hi);
-  OneSided(m.cw, [&](unsigned x) { return std::floor(m.SourceY(x, yc) - 0.5) <= yHigh; }, &a, &b);
+  OneSided(
+      m.cw, [&](unsigned x) { return std::floor(m.SourceY(x, yc) - 0.5) <= yHigh; }, &a, &b);
   Narrow(a, b, &lo, &hi);
   r.innerFrom = lo < hi ? lo : r.from;
   r.innerTo = lo < hi ? hi : r.from;
@@ -184,15 +192,16 @@ RowSpans SpansOfRow(const TurnMapping& m, double ys, double yc, bool inner) {
 
 }  // namespace
 
-bool RotateImage(const std::uint8_t* src, unsigned width, unsigned height, int bytesPerPixel,
-                 std::size_t srcRowBytes, std::uint8_t* canvas, std::size_t canvasRowBytes, unsigned canvasWidth,
-                 unsigned canvasHeight, const PaletteEntry* palette, int paletteCount, double angle, int mode) {
+bool RotateImage(const std::uint8_t* src, unsigned width, unsigned height, int bytesPerPixel, std::size_t srcRowBytes,
+                 std::uint8_t* canvas, std::size_t canvasRowBytes, unsigned canvasWidth, unsigned canvasHeight,
+                 const PaletteEntry* palette, int paletteCount, double angle, int mode) {
   ClearKitError();
   if (!src || !canvas || width == 0 || height == 0 || canvasWidth == 0 || canvasHeight == 0)
     return Fail(kErrNoPixels, "no pixels");
   if (bytesPerPixel != 1 && bytesPerPixel != 3) return Fail(kErrUnsupported, "unsupported pixel size");
   const int bpp = bytesPerPixel;
-  if (srcRowBytes < static_cast<std::size_t>(width) * bpp || canvasRowBytes < static_cast<std::size_t>(canvasWidth) * bpp)
+  if (srcRowBytes < static_cast<std::size_t>(width) * bpp ||
+      canvasRowBytes < static_cast<std::size_t>(canvasWidth) * bpp)
     return Fail(kErrBadArgument, "row length shorter than the width");
   if (mode != kRotateNearest && mode != kRotateBilinear && mode != kRotateBicubic)
     return Fail(kErrUnsupported, "unknown turning mode");
@@ -292,7 +301,8 @@ bool FillRotatedBackground(std::uint8_t* canvas, std::size_t canvasRowBytes, uns
     return Fail(kErrNoPixels, "no pixels");
   if (bytesPerPixel != 1 && bytesPerPixel != 3) return Fail(kErrUnsupported, "unsupported pixel size");
   const int bpp = bytesPerPixel;
-  if (canvasRowBytes < static_cast<std::size_t>(canvasWidth) * bpp) return Fail(kErrBadArgument, "row length shorter than the width");
+  if (canvasRowBytes < static_cast<std::size_t>(canvasWidth) * bpp)
+    return Fail(kErrBadArgument, "row length shorter than the width");
   KitSize size;
   double minX = 0, minY = 0;
   if (!GetRotatedSize(width, height, angle, &size, &minX, &minY)) return false;
@@ -323,9 +333,9 @@ bool FillRotatedBackground(std::uint8_t* canvas, std::size_t canvasRowBytes, uns
   return true;
 }
 
-bool Rotate1Bit(const std::uint8_t* src, unsigned width, unsigned height, std::size_t srcRowBytes,
-                std::uint8_t* canvas, std::size_t canvasRowBytes, unsigned canvasWidth, unsigned canvasHeight,
-                double angle, bool /*smoothing*/) {
+bool Rotate1Bit(const std::uint8_t* src, unsigned width, unsigned height, std::size_t srcRowBytes, std::uint8_t* canvas,
+                std::size_t canvasRowBytes, unsigned canvasWidth, unsigned canvasHeight, double angle,
+                bool /*smoothing*/) {
   ClearKitError();
   if (!src || !canvas || width == 0 || height == 0 || canvasWidth == 0 || canvasHeight == 0)
     return Fail(kErrNoPixels, "no pixels");
@@ -357,8 +367,7 @@ bool Rotate1Bit(const std::uint8_t* src, unsigned width, unsigned height, std::s
   return true;
 }
 
-bool MirrorHorizontal(std::uint8_t* pixels, unsigned width, unsigned height, int bytesPerPixel,
-                      std::size_t rowBytes) {
+bool MirrorHorizontal(std::uint8_t* pixels, unsigned width, unsigned height, int bytesPerPixel, std::size_t rowBytes) {
   ClearKitError();
   if (!pixels || width == 0 || height == 0) return Fail(kErrNoPixels, "no pixels");
   if (bytesPerPixel < 1 || bytesPerPixel > 4) return Fail(kErrUnsupported, "unsupported pixel size");
@@ -377,7 +386,8 @@ bool FlipVertical(std::uint8_t* pixels, std::size_t rowBytes, unsigned height) {
   ClearKitError();
   if (!pixels || rowBytes == 0 || height == 0) return Fail(kErrNoPixels, "no pixels");
   for (unsigned top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-    std::swap_ranges(pixels + static_cast<std::size_t>(top) * rowBytes, pixels + (static_cast<std::size_t>(top) + 1) * rowBytes,
+    std::swap_ranges(pixels + static_cast<std::size_t>(top) * rowBytes,
+                     pixels + (static_cast<std::size_t>(top) + 1) * rowBytes,
                      pixels + static_cast<std::size_t>(bottom) * rowBytes);
   return true;
 }

@@ -14,7 +14,8 @@ namespace kit {
 // of the four (0 included) the canvas is trunc(max - min + 0.5) in each direction.
 // minX / minY (optional) receive the smallest turned coordinates. Fails for a non-finite
 // angle or a canvas beyond the size limit.
-[[nodiscard]] bool GetRotatedSize(unsigned width, unsigned height, double angle, KitSize* size, double* minX, double* minY);
+[[nodiscard]] bool GetRotatedSize(unsigned width, unsigned height, double angle, KitSize* size, double* minX,
+                                  double* minY);
 
 enum RotateMode : int {
   kRotateNearest = 0,
@@ -31,8 +32,9 @@ enum RotateMode : int {
 // interpolate around the position. With 1 byte per pixel the smooth modes interpolate the
 // palette colours and store the nearest entry, so they need the palette.
 [[nodiscard]] bool RotateImage(const std::uint8_t* src, unsigned width, unsigned height, int bytesPerPixel,
-                               std::size_t srcRowBytes, std::uint8_t* canvas, std::size_t canvasRowBytes, unsigned canvasWidth,
-                               unsigned canvasHeight, const PaletteEntry* palette, int paletteCount, double angle, int mode);
+                               std::size_t srcRowBytes, std::uint8_t* canvas, std::size_t canvasRowBytes,
+                               unsigned canvasWidth, unsigned canvasHeight, const PaletteEntry* palette,
+                               int paletteCount, double angle, int mode);
 
 // Fills with `value` (a colour for 3 bytes per pixel, a palette index for 1) exactly the
 // canvas pixels RotateImage leaves as they are for this turn: those whose source position
@@ -45,12 +47,11 @@ enum RotateMode : int {
 // The same mapping for 1-bit pictures, nearest sampling. Smoothing has no meaning for two
 // colours here and is accepted but not applied.
 [[nodiscard]] bool Rotate1Bit(const std::uint8_t* src, unsigned width, unsigned height, std::size_t srcRowBytes,
-                              std::uint8_t* canvas, std::size_t canvasRowBytes, unsigned canvasWidth, unsigned canvasHeight,
-                              double angle, bool smoothing);
+                              std::uint8_t* canvas, std::size_t canvasRowBytes, unsigned canvasWidth,
+                              unsigned canvasHeight, double angle, bool smoothing);
 
 // Reverses every row in place.
-bool MirrorHorizontal(std::uint8_t* pixels, unsigned width, unsigned height, int bytesPerPixel,
-                      std::size_t rowBytes);
+bool MirrorHorizontal(std::uint8_t* pixels, unsigned width, unsigned height, int bytesPerPixel, std::size_t rowBytes);
 
 // Swaps the rows top to bottom in place.
 bool FlipVertical(std::uint8_t* pixels, std::size_t rowBytes, unsigned height);

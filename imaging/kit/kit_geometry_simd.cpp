@@ -71,12 +71,12 @@ KIT_AVX2 inline void Finish(__m256d sum, std::uint8_t* out) {
 // Cubic weights of four fractions at once (lane k for pixel k), the scalar formulas lane by lane.
 KIT_AVX2 inline void CubicWeights4(__m256d d, __m256d w[4]) {
   const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0);
-  const __m256d e = _mm256_sub_pd(one, d);                            // 1 - d
-  const __m256d dd = _mm256_mul_pd(d, d);                             // d * d
-  const __m256d minus = _mm256_xor_pd(d, _mm256_set1_pd(-0.0));       // -d
-  w[0] = _mm256_mul_pd(_mm256_mul_pd(minus, e), e);                   // -d * (1 - d) * (1 - d)
+  const __m256d e = _mm256_sub_pd(one, d);                       // 1 - d
+  const __m256d dd = _mm256_mul_pd(d, d);                        // d * d
+  const __m256d minus = _mm256_xor_pd(d, _mm256_set1_pd(-0.0));  // -d
+  w[0] = _mm256_mul_pd(_mm256_mul_pd(minus, e), e);              // -d * (1 - d) * (1 - d)
   w[1] = _mm256_add_pd(_mm256_sub_pd(one, _mm256_mul_pd(_mm256_mul_pd(two, d), d)),
-                       _mm256_mul_pd(dd, d));                          // 1 - 2 * d * d + d * d * d
+                       _mm256_mul_pd(dd, d));                         // 1 - 2 * d * d + d * d * d
   w[2] = _mm256_mul_pd(d, _mm256_sub_pd(_mm256_add_pd(one, d), dd));  // d * (1 + d - d * d)
   w[3] = _mm256_mul_pd(_mm256_mul_pd(minus, d), e);                   // -d * d * (1 - d)
 }
@@ -128,8 +128,8 @@ KIT_AVX2 void TurnBicubicSpan(const std::uint8_t* src, std::size_t srcRowBytes, 
 #else
 
 namespace kit::simd {
-void TurnBicubicSpan(const std::uint8_t*, std::size_t, const double*, const double*, double, double, unsigned,
-                     unsigned, std::uint8_t*) {}
+void TurnBicubicSpan(const std::uint8_t*, std::size_t, const double*, const double*, double, double, unsigned, unsigned,
+                     std::uint8_t*) {}
 }  // namespace kit::simd
 
 #endif

@@ -15,7 +15,8 @@ namespace {
 
 int ReadFromSource(GifFileType* gif, GifByteType* buffer, int length) {
   if (length <= 0) return 0;
-  return static_cast<int>(ReadSource(static_cast<SourceHandle>(gif->UserData), buffer, static_cast<std::size_t>(length)));
+  return static_cast<int>(
+      ReadSource(static_cast<SourceHandle>(gif->UserData), buffer, static_cast<std::size_t>(length)));
 }
 
 int CodeFor(int gifError) { return gifError == D_GIF_ERR_READ_FAILED ? kErrRead : kErrCorrupt; }
@@ -135,8 +136,8 @@ std::uint8_t* ReadGif(SourceHandle source, unsigned* width, unsigned* height, in
       palette[i].green = map->Colors[i].Green;
       palette[i].blue = map->Colors[i].Blue;
     }
-    if (transparent >= 0 && transparent < 256) palette[transparent].red = palette[transparent].green =
-        palette[transparent].blue = 255;
+    if (transparent >= 0 && transparent < 256)
+      palette[transparent].red = palette[transparent].green = palette[transparent].blue = 255;
   }
   if (transparentIndex) *transparentIndex = transparent;
   *width = w;

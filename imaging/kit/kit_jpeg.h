@@ -41,7 +41,7 @@ enum JpegWriteFlags : int {
 // Writes 24-bit RGB rows (row length 3 x width) as a JFIF file at the destination's current
 // position: libjpeg defaults, quality scaled with baseline tables forced, density and unit
 // (JFIF numbering) from the record, progressive only with kJpegProgressive.
-[[nodiscard]] bool WriteJpeg(DestinationHandle dest, const std::uint8_t* pixels, unsigned width, unsigned height, int quality,
-                             int bits, const ResolutionRecord& resolution, int flags);
+[[nodiscard]] bool WriteJpeg(DestinationHandle dest, const std::uint8_t* pixels, unsigned width, unsigned height,
+                             int quality, int bits, const ResolutionRecord& resolution, int flags);
 
 }  // namespace kit

@@ -35,7 +35,9 @@ struct MetafileLayout {
   std::size_t objectSlots = 0;
 };
 
-std::int64_t RoundToPixels(double v) { return std::isfinite(v) ? static_cast<std::int64_t>(std::llround(std::fabs(v))) : 0; }
+std::int64_t RoundToPixels(double v) {
+  return std::isfinite(v) ? static_cast<std::int64_t>(std::llround(std::fabs(v))) : 0;
+}
 
 bool IsWmfHeader(const std::uint8_t* p, std::size_t n) {
   return n >= 18 && (Le16(p) == 1 || Le16(p) == 2) && Le16(p + 2) == 9;
@@ -50,7 +52,8 @@ bool FindWmfWindow(const std::uint8_t* d, std::size_t size, std::size_t start, G
     const std::uint64_t words = Le32(d + pos);
     const std::uint16_t fn = Le16(d + pos + 4);
     if (fn == 0 || words < 3 || words * 2 > size - pos) break;
-    if (words >= 5 && fn == 0x020B && !haveExt) *org = {double(std::int16_t(Le16(d + pos + 8))), double(std::int16_t(Le16(d + pos + 6)))};
+    if (words >= 5 && fn == 0x020B && !haveExt)
+      *org = {double(std::int16_t(Le16(d + pos + 8))), double(std::int16_t(Le16(d + pos + 6)))};
     if (words >= 5 && fn == 0x020C) {
       *ext = {double(std::int16_t(Le16(d + pos + 8))), double(std::int16_t(Le16(d + pos + 6)))};
       haveExt = true;
@@ -117,7 +120,8 @@ bool DecodeRecordDib(const std::uint8_t* bmi, std::size_t bmiBytes, const std::u
   DibHeader header;
   if (!ParseDibHeader(bmi, bmiBytes, 0, &header)) return false;
   std::size_t bytes = 0;
-  if (!CheckedImageBytes(static_cast<std::uint64_t>(header.width), static_cast<std::uint64_t>(header.height), 24, &bytes))
+  if (!CheckedImageBytes(static_cast<std::uint64_t>(header.width), static_cast<std::uint64_t>(header.height), 24,
+                         &bytes))
     return false;
   if (header.width > 32767 || header.height > 32767) return false;
   try {
@@ -131,7 +135,8 @@ bool DecodeRecordDib(const std::uint8_t* bmi, std::size_t bmiBytes, const std::u
   return true;
 }
 
-std::uint8_t* ReadMetafileBytes(const std::uint8_t* bytes, std::size_t count, int* width, int* height, ColorRef background) {
+std::uint8_t* ReadMetafileBytes(const std::uint8_t* bytes, std::size_t count, int* width, int* height,
+                                ColorRef background) {
   ClearKitError();
   if (!bytes && count != 0) {
     Fail(kErrBadArgument, "no metafile");
@@ -151,7 +156,8 @@ std::uint8_t* ReadMetafileBytes(const std::uint8_t* bytes, std::size_t count, in
     return nullptr;
   }
   std::size_t outBytes = 0;
-  KitBufferPtr pixels = AllocatePicture(static_cast<std::uint64_t>(m.width), static_cast<std::uint64_t>(m.height), 24, &outBytes);
+  KitBufferPtr pixels =
+      AllocatePicture(static_cast<std::uint64_t>(m.width), static_cast<std::uint64_t>(m.height), 24, &outBytes);
   if (!pixels) return nullptr;
   const int w = static_cast<int>(m.width), h = static_cast<int>(m.height);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);

@@ -19,11 +19,11 @@ constexpr int kMetafileScreenDpi = 96;
 // (szlMillimeters x 100)). The picture is drawn over `background`. `sizeX`, `sizeY` and
 // `flags` are kept for callers that pass them; only flags 0 is defined (they are ignored).
 // Null with the error set on failure.
-[[nodiscard]] std::uint8_t* ReadMetafile(const std::string& path, int* width, int* height, int sizeX,
-                                         int sizeY, ColorRef background, int flags);
+[[nodiscard]] std::uint8_t* ReadMetafile(const std::string& path, int* width, int* height, int sizeX, int sizeY,
+                                         ColorRef background, int flags);
 
 // The same for metafile bytes already in memory (tests, fuzzing).
-[[nodiscard]] std::uint8_t* ReadMetafileBytes(const std::uint8_t* bytes, std::size_t count, int* width,
-                                              int* height, ColorRef background);
+[[nodiscard]] std::uint8_t* ReadMetafileBytes(const std::uint8_t* bytes, std::size_t count, int* width, int* height,
+                                              ColorRef background);
 
 }  // namespace kit

@@ -36,7 +36,8 @@ bool ParsePcxHeader(const std::uint8_t* d, std::size_t size, PcxHeader* h) {
   if (xMax < xMin || yMax < yMin) return Fail(kErrCorrupt, "PCX window inverted");
   h->width = xMax - xMin + 1;
   h->height = yMax - yMin + 1;
-  for (int i = 0; i < 16; ++i) h->headerPalette[i] = PaletteEntry{d[16 + 3 * i + 2], d[16 + 3 * i + 1], d[16 + 3 * i], 0};
+  for (int i = 0; i < 16; ++i)
+    h->headerPalette[i] = PaletteEntry{d[16 + 3 * i + 2], d[16 + 3 * i + 1], d[16 + 3 * i], 0};
   h->planes = d[65];
   h->bytesPerLine = Le16(d + 66);
   return true;
@@ -157,7 +158,8 @@ std::uint8_t* ReadPcx(SourceHandle source, int* width, int* height, int bits, Pa
     Fail(kErrRead, "PCX data shorter than the picture");
     return nullptr;
   }
-  KitBufferPtr pixels = AllocatePicture(static_cast<std::uint64_t>(h.width), static_cast<std::uint64_t>(h.height), bits);
+  KitBufferPtr pixels =
+      AllocatePicture(static_cast<std::uint64_t>(h.width), static_cast<std::uint64_t>(h.height), bits);
   if (!pixels) return nullptr;
   PaletteEntry colours[256];
   if (layout != PcxLayout::Rgb) PcxPalette(h, d, colours);

@@ -14,8 +14,8 @@ namespace kit {
 
 // Header only: size, bit depth, colour type (PNG numbering) and the pHYs values (unit 1 =
 // per metre, 0 = unknown; 0, 0, 0 when the file has no pHYs).
-[[nodiscard]] bool GetPngDimensions(SourceHandle source, unsigned* width, unsigned* height, int* bitDepth, int* colorType,
-                                    ResolutionRecord* resolution);
+[[nodiscard]] bool GetPngDimensions(SourceHandle source, unsigned* width, unsigned* height, int* bitDepth,
+                                    int* colorType, ResolutionRecord* resolution);
 
 // Decodes the picture at 24 bits (R, G, B: 16-bit samples scaled, palettes and grey
 // expanded, alpha and tRNS composited over white), at 8 bits (one palette index per byte
@@ -23,7 +23,8 @@ namespace kit {
 // pictures of bit depth 1). For 8 and 1 bits the palette, when given, receives the colours
 // (see GetPngPalette). Returns a KitAlloc buffer, or null with the error set. The source is
 // left just after the IEND chunk.
-[[nodiscard]] std::uint8_t* ReadPng(SourceHandle source, unsigned* width, unsigned* height, int bits, PaletteEntry* palette);
+[[nodiscard]] std::uint8_t* ReadPng(SourceHandle source, unsigned* width, unsigned* height, int bits,
+                                    PaletteEntry* palette);
 
 // ReadPng, with each row handed to `sink` as it is decoded instead of kept: the rows are the
 // bytes ReadPng's buffer would hold, and a picture ReadPng refuses (over the size limits
@@ -44,9 +45,9 @@ void ClearPngTextList();
 // channel) is what the program writes; gamma > 0 adds a gAMA chunk (value x 100000); the
 // resolution record becomes pHYs (unit in PNG numbering); a tIME chunk holds the kit clock's
 // time in UTC.
-[[nodiscard]] bool WritePng(DestinationHandle dest, const std::uint8_t* pixels, unsigned width, unsigned height, unsigned rowBytes,
-                            int bitsPerChannel, int reserved, const PaletteEntry* palette, int colorType, double gamma,
-                            const ResolutionRecord& resolution, int flags);
+[[nodiscard]] bool WritePng(DestinationHandle dest, const std::uint8_t* pixels, unsigned width, unsigned height,
+                            unsigned rowBytes, int bitsPerChannel, int reserved, const PaletteEntry* palette,
+                            int colorType, double gamma, const ResolutionRecord& resolution, int flags);
 
 // The clock the PNG writer stamps tIME with; null restores the system clock.
 using KitClock = std::time_t (*)();

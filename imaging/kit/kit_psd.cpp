@@ -82,8 +82,12 @@ bool ParsePsdFile(SourceHandle source, PsdFile* f) {
 // Channels the merged image needs for a mode (alpha counted separately).
 int ColourChannels(int mode) {
   switch (mode) {
-    case kPsdBitmap: case kPsdGrayscale: case kPsdIndexed: case kPsdDuotone: return 1;
-    case kPsdRgb: case kPsdLab: return 3;
+    case kPsdBitmap:
+    case kPsdGrayscale:
+    case kPsdIndexed:
+    case kPsdDuotone: return 1;
+    case kPsdRgb:
+    case kPsdLab: return 3;
     case kPsdCmyk: return 4;
     default: return 0;
   }
@@ -159,7 +163,9 @@ inline std::uint8_t SrgbByte(double linear) {
 void LabToRgb(unsigned l8, unsigned a8, unsigned b8, std::uint8_t* rgb) {
   const double L = l8 * 100.0 / 255.0, a = static_cast<double>(a8) - 128.0, b = static_cast<double>(b8) - 128.0;
   const double fy = (L + 16.0) / 116.0, fx = fy + a / 500.0, fz = fy - b / 200.0;
-  auto finv = [](double t) { return t > 6.0 / 29.0 ? t * t * t : 3.0 * (6.0 / 29.0) * (6.0 / 29.0) * (t - 4.0 / 29.0); };
+  auto finv = [](double t) {
+    return t > 6.0 / 29.0 ? t * t * t : 3.0 * (6.0 / 29.0) * (6.0 / 29.0) * (t - 4.0 / 29.0);
+  };
   const double X = 0.96422 * finv(fx), Y = finv(fy), Z = 0.82521 * finv(fz);
   rgb[0] = SrgbByte(3.1338561 * X - 1.6168667 * Y - 0.4906146 * Z);
   rgb[1] = SrgbByte(-0.9787684 * X + 1.9161415 * Y + 0.0334540 * Z);
@@ -318,10 +324,13 @@ std::uint8_t* ReadPsd(SourceHandle source, int* width, int* height, int bits, Pa
         case kPsdCmyk: {
           // Stored inverted (255 = no ink): naive conversion without a profile.
           const unsigned k = SampleAt(rows[3], x, f.depth);
-          for (int j = 0; j < 3; ++j) rgb[j] = static_cast<std::uint8_t>((SampleAt(rows[j], x, f.depth) * k + 127) / 255);
+          for (int j = 0; j < 3; ++j)
+            rgb[j] = static_cast<std::uint8_t>((SampleAt(rows[j], x, f.depth) * k + 127) / 255);
           break;
         }
-        default: LabToRgb(SampleAt(rows[0], x, f.depth), SampleAt(rows[1], x, f.depth), SampleAt(rows[2], x, f.depth), rgb); break;
+        default:
+          LabToRgb(SampleAt(rows[0], x, f.depth), SampleAt(rows[1], x, f.depth), SampleAt(rows[2], x, f.depth), rgb);
+          break;
       }
       if (colourChannels == 1) {
         if (alpha) index = OverWhite(index, SampleAt(rows[1], x, f.depth));  // grey levels only

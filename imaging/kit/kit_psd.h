@@ -29,8 +29,7 @@ enum PsdColorMode : int {
 //   bits 8: bitmap (0 white, 1 black), grey and duotone (levels), indexed (indices).
 // 16-bit channels are scaled to 8 bits. With bits 8 and a non-null `palette`, the palette
 // is filled as GetPsdPalette does.
-[[nodiscard]] std::uint8_t* ReadPsd(SourceHandle source, int* width, int* height, int bits,
-                                    PaletteEntry* palette);
+[[nodiscard]] std::uint8_t* ReadPsd(SourceHandle source, int* width, int* height, int bits, PaletteEntry* palette);
 
 // Bitmap: {white, black}; grey and duotone: 256-entry grey ramp; indexed: the 768-byte
 // colour table. Entries from count to 255 are zeroed.

@@ -13,8 +13,8 @@ namespace kit {
 // fashion, each diffused error clamped to +-errorLimit. The palette is a fixed
 // 6 x 7 x 6 colour cube (252 entries): this path only serves 8-bit writers.
 [[nodiscard]] bool ReduceRgbTo8Bit(const std::uint8_t* src, unsigned width, unsigned height, std::size_t srcRowBytes,
-                                   std::uint8_t* dst, std::size_t dstRowBytes, int colours, PaletteEntry* palette, int dithering,
-                                   int errorLimit, int flags);
+                                   std::uint8_t* dst, std::size_t dstRowBytes, int colours, PaletteEntry* palette,
+                                   int dithering, int errorLimit, int flags);
 
 // Nearest palette entry by squared RGB distance, the lowest index among equals.
 struct ColorMatcher;

@@ -29,9 +29,7 @@ void CubicWeights(double d, double w[4]) {
   w[3] = -d * d * (1 - d);
 }
 
-int ClampIndex(std::int64_t i, unsigned size) {
-  return static_cast<int>(i < 0 ? 0 : (i >= size ? size - 1 : i));
-}
+int ClampIndex(std::int64_t i, unsigned size) { return static_cast<int>(i < 0 ? 0 : (i >= size ? size - 1 : i)); }
 
 // Bilinear placement of output coordinate i (of d) on the source (of s): the two source
 // pixels and the second one's weight in 1/256.
@@ -117,8 +115,7 @@ bool ResizeBicubic(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_
                    unsigned dw, unsigned dh, std::size_t dstRowBytes, int bytesPerPixel) {
   ClearKitError();
   if (bytesPerPixel < 1 || bytesPerPixel > 4) return Fail(kErrUnsupported, "unsupported pixel size");
-  if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, bytesPerPixel * 8))
-    return false;
+  if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, bytesPerPixel * 8)) return false;
   const int bpp = bytesPerPixel;
   const std::size_t n = static_cast<std::size_t>(dw) * bpp;
   // The vector form does three channels a pixel in one register, reading and writing one
@@ -138,8 +135,7 @@ bool ResizeBicubic(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_
     const double pos = x * scaleX;
     const std::int64_t f = static_cast<std::int64_t>(pos);
     CubicWeights(pos - static_cast<double>(f), &xWeight[4ull * x]);
-    for (int t = 0; t < 4; ++t)
-      xOffset[4ull * x + t] = static_cast<std::size_t>(ClampIndex(f - 1 + t, sw)) * bpp;
+    for (int t = 0; t < 4; ++t) xOffset[4ull * x + t] = static_cast<std::size_t>(ClampIndex(f - 1 + t, sw)) * bpp;
   }
   Scratch<double> line;  // one source row as doubles, so each pixel is converted once
   const std::size_t lineSize = static_cast<std::size_t>(sw) * bpp;
@@ -202,8 +198,7 @@ bool ResizeBilinear(const std::uint8_t* src, unsigned sw, unsigned sh, std::size
                     unsigned dw, unsigned dh, std::size_t dstRowBytes, int bytesPerPixel) {
   ClearKitError();
   if (bytesPerPixel < 1 || bytesPerPixel > 4) return Fail(kErrUnsupported, "unsupported pixel size");
-  if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, bytesPerPixel * 8))
-    return false;
+  if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, bytesPerPixel * 8)) return false;
   const int bpp = bytesPerPixel;
   if (bpp == 3 && sw == 2ull * dw && sh == 2ull * dh) {
     // At an exact half every weight is 128/256 on a whole 2 x 2 block, and
@@ -239,7 +234,8 @@ bool ResizeBilinear(const std::uint8_t* src, unsigned sw, unsigned sh, std::size
       const std::uint32_t f = fx[x];
       const std::uint8_t* a = s + x0[x];
       const std::uint8_t* b = s + x1[x];
-      for (int c = 0; c < bpp; ++c) out[static_cast<std::size_t>(x) * bpp + c] = static_cast<std::uint16_t>(a[c] * (256 - f) + b[c] * f);
+      for (int c = 0; c < bpp; ++c)
+        out[static_cast<std::size_t>(x) * bpp + c] = static_cast<std::uint16_t>(a[c] * (256 - f) + b[c] * f);
     }
     return out;
   };
@@ -251,7 +247,8 @@ bool ResizeBilinear(const std::uint8_t* src, unsigned sw, unsigned sh, std::size
     const std::uint16_t* bottom = filterRow(yb);
     std::uint8_t* d = dst + static_cast<std::size_t>(y) * dstRowBytes;
     const std::uint32_t wTop = 256 - fy;
-    for (std::size_t k = 0; k < n; ++k) d[k] = static_cast<std::uint8_t>((top[k] * wTop + bottom[k] * fy + 32768) >> 16);
+    for (std::size_t k = 0; k < n; ++k)
+      d[k] = static_cast<std::uint8_t>((top[k] * wTop + bottom[k] * fy + 32768) >> 16);
   }
   return true;
 }
@@ -260,13 +257,11 @@ bool ResizeNearest(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_
                    unsigned dw, unsigned dh, std::size_t dstRowBytes, int bytesPerPixel) {
   ClearKitError();
   if (bytesPerPixel < 1 || bytesPerPixel > 4) return Fail(kErrUnsupported, "unsupported pixel size");
-  if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, bytesPerPixel * 8))
-    return false;
+  if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, bytesPerPixel * 8)) return false;
   const int bpp = bytesPerPixel;
   Scratch<std::size_t> xs;
   if (!xs.Allocate(dw)) return false;
-  for (unsigned x = 0; x < dw; ++x)
-    xs[x] = static_cast<std::size_t>((2ull * x + 1) * sw / (2ull * dw)) * bpp;
+  for (unsigned x = 0; x < dw; ++x) xs[x] = static_cast<std::size_t>((2ull * x + 1) * sw / (2ull * dw)) * bpp;
   for (unsigned y = 0; y < dh; ++y) {
     const std::size_t sy = static_cast<std::size_t>((2ull * y + 1) * sh / (2ull * dh));
     const std::uint8_t* s = src + sy * srcRowBytes;
@@ -289,16 +284,14 @@ double Sinc(double x) {
 double KernelAt(int kernel, double x) {
   x = std::fabs(x);
   switch (kernel) {
-    case kKernelLanczos3:
-      return x < 3.0 ? Sinc(x) * Sinc(x / 3.0) : 0.0;
+    case kKernelLanczos3: return x < 3.0 ? Sinc(x) * Sinc(x / 3.0) : 0.0;
     case kKernelCatmullRom:
       if (x < 1.0) return 1.5 * x * x * x - 2.5 * x * x + 1.0;
       if (x < 2.0) return -0.5 * x * x * x + 2.5 * x * x - 4.0 * x + 2.0;
       return 0.0;
     default: {  // Mitchell-Netravali, B = C = 1/3
       const double b = 1.0 / 3.0, c = 1.0 / 3.0;
-      if (x < 1.0)
-        return ((12 - 9 * b - 6 * c) * x * x * x + (-18 + 12 * b + 6 * c) * x * x + (6 - 2 * b)) / 6.0;
+      if (x < 1.0) return ((12 - 9 * b - 6 * c) * x * x * x + (-18 + 12 * b + 6 * c) * x * x + (6 - 2 * b)) / 6.0;
       if (x < 2.0)
         return ((-b - 6 * c) * x * x * x + (6 * b + 30 * c) * x * x + (-12 * b - 48 * c) * x + (8 * b + 24 * c)) / 6.0;
       return 0.0;
@@ -348,8 +341,7 @@ bool ResampleFiltered(const std::uint8_t* src, unsigned sw, unsigned sh, std::si
                       unsigned dw, unsigned dh, std::size_t dstRowBytes, int bytesPerPixel, int kernel) {
   ClearKitError();
   if (bytesPerPixel < 1 || bytesPerPixel > 4) return Fail(kErrUnsupported, "unsupported pixel size");
-  if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, bytesPerPixel * 8))
-    return false;
+  if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, bytesPerPixel * 8)) return false;
   if (kernel != kKernelLanczos3 && kernel != kKernelMitchell && kernel != kKernelCatmullRom)
     return Fail(kErrUnsupported, "unknown resampling kernel");
   const int bpp = bytesPerPixel;

@@ -18,16 +18,16 @@ namespace kit {
 // the picture repeat the edge pixel; each channel is sum + 0.5 truncated, clamped 0..255.
 // Computed separably in double precision; equal to the 16-tap form except possibly by
 // one at exact .5 ties.
-[[nodiscard]] bool ResizeBicubic(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight, std::size_t srcRowBytes,
-                                 std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight, std::size_t dstRowBytes,
-                                 int bytesPerPixel);
+[[nodiscard]] bool ResizeBicubic(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight,
+                                 std::size_t srcRowBytes, std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight,
+                                 std::size_t dstRowBytes, int bytesPerPixel);
 
 // Each output pixel is the average of the source area it covers; source pixels cut by the
 // area's border count with the fraction covered. Exact integer weights, rounded to nearest
 // (halves up). `weighting` must be 1 (fractional weights), the only kind offered.
-[[nodiscard]] bool ShrinkAreaAverage(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight, std::size_t srcRowBytes,
-                                     std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight, std::size_t dstRowBytes,
-                                     int bytesPerPixel, int weighting);
+[[nodiscard]] bool ShrinkAreaAverage(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight,
+                                     std::size_t srcRowBytes, std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight,
+                                     std::size_t dstRowBytes, int bytesPerPixel, int weighting);
 
 // ShrinkAreaAverage (3 bytes per pixel, fractional weighting) of a picture whose rows
 // arrive one at a time, top to bottom, as a decoder delivers them: only the few source rows
@@ -59,14 +59,14 @@ private:
 
 // Bilinear interpolation of the four nearest source pixels, pixel centres aligned
 // ((i + 0.5) * src / dst - 0.5, clamped to the picture), weights in 1/256.
-[[nodiscard]] bool ResizeBilinear(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight, std::size_t srcRowBytes,
-                                  std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight, std::size_t dstRowBytes,
-                                  int bytesPerPixel);
+[[nodiscard]] bool ResizeBilinear(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight,
+                                  std::size_t srcRowBytes, std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight,
+                                  std::size_t dstRowBytes, int bytesPerPixel);
 
 // The source pixel under each output pixel's centre.
-[[nodiscard]] bool ResizeNearest(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight, std::size_t srcRowBytes,
-                                 std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight, std::size_t dstRowBytes,
-                                 int bytesPerPixel);
+[[nodiscard]] bool ResizeNearest(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight,
+                                 std::size_t srcRowBytes, std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight,
+                                 std::size_t dstRowBytes, int bytesPerPixel);
 
 enum ResampleKernel : int {
   kKernelLanczos3 = 8,
@@ -74,20 +74,21 @@ enum ResampleKernel : int {
   kKernelCatmullRom = 13,
 };
 // Separable filtered resampling, the kernel widened by the reduction factor when shrinking.
-[[nodiscard]] bool ResampleFiltered(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight, std::size_t srcRowBytes,
-                                    std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight, std::size_t dstRowBytes,
-                                    int bytesPerPixel, int kernel);
+[[nodiscard]] bool ResampleFiltered(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight,
+                                    std::size_t srcRowBytes, std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight,
+                                    std::size_t dstRowBytes, int bytesPerPixel, int kernel);
 
 // 8-bit indexed pictures: palette colours interpolated bilinearly, then the nearest entry
 // (squared RGB distance, lowest index among equals) stored. The palette is not changed.
-[[nodiscard]] bool ResizePalette8(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight, std::size_t srcRowBytes,
-                                  std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight, std::size_t dstRowBytes,
-                                  int paletteCount, const PaletteEntry* palette);
+[[nodiscard]] bool ResizePalette8(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight,
+                                  std::size_t srcRowBytes, std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight,
+                                  std::size_t dstRowBytes, int paletteCount, const PaletteEntry* palette);
 
 // 8-bit indexed pictures: area average of the palette colours, then the nearest entry.
 [[nodiscard]] bool ShrinkPalette8AreaAverage(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight,
-                                             std::size_t srcRowBytes, std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight,
-                                             std::size_t dstRowBytes, const PaletteEntry* palette, int paletteCount, int flags);
+                                             std::size_t srcRowBytes, std::uint8_t* dst, unsigned dstWidth,
+                                             unsigned dstHeight, std::size_t dstRowBytes, const PaletteEntry* palette,
+                                             int paletteCount, int flags);
 
 // 1-bit pictures (most significant bit first): nearest sampling.
 [[nodiscard]] bool Resize1Bit(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight, std::size_t srcRowBytes,
@@ -99,8 +100,8 @@ enum ResampleKernel : int {
 
 // 1-bit area shrink: each output bit is 1 when the covered area, with 1 bits counting
 // 255, averages at least `threshold`.
-[[nodiscard]] bool Shrink1BitThreshold(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight, std::size_t srcRowBytes,
-                                       std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight, std::size_t dstRowBytes,
-                                       int threshold, int flags);
+[[nodiscard]] bool Shrink1BitThreshold(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight,
+                                       std::size_t srcRowBytes, std::uint8_t* dst, unsigned dstWidth,
+                                       unsigned dstHeight, std::size_t dstRowBytes, int threshold, int flags);
 
 }  // namespace kit

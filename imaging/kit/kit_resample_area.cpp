@@ -30,8 +30,7 @@ bool ValidateResample(const std::uint8_t* src, unsigned srcWidth, unsigned srcHe
   return true;
 }
 
-bool AreaAverager::Init(unsigned srcWidth, unsigned srcHeight, unsigned dstWidth, unsigned dstHeight,
-                        int channels) {
+bool AreaAverager::Init(unsigned srcWidth, unsigned srcHeight, unsigned dstWidth, unsigned dstHeight, int channels) {
   m_sw = srcWidth;
   m_sh = srcHeight;
   m_dw = dstWidth;
@@ -129,7 +128,8 @@ void HalveRgbRow(const std::uint8_t* a, const std::uint8_t* b, std::size_t n, st
   for (std::size_t i = done; i < n; ++i) {
     const std::uint8_t* p = a + 6 * i;
     const std::uint8_t* q = b + 6 * i;
-    for (int c = 0; c < 3; ++c) out[3 * i + c] = static_cast<std::uint8_t>((p[c] + p[c + 3] + q[c] + q[c + 3] + 2) >> 2);
+    for (int c = 0; c < 3; ++c)
+      out[3 * i + c] = static_cast<std::uint8_t>((p[c] + p[c + 3] + q[c] + q[c + 3] + 2) >> 2);
   }
 }
 
@@ -175,10 +175,10 @@ public:
 
 private:
   unsigned m_sw = 0, m_sh = 0, m_dw = 0, m_dh = 0;
-  unsigned m_taps = 0;               // columns every output pixel weighs (the widest cover)
-  Scratch<std::uint32_t> m_first;    // first of them; weights past the cover are 0
-  Scratch<double> m_weights;         // m_taps per output pixel, in 1/dw pixels
-  Scratch<double> m_sums;            // one output row's columns, weighted over its rows
+  unsigned m_taps = 0;             // columns every output pixel weighs (the widest cover)
+  Scratch<std::uint32_t> m_first;  // first of them; weights past the cover are 0
+  Scratch<double> m_weights;       // m_taps per output pixel, in 1/dw pixels
+  Scratch<double> m_sums;          // one output row's columns, weighted over its rows
   Scratch<const std::uint8_t*> m_rows;
   Scratch<std::uint32_t> m_rowWeights;
   Scratch<std::uint8_t> m_out;

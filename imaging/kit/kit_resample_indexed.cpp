@@ -68,7 +68,8 @@ bool ResizePalette8(const std::uint8_t* src, unsigned sw, unsigned sh, std::size
     if (!ResizeBilinear(blend, sw, 1, 3ull * sw, out.Get(), dw, 1, 3ull * dw, 3)) return false;
     std::uint8_t* d = dst + static_cast<std::size_t>(y) * dstRowBytes;
     for (unsigned x = 0; x < dw; ++x)
-      d[x] = static_cast<std::uint8_t>(FindNearestPaletteIndex(matcher.Get(), out[3 * x], out[3 * x + 1], out[3 * x + 2]));
+      d[x] =
+          static_cast<std::uint8_t>(FindNearestPaletteIndex(matcher.Get(), out[3 * x], out[3 * x + 1], out[3 * x + 2]));
   }
   ClearKitError();
   return true;
@@ -96,7 +97,8 @@ bool ShrinkPalette8AreaAverage(const std::uint8_t* src, unsigned sw, unsigned sh
       [&](unsigned y, const std::uint8_t* avg) {
         std::uint8_t* d = dst + y * dstRowBytes;
         for (unsigned x = 0; x < dw; ++x)
-          d[x] = static_cast<std::uint8_t>(FindNearestPaletteIndex(matcher.Get(), avg[3 * x], avg[3 * x + 1], avg[3 * x + 2]));
+          d[x] = static_cast<std::uint8_t>(
+              FindNearestPaletteIndex(matcher.Get(), avg[3 * x], avg[3 * x + 1], avg[3 * x + 2]));
       });
   if (ok) ClearKitError();
   return ok;
@@ -137,9 +139,8 @@ bool Count1BitPixels(const std::uint8_t* src, unsigned width, unsigned height, s
   return true;
 }
 
-bool Shrink1BitThreshold(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_t srcRowBytes,
-                         std::uint8_t* dst, unsigned dw, unsigned dh, std::size_t dstRowBytes, int threshold,
-                         int /*flags*/) {
+bool Shrink1BitThreshold(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_t srcRowBytes, std::uint8_t* dst,
+                         unsigned dw, unsigned dh, std::size_t dstRowBytes, int threshold, int /*flags*/) {
   ClearKitError();
   if (!detail::ValidateResample(src, sw, sh, srcRowBytes, dst, dw, dh, dstRowBytes, 1)) return false;
   Scratch<std::uint8_t> row;

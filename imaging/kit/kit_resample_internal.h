@@ -10,9 +10,9 @@ namespace kit::detail {
 
 // Checks pointers, sizes and row lengths of a resampling call. `bits` is 1, 8, 16, 24 or
 // 32; rows must hold at least the pixels of their width.
-[[nodiscard]] bool ValidateResample(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight, std::size_t srcRowBytes,
-                                    const std::uint8_t* dst, unsigned dstWidth, unsigned dstHeight, std::size_t dstRowBytes,
-                                    int bits);
+[[nodiscard]] bool ValidateResample(const std::uint8_t* src, unsigned srcWidth, unsigned srcHeight,
+                                    std::size_t srcRowBytes, const std::uint8_t* dst, unsigned dstWidth,
+                                    unsigned dstHeight, std::size_t dstRowBytes, int bits);
 
 // Exact area averaging, one output row at a time. Source and destination pixels have
 // `channels` bytes. `loadRow(s)` returns source row s (it may convert into its own buffer);

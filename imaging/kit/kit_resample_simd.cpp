@@ -93,8 +93,12 @@ namespace {
 struct AreaRounding {
   __m256d inverse, half, total, twiceTotal, zero, one;
   KIT_AVX2 explicit AreaRounding(double t)
-      : inverse(_mm256_set1_pd(1.0 / t)), half(_mm256_set1_pd(0.5)), total(_mm256_set1_pd(t)),
-        twiceTotal(_mm256_set1_pd(2.0 * t)), zero(_mm256_setzero_pd()), one(_mm256_set1_pd(1.0)) {}
+      : inverse(_mm256_set1_pd(1.0 / t)),
+        half(_mm256_set1_pd(0.5)),
+        total(_mm256_set1_pd(t)),
+        twiceTotal(_mm256_set1_pd(2.0 * t)),
+        zero(_mm256_setzero_pd()),
+        one(_mm256_set1_pd(1.0)) {}
 
   KIT_AVX2 __m128i Round(__m256d acc) const {
     __m256d v = _mm256_floor_pd(_mm256_add_pd(_mm256_mul_pd(acc, inverse), half));
@@ -171,8 +175,10 @@ KIT_AVX2 void BlendRowsU16(const std::uint16_t* top, const std::uint16_t* bottom
   for (; k + 16 <= n; k += 16) {
     const __m256i t = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + k)), flip);
     const __m256i b = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + k)), flip);
-    const __m256i lo = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(t, b), weight), bias), 16);
-    const __m256i hi = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(t, b), weight), bias), 16);
+    const __m256i lo =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(t, b), weight), bias), 16);
+    const __m256i hi =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(t, b), weight), bias), 16);
     // Unpacking and packing both work per 128-bit lane, so the order comes back; the
     // permute joins the two lanes' eight bytes.
     const __m256i words = _mm256_packs_epi32(lo, hi);

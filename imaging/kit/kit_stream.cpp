@@ -30,8 +30,8 @@ struct Source {
 };
 
 struct Destination {
-  std::string path;       // final path
-  std::string tempPath;   // atomic replace: the sibling being written
+  std::string path;      // final path
+  std::string tempPath;  // atomic replace: the sibling being written
   int fd = -1;
   bool memoryBacked = false;
   bool failed = false;
@@ -47,7 +47,8 @@ bool FillWindow(Source* s) {
   s->windowStart = s->pos;
   std::size_t got = 0;
   while (got < kWindow) {
-    const ssize_t n = ::pread(s->fd, s->window.data() + got, kWindow - got, s->windowStart + static_cast<std::int64_t>(got));
+    const ssize_t n =
+        ::pread(s->fd, s->window.data() + got, kWindow - got, s->windowStart + static_cast<std::int64_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
       s->window.resize(got);
@@ -111,7 +112,7 @@ void RemoveStaleTempSiblings(const std::string& path) {
   for (const std::string& entry : stale) {
     const int fd = ::openat(::dirfd(dir), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
       ::unlinkat(::dirfd(dir), entry.c_str(), 0);
     ::close(fd);
@@ -127,7 +128,7 @@ std::string FollowLinks(const std::string& path) {
   constexpr int kMaxLinks = 40;  // as the system's own lookup allows
   std::string at = path;
   for (int i = 0; i < kMaxLinks; ++i) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
     std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
     const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
@@ -151,7 +152,7 @@ SourceHandle OpenFileSource(const std::string& path) {
     Fail(kErrCannotOpen, "cannot open file");
     return nullptr;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     Fail(kErrCannotOpen, "not a regular file");
@@ -251,7 +252,7 @@ DestinationHandle OpenFileDestination(const std::string& path, int flags) {
     // Held until the file is renamed or removed: marks it as in use, not stale.
     if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
     // Keep the permissions of the file being replaced, so a save does not widen access.
-    struct stat st{};
+    struct stat st {};
     if (fd >= 0 && ::stat(d->path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
   } else if (flags == kDestExclusive) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -32,8 +32,8 @@ std::int64_t SourceSize(SourceHandle source);
 const std::string& SourcePath(SourceHandle source);
 
 enum DestinationFlags : int {
-  kDestTruncate = 0,       // create, or empty an existing file
-  kDestExclusive = 1,      // create a new file only; never follow a link
+  kDestTruncate = 0,   // create, or empty an existing file
+  kDestExclusive = 1,  // create a new file only; never follow a link
   // Write a temporary file beside the path and rename it over the path on close. A path
   // that is a symbolic link (or a chain of them) is followed to the file it names, which is
   // replaced in its own folder: the link stays a link. Opening also removes the temporary

@@ -24,8 +24,8 @@ enum TextFormat : unsigned {
   kDtLeft = 0x0000,
   kDtCenter = 0x0001,
   kDtRight = 0x0002,
-  kDtVCenter = 0x0004,   // single line only
-  kDtBottom = 0x0008,    // single line only
+  kDtVCenter = 0x0004,  // single line only
+  kDtBottom = 0x0008,   // single line only
   kDtWordBreak = 0x0010,
   kDtSingleLine = 0x0020,
   kDtExpandTabs = 0x0040,
@@ -35,8 +35,8 @@ enum TextFormat : unsigned {
 
 struct KitFont {
   std::string face = "Arial";
-  int height = 0;      // pixels; > 0 cell height, < 0 em height, 0 a default of 16
-  int weight = 400;    // 400 normal, 700 bold
+  int height = 0;    // pixels; > 0 cell height, < 0 em height, 0 a default of 16
+  int weight = 400;  // 400 normal, 700 bold
   bool italic = false;
 };
 

@@ -48,12 +48,18 @@ bool ParseTgaHeader(const std::uint8_t* d, std::size_t size, TgaHeader* h) {
   h->rightOrigin = (d[17] & 0x10) != 0;
   h->topOrigin = (d[17] & 0x20) != 0;
   switch (h->imageType) {
-    case 1: case 2: case 3: case 9: case 10: case 11: break;
+    case 1:
+    case 2:
+    case 3:
+    case 9:
+    case 10:
+    case 11: break;
     default: return Fail(kErrUnsupported, "TGA image type not supported");
   }
   if (h->colorMapType > 1) return Fail(kErrUnsupported, "TGA colour map type not supported");
   if (h->width == 0 || h->height == 0) return Fail(kErrCorrupt, "TGA picture empty");
-  if (h->colorMapType == 1 && (h->mapBits < 8 || h->mapBits > 32)) return Fail(kErrCorrupt, "TGA colour map entry size");
+  if (h->colorMapType == 1 && (h->mapBits < 8 || h->mapBits > 32))
+    return Fail(kErrCorrupt, "TGA colour map entry size");
   switch (h->Kind()) {
     case 1:
       if (h->colorMapType != 1 || h->depth != 8) return Fail(kErrUnsupported, "TGA colour-mapped layout not supported");
@@ -128,8 +134,8 @@ bool TgaPalette(const TgaFile& f, int* count, PaletteEntry* palette) {
 // Decodes every pixel into `out` (8-bit indices/levels or 24-bit colour). With
 // `useAlpha`, colours are composited over white; `anyAlpha` reports whether any pixel
 // had a non-zero alpha. Returns the bytes consumed, or 0 on failure.
-std::size_t DecodeTgaPixels(const TgaFile& f, int outBits, const PaletteEntry* palette, int paletteCount,
-                            bool useAlpha, bool* anyAlpha, std::uint8_t* out) {
+std::size_t DecodeTgaPixels(const TgaFile& f, int outBits, const PaletteEntry* palette, int paletteCount, bool useAlpha,
+                            bool* anyAlpha, std::uint8_t* out) {
   const TgaHeader& h = f.header;
   const auto& d = f.bytes.data;
   const std::size_t start = h.PixelStart();
@@ -243,7 +249,8 @@ std::uint8_t* ReadTga(SourceHandle source, int* width, int* height, int bits, Pa
   PaletteEntry colours[256];
   int count = 0;
   if (h.Kind() != 2 && !TgaPalette(f, &count, colours)) return nullptr;
-  KitBufferPtr pixels = AllocatePicture(static_cast<std::uint64_t>(h.width), static_cast<std::uint64_t>(h.height), bits);
+  KitBufferPtr pixels =
+      AllocatePicture(static_cast<std::uint64_t>(h.width), static_cast<std::uint64_t>(h.height), bits);
   if (!pixels) return nullptr;
   bool anyAlpha = false;
   std::size_t end = DecodeTgaPixels(f, bits, colours, count, true, &anyAlpha, pixels.get());
@@ -252,7 +259,8 @@ std::uint8_t* ReadTga(SourceHandle source, int* width, int* height, int bits, Pa
   // where the descriptor's attribute-bit count says 0, as most writers leave it; but a
   // picture whose alpha is zero everywhere was written without filling it and is opaque.
   const bool hasAlpha = h.depth == 32 || (h.Kind() == 3 && h.depth == 16);
-  if (bits == 24 && hasAlpha && !anyAlpha) end = DecodeTgaPixels(f, bits, colours, count, false, &anyAlpha, pixels.get());
+  if (bits == 24 && hasAlpha && !anyAlpha)
+    end = DecodeTgaPixels(f, bits, colours, count, false, &anyAlpha, pixels.get());
   if (end == 0) return nullptr;
   if (bits == 8 && palette)
     for (int i = 0; i < 256; ++i) palette[i] = colours[i];

@@ -16,8 +16,7 @@ namespace kit {
 // picture has it, composited over white) or 8 (colour-map indices or grey levels; only for
 // pictures of at most 8 bits per pixel). With bits 8 and a non-null `palette`, the palette
 // is filled as GetTgaPalette does.
-[[nodiscard]] std::uint8_t* ReadTga(SourceHandle source, int* width, int* height, int bits,
-                                    PaletteEntry* palette);
+[[nodiscard]] std::uint8_t* ReadTga(SourceHandle source, int* width, int* height, int bits, PaletteEntry* palette);
 
 // Colour-mapped pictures: the colour map (at most 256 entries); grey pictures: a 256-entry
 // grey ramp. Entries from count to 255 are zeroed.

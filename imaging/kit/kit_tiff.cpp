@@ -265,8 +265,8 @@ void GreyRamp(PaletteEntry* palette) {
 }
 
 std::uint8_t* Read8(TIFF* tif, TiffClient* client, const Layout& l, PaletteEntry* palette) {
-  const bool oneSample = l.samples == 1 && (l.bitsPerSample == 1 || l.bitsPerSample == 2 || l.bitsPerSample == 4 ||
-                                            l.bitsPerSample == 8);
+  const bool oneSample =
+      l.samples == 1 && (l.bitsPerSample == 1 || l.bitsPerSample == 2 || l.bitsPerSample == 4 || l.bitsPerSample == 8);
   const bool isPalette = l.photometric == PHOTOMETRIC_PALETTE;
   const bool isGrey = l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE;
   PaletteEntry local[256];

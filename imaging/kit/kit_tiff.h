@@ -12,8 +12,8 @@ namespace kit {
 // Header of one directory (page): size, bits per pixel (BitsPerSample x SamplesPerPixel),
 // XResolution and YResolution truncated to whole numbers (0 when absent or not a finite
 // non-negative value, at most INT_MAX) and ResolutionUnit (TIFF numbering, 2 when absent).
-[[nodiscard]] bool GetTiffDimensions(SourceHandle source, int directory, unsigned* width, unsigned* height, int* bitsPerPixel,
-                                     ResolutionRecord* resolution);
+[[nodiscard]] bool GetTiffDimensions(SourceHandle source, int directory, unsigned* width, unsigned* height,
+                                     int* bitsPerPixel, ResolutionRecord* resolution);
 
 // Decodes one directory (page):
 //  24 bits: any photometric interpretation the library can render, as R, G, B, with alpha
@@ -25,7 +25,7 @@ namespace kit {
 //   1 bit:  packed rows in which 1 is black and 0 white whatever the file's photometric
 //           interpretation; the palette gets {white, black}.
 // Returns a KitAlloc buffer, or null with the error set.
-[[nodiscard]] std::uint8_t* ReadTiff(SourceHandle source, unsigned* width, unsigned* height, int bits, PaletteEntry* palette,
-                                     int page);
+[[nodiscard]] std::uint8_t* ReadTiff(SourceHandle source, unsigned* width, unsigned* height, int bits,
+                                     PaletteEntry* palette, int page);
 
 }  // namespace kit

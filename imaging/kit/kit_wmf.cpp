@@ -14,19 +14,56 @@ namespace kit {
 namespace {
 
 enum WmfFunction : std::uint16_t {
-  kMetaEof = 0x0000, kMetaSaveDc = 0x001E, kMetaRealizePalette = 0x0035, kMetaSetBkMode = 0x0102,
-  kMetaSetMapMode = 0x0103, kMetaSetRop2 = 0x0104, kMetaSetPolyFillMode = 0x0106, kMetaSetStretchBltMode = 0x0107,
-  kMetaRestoreDc = 0x0127, kMetaSelectObject = 0x012D, kMetaSetTextAlign = 0x012E, kMetaDeleteObject = 0x01F0,
-  kMetaSetBkColor = 0x0201, kMetaSetTextColor = 0x0209, kMetaSetWindowOrg = 0x020B, kMetaSetWindowExt = 0x020C,
-  kMetaSetViewportOrg = 0x020D, kMetaSetViewportExt = 0x020E, kMetaOffsetWindowOrg = 0x020F,
-  kMetaOffsetViewportOrg = 0x0211, kMetaLineTo = 0x0213, kMetaMoveTo = 0x0214, kMetaSelectPalette = 0x0234,
-  kMetaPolygon = 0x0324, kMetaPolyline = 0x0325, kMetaScaleWindowExt = 0x0410, kMetaScaleViewportExt = 0x0412,
-  kMetaExcludeClipRect = 0x0415, kMetaIntersectClipRect = 0x0416, kMetaEllipse = 0x0418, kMetaRectangle = 0x041B,
-  kMetaSetPixel = 0x041F, kMetaTextOut = 0x0521, kMetaPolyPolygon = 0x0538, kMetaRoundRect = 0x061C,
-  kMetaPatBlt = 0x061D, kMetaArc = 0x0817, kMetaPie = 0x081A, kMetaChord = 0x0830, kMetaDibBitBlt = 0x0940,
-  kMetaExtTextOut = 0x0A32, kMetaDibStretchBlt = 0x0B41, kMetaSetDibToDev = 0x0D33, kMetaStretchDib = 0x0F43,
-  kMetaCreatePalette = 0x00F7, kMetaCreatePatternBrush = 0x01F9, kMetaCreatePenIndirect = 0x02FA,
-  kMetaCreateFontIndirect = 0x02FB, kMetaCreateBrushIndirect = 0x02FC, kMetaCreateRegion = 0x06FF,
+  kMetaEof = 0x0000,
+  kMetaSaveDc = 0x001E,
+  kMetaRealizePalette = 0x0035,
+  kMetaSetBkMode = 0x0102,
+  kMetaSetMapMode = 0x0103,
+  kMetaSetRop2 = 0x0104,
+  kMetaSetPolyFillMode = 0x0106,
+  kMetaSetStretchBltMode = 0x0107,
+  kMetaRestoreDc = 0x0127,
+  kMetaSelectObject = 0x012D,
+  kMetaSetTextAlign = 0x012E,
+  kMetaDeleteObject = 0x01F0,
+  kMetaSetBkColor = 0x0201,
+  kMetaSetTextColor = 0x0209,
+  kMetaSetWindowOrg = 0x020B,
+  kMetaSetWindowExt = 0x020C,
+  kMetaSetViewportOrg = 0x020D,
+  kMetaSetViewportExt = 0x020E,
+  kMetaOffsetWindowOrg = 0x020F,
+  kMetaOffsetViewportOrg = 0x0211,
+  kMetaLineTo = 0x0213,
+  kMetaMoveTo = 0x0214,
+  kMetaSelectPalette = 0x0234,
+  kMetaPolygon = 0x0324,
+  kMetaPolyline = 0x0325,
+  kMetaScaleWindowExt = 0x0410,
+  kMetaScaleViewportExt = 0x0412,
+  kMetaExcludeClipRect = 0x0415,
+  kMetaIntersectClipRect = 0x0416,
+  kMetaEllipse = 0x0418,
+  kMetaRectangle = 0x041B,
+  kMetaSetPixel = 0x041F,
+  kMetaTextOut = 0x0521,
+  kMetaPolyPolygon = 0x0538,
+  kMetaRoundRect = 0x061C,
+  kMetaPatBlt = 0x061D,
+  kMetaArc = 0x0817,
+  kMetaPie = 0x081A,
+  kMetaChord = 0x0830,
+  kMetaDibBitBlt = 0x0940,
+  kMetaExtTextOut = 0x0A32,
+  kMetaDibStretchBlt = 0x0B41,
+  kMetaSetDibToDev = 0x0D33,
+  kMetaStretchDib = 0x0F43,
+  kMetaCreatePalette = 0x00F7,
+  kMetaCreatePatternBrush = 0x01F9,
+  kMetaCreatePenIndirect = 0x02FA,
+  kMetaCreateFontIndirect = 0x02FB,
+  kMetaCreateBrushIndirect = 0x02FC,
+  kMetaCreateRegion = 0x06FF,
   kMetaDibCreatePatternBrush = 0x0142,
 };
 
@@ -77,23 +114,51 @@ void PlayWmfRecord(std::uint16_t fn, const std::uint8_t* p, std::size_t n, GdiPl
   auto colour = [&](std::size_t k) { return ColorRef{Le32(p + 2 * k)} & 0xFFFFFF; };
   std::uint32_t slot = 0;
   switch (fn) {
-    case kMetaSetBkMode: if (has(1)) pl->SetBkMode(static_cast<int>(w(0))); break;
-    case kMetaSetPolyFillMode: if (has(1)) pl->SetPolyFillMode(static_cast<int>(w(0))); break;
-    case kMetaSetTextAlign: if (has(1)) pl->SetTextAlign(Le16(p)); break;
-    case kMetaSetBkColor: if (has(2)) pl->SetBkColor(colour(0)); break;
-    case kMetaSetTextColor: if (has(2)) pl->SetTextColor(colour(0)); break;
+    case kMetaSetBkMode:
+      if (has(1)) pl->SetBkMode(static_cast<int>(w(0)));
+      break;
+    case kMetaSetPolyFillMode:
+      if (has(1)) pl->SetPolyFillMode(static_cast<int>(w(0)));
+      break;
+    case kMetaSetTextAlign:
+      if (has(1)) pl->SetTextAlign(Le16(p));
+      break;
+    case kMetaSetBkColor:
+      if (has(2)) pl->SetBkColor(colour(0));
+      break;
+    case kMetaSetTextColor:
+      if (has(2)) pl->SetTextColor(colour(0));
+      break;
     // The viewport belongs to the player (the picture's pixels) and the mapping is always
     // window to viewport, so SetMapMode and the viewport records are not followed.
-    case kMetaSetWindowOrg: if (has(2)) pl->SetWindowOrg(w(1), w(0)); break;
-    case kMetaSetWindowExt: if (has(2)) pl->SetWindowExt(w(1), w(0)); break;
-    case kMetaOffsetWindowOrg: if (has(2)) pl->OffsetWindowOrg(w(1), w(0)); break;
-    case kMetaScaleWindowExt: if (has(4)) pl->ScaleWindowExt(w(3), w(2), w(1), w(0)); break;
+    case kMetaSetWindowOrg:
+      if (has(2)) pl->SetWindowOrg(w(1), w(0));
+      break;
+    case kMetaSetWindowExt:
+      if (has(2)) pl->SetWindowExt(w(1), w(0));
+      break;
+    case kMetaOffsetWindowOrg:
+      if (has(2)) pl->OffsetWindowOrg(w(1), w(0));
+      break;
+    case kMetaScaleWindowExt:
+      if (has(4)) pl->ScaleWindowExt(w(3), w(2), w(1), w(0));
+      break;
     case kMetaSaveDc: pl->SaveDC(); break;
-    case kMetaRestoreDc: if (has(1)) pl->RestoreDC(static_cast<int>(w(0))); break;
-    case kMetaSelectObject: if (has(1)) pl->SelectObject(Le16(p)); break;
-    case kMetaDeleteObject: if (has(1)) pl->DeleteObject(Le16(p)); break;
-    case kMetaMoveTo: if (has(2)) pl->MoveTo({w(1), w(0)}); break;
-    case kMetaLineTo: if (has(2)) pl->LineTo({w(1), w(0)}); break;
+    case kMetaRestoreDc:
+      if (has(1)) pl->RestoreDC(static_cast<int>(w(0)));
+      break;
+    case kMetaSelectObject:
+      if (has(1)) pl->SelectObject(Le16(p));
+      break;
+    case kMetaDeleteObject:
+      if (has(1)) pl->DeleteObject(Le16(p));
+      break;
+    case kMetaMoveTo:
+      if (has(2)) pl->MoveTo({w(1), w(0)});
+      break;
+    case kMetaLineTo:
+      if (has(2)) pl->LineTo({w(1), w(0)});
+      break;
     case kMetaPolygon:
     case kMetaPolyline:
       if (has(1)) {
@@ -101,8 +166,10 @@ void PlayWmfRecord(std::uint16_t fn, const std::uint8_t* p, std::size_t n, GdiPl
         if (!has(1 + 2 * count)) break;
         std::vector<GdiPoint> pts(count);
         for (std::size_t i = 0; i < count; ++i) pts[i] = {w(1 + 2 * i), w(2 + 2 * i)};
-        if (fn == kMetaPolygon) pl->Polygon(pts);
-        else pl->Polyline(pts, false);
+        if (fn == kMetaPolygon)
+          pl->Polygon(pts);
+        else
+          pl->Polyline(pts, false);
       }
       break;
     case kMetaPolyPolygon:
@@ -118,17 +185,31 @@ void PlayWmfRecord(std::uint16_t fn, const std::uint8_t* p, std::size_t n, GdiPl
         pl->PolyPolygon(pts, counts);
       }
       break;
-    case kMetaRectangle: if (has(4)) pl->Rectangle(w(3), w(2), w(1), w(0)); break;
-    case kMetaEllipse: if (has(4)) pl->Ellipse(w(3), w(2), w(1), w(0)); break;
-    case kMetaRoundRect: if (has(6)) pl->RoundRect(w(5), w(4), w(3), w(2), w(1), w(0)); break;
-    case kMetaArc: case kMetaPie: case kMetaChord:
+    case kMetaRectangle:
+      if (has(4)) pl->Rectangle(w(3), w(2), w(1), w(0));
+      break;
+    case kMetaEllipse:
+      if (has(4)) pl->Ellipse(w(3), w(2), w(1), w(0));
+      break;
+    case kMetaRoundRect:
+      if (has(6)) pl->RoundRect(w(5), w(4), w(3), w(2), w(1), w(0));
+      break;
+    case kMetaArc:
+    case kMetaPie:
+    case kMetaChord:
       if (has(8)) {
-        const auto kind = fn == kMetaArc ? GdiPlayer::ArcKind::Arc : fn == kMetaPie ? GdiPlayer::ArcKind::Pie : GdiPlayer::ArcKind::Chord;
+        const auto kind = fn == kMetaArc   ? GdiPlayer::ArcKind::Arc
+                          : fn == kMetaPie ? GdiPlayer::ArcKind::Pie
+                                           : GdiPlayer::ArcKind::Chord;
         pl->Arc(kind, w(7), w(6), w(5), w(4), {w(3), w(2)}, {w(1), w(0)});
       }
       break;
-    case kMetaSetPixel: if (has(4)) pl->SetPixel({w(3), w(2)}, colour(0)); break;
-    case kMetaIntersectClipRect: if (has(4)) pl->IntersectClipRect(w(3), w(2), w(1), w(0)); break;
+    case kMetaSetPixel:
+      if (has(4)) pl->SetPixel({w(3), w(2)}, colour(0));
+      break;
+    case kMetaIntersectClipRect:
+      if (has(4)) pl->IntersectClipRect(w(3), w(2), w(1), w(0));
+      break;
     case kMetaTextOut:
       if (has(1)) {
         const std::size_t len = Le16(p);
@@ -147,7 +228,10 @@ void PlayWmfRecord(std::uint16_t fn, const std::uint8_t* p, std::size_t n, GdiPl
         const bool withRect = (options & 6) != 0;
         if (withRect) {
           if (n < 16) break;
-          box[0] = S16(p + 8); box[1] = S16(p + 10); box[2] = S16(p + 12); box[3] = S16(p + 14);
+          box[0] = S16(p + 8);
+          box[1] = S16(p + 10);
+          box[2] = S16(p + 12);
+          box[3] = S16(p + 14);
           at8 = 16;
         }
         if (at8 + len > n) break;
@@ -159,9 +243,12 @@ void PlayWmfRecord(std::uint16_t fn, const std::uint8_t* p, std::size_t n, GdiPl
         const std::uint32_t rop = Le32(p);
         const ColorRef white = 0xFFFFFF, black = 0;
         const double x = w(5), y = w(4), wd = w(3), ht = w(2);
-        if (rop == 0x00FF0062) pl->FillRect(x, y, wd, ht, &white);
-        else if (rop == 0x00000042) pl->FillRect(x, y, wd, ht, &black);
-        else if (rop == 0x00F00021) pl->FillRect(x, y, wd, ht, nullptr);
+        if (rop == 0x00FF0062)
+          pl->FillRect(x, y, wd, ht, &white);
+        else if (rop == 0x00000042)
+          pl->FillRect(x, y, wd, ht, &black);
+        else if (rop == 0x00F00021)
+          pl->FillRect(x, y, wd, ht, nullptr);
       }
       break;
     case kMetaDibStretchBlt:  // rop(2 words), srcH, srcW, ySrc, xSrc, destH, destW, yDst, xDst, DIB
@@ -179,14 +266,18 @@ void PlayWmfRecord(std::uint16_t fn, const std::uint8_t* p, std::size_t n, GdiPl
     // Every object record takes the lowest free slot, whether or not we draw with it.
     case kMetaCreatePenIndirect:
       if (pl->LowestFreeSlot(&slot)) {
-        if (has(5)) pl->CreatePen(slot, Le16(p), w(1), colour(3));
-        else pl->CreatePlaceholder(slot);
+        if (has(5))
+          pl->CreatePen(slot, Le16(p), w(1), colour(3));
+        else
+          pl->CreatePlaceholder(slot);
       }
       break;
     case kMetaCreateBrushIndirect:
       if (pl->LowestFreeSlot(&slot)) {
-        if (has(4)) pl->CreateBrush(slot, Le16(p), colour(1), static_cast<int>(w(3)));
-        else pl->CreatePlaceholder(slot);
+        if (has(4))
+          pl->CreateBrush(slot, Le16(p), colour(1), static_cast<int>(w(3)));
+        else
+          pl->CreatePlaceholder(slot);
       }
       break;
     case kMetaDibCreatePatternBrush:  // style, colour usage, then a packed DIB

@@ -11,8 +11,8 @@
 namespace platform {
 
 // From now on every window put into or taken out of a wx container is announced to
-// assistive technology, and a notebook's tab taken out answers as gone. Does nothing when the accessibility bridge is off (NO_AT_BRIDGE=1)
-// or on toolkits other than GTK. Call once, after the toolkit is up; later calls do nothing.
+// assistive technology, and a notebook's tab taken out answers as gone. Does nothing when the accessibility bridge is
+// off (NO_AT_BRIDGE=1) or on toolkits other than GTK. Call once, after the toolkit is up; later calls do nothing.
 void AnnounceWindowChanges();
 
 }  // namespace platform

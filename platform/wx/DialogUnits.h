@@ -16,17 +16,17 @@ class wxWindow;
 namespace platform {
 
 enum class ControlKind {
-  Label,          // static text, left-aligned (wraps to its width)
-  LabelCentred,   // static text, centred
+  Label,         // static text, left-aligned (wraps to its width)
+  LabelCentred,  // static text, centred
   Button,
   CheckBox,
-  RadioFirst,     // radio button starting a group
-  Radio,          // radio button in the group above it
-  Slider,         // horizontal slider without ticks
-  SliderTicksTop, // horizontal slider with automatic ticks above it
-  Edit,           // one-line text box
-  Choice,         // drop-down list
-  Notebook,       // tab strip with pages
+  RadioFirst,      // radio button starting a group
+  Radio,           // radio button in the group above it
+  Slider,          // horizontal slider without ticks
+  SliderTicksTop,  // horizontal slider with automatic ticks above it
+  Edit,            // one-line text box
+  Choice,          // drop-down list
+  Notebook,        // tab strip with pages
 };
 
 // Extra features of a control.

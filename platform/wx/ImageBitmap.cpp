@@ -39,9 +39,7 @@ int ToImage(const CRasterImage& image, wxImage& out) {
   const std::uint8_t* src = image.GetBits();
   const std::size_t rowBytes = image.GetRowBytes();
   switch (image.m_bits) {
-    case 24:
-      std::memcpy(rgb, src, 3ull * w * h);
-      break;
+    case 24: std::memcpy(rgb, src, 3ull * w * h); break;
     case 8:
       if (!kit::ExpandPaletteToRgb(src, w, h, rowBytes, rgb, 3ull * w, image.m_paletteCount, image.m_palette, 0))
         return kit::GetLastKitError();
@@ -50,8 +48,10 @@ int ToImage(const CRasterImage& image, wxImage& out) {
       const kit::PaletteEntry* pal = image.m_palette;
       const int count = image.m_paletteCount;
       const std::uint8_t colour[2][3] = {
-          {count > 0 ? pal[0].red : std::uint8_t{0}, count > 0 ? pal[0].green : std::uint8_t{0}, count > 0 ? pal[0].blue : std::uint8_t{0}},
-          {count > 1 ? pal[1].red : std::uint8_t{0}, count > 1 ? pal[1].green : std::uint8_t{0}, count > 1 ? pal[1].blue : std::uint8_t{0}}};
+          {count > 0 ? pal[0].red : std::uint8_t{0}, count > 0 ? pal[0].green : std::uint8_t{0},
+           count > 0 ? pal[0].blue : std::uint8_t{0}},
+          {count > 1 ? pal[1].red : std::uint8_t{0}, count > 1 ? pal[1].green : std::uint8_t{0},
+           count > 1 ? pal[1].blue : std::uint8_t{0}}};
       for (unsigned y = 0; y < h; ++y) {
         const std::uint8_t* row = src + y * rowBytes;
         unsigned char* d = rgb + 3ull * w * y;
@@ -59,8 +59,7 @@ int ToImage(const CRasterImage& image, wxImage& out) {
       }
       break;
     }
-    default:
-      return Failed(kit::kErrUnsupported, "unsupported depth");
+    default: return Failed(kit::kErrUnsupported, "unsupported depth");
   }
   out = result;
   return kStatusOk;
@@ -92,7 +91,8 @@ int StretchDraw(const CRasterImage& image, wxDC& dc, kit::KitRect rect) {
   if (width <= 0 || height <= 0) return kStatusOk;  // nothing to cover
   // A printer gets the picture at full resolution and scales it itself. So does a screen
   // rectangle too large to smooth into a temporary picture.
-  if (IsPrinter(dc) || !kit::CheckedImageBytes(static_cast<unsigned>(width), static_cast<unsigned>(height), 24, nullptr)) {
+  if (IsPrinter(dc) ||
+      !kit::CheckedImageBytes(static_cast<unsigned>(width), static_cast<unsigned>(height), 24, nullptr)) {
     kit::ClearKitError();
     wxBitmap bitmap(img);
     if (!bitmap.IsOk()) return Failed(kit::kErrLibrary, "bitmap could not be made");
@@ -120,7 +120,8 @@ int BitmapToRgb(const wxBitmap& bitmap, CRasterImage& target) {
   kit::ClearKitError();
   if (!bitmap.IsOk()) return Failed(kStatusNoPixels, "no bitmap");
   const wxImage img = bitmap.ConvertToImage();
-  if (!img.IsOk() || img.GetWidth() <= 0 || img.GetHeight() <= 0) return Failed(kit::kErrLibrary, "bitmap could not be read");
+  if (!img.IsOk() || img.GetWidth() <= 0 || img.GetHeight() <= 0)
+    return Failed(kit::kErrLibrary, "bitmap could not be read");
   const unsigned w = static_cast<unsigned>(img.GetWidth()), h = static_cast<unsigned>(img.GetHeight());
   CRasterImage result;
   const int rc = result.Create(w, h, 24);

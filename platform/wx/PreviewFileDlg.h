@@ -69,7 +69,7 @@ public:
   wxCheckBox* PreviewCheck() const;
 
   // Called by the panel.
-  void CheckSelection();   // on each update: a new selection is a file or folder change
+  void CheckSelection();  // on each update: a new selection is a file or folder change
   void OnFileNameChange();
   void OnFolderChange();
   void OnPreviewClicked();

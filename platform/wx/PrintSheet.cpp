@@ -48,7 +48,8 @@ void AlignPostScriptLandscape(wxDC& dc) {
   // the DC itself flips its y axis by: the paper's width in whole points.
   const wxPrintData& data = ps->GetPrintData();
   int shortSide = 0;
-  if (const wxPrintPaperType* paper = wxThePrintPaperDatabase ? wxThePrintPaperDatabase->FindPaperType(data.GetPaperId()) : nullptr)
+  if (const wxPrintPaperType* paper =
+          wxThePrintPaperDatabase ? wxThePrintPaperDatabase->FindPaperType(data.GetPaperId()) : nullptr)
     shortSide = std::min(paper->GetSizeDeviceUnits().x, paper->GetSizeDeviceUnits().y);
   else if (data.GetPaperSize().x > 0 && data.GetPaperSize().y > 0)
     shortSide = static_cast<int>(std::min(data.GetPaperSize().x, data.GetPaperSize().y) * 72 / 25.4);

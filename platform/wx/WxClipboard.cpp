@@ -94,8 +94,8 @@ ClipboardPaste WxClipboard::Take(CRasterImage& picture) {
     return result;
   }
 
-  for (const auto& [format, firstFile] : {std::pair{&CopiedFilesFormat(), &FirstFileOfCopiedFiles},
-                                          std::pair{&UriListFormat(), &FirstFileOfUriList}}) {
+  for (const auto& [format, firstFile] :
+       {std::pair{&CopiedFilesFormat(), &FirstFileOfCopiedFiles}, std::pair{&UriListFormat(), &FirstFileOfUriList}}) {
     std::string path = FirstFileIn(*format, firstFile);
     if (!path.empty()) {
       result.kind = ClipboardPaste::Kind::File;

@@ -37,17 +37,22 @@ bool RunInTextField(int id, const wxCommandEvent& event) {
   if (!text) return false;
   switch (id) {
     case cmd::kEditCopy: text->Copy(); break;
-    case cmd::kEditPaste: if (text->IsEditable()) text->Paste(); break;
-    case cmd::kEditUndo: if (text->CanUndo()) text->Undo(); break;
-    default: if (text->CanRedo()) text->Redo(); break;
+    case cmd::kEditPaste:
+      if (text->IsEditable()) text->Paste();
+      break;
+    case cmd::kEditUndo:
+      if (text->CanUndo()) text->Undo();
+      break;
+    default:
+      if (text->CanRedo()) text->Redo();
+      break;
   }
   return true;
 }
 
 }  // namespace
 
-WxCommandBridge::WxCommandBridge(wxWindow* window, const CommandRouter& router)
-    : m_window(window), m_router(router) {
+WxCommandBridge::WxCommandBridge(wxWindow* window, const CommandRouter& router) : m_window(window), m_router(router) {
   for (const IdRange& r : kRanges) {
     m_window->Bind(wxEVT_MENU, &WxCommandBridge::OnAnyCommand, this, r.first, r.last);
     m_window->Bind(wxEVT_UPDATE_UI, &WxCommandBridge::OnAnyUpdate, this, r.first, r.last);

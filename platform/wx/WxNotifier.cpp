@@ -11,36 +11,18 @@ WxNotifier::WxNotifier(std::function<wxWindow*()> mainWindow) : m_mainWindow(std
 long WxNotifier::StyleFor(const MessageBox& box) {
   long style = wxCENTRE;
   switch (box.buttons) {
-    case Buttons::Ok:
-      style |= wxOK;
-      break;
-    case Buttons::OkCancel:
-      style |= wxOK | wxCANCEL;
-      break;
-    case Buttons::YesNo:
-      style |= wxYES_NO;
-      break;
-    case Buttons::YesNoCancel:
-      style |= wxYES_NO | wxCANCEL;
-      break;
+    case Buttons::Ok: style |= wxOK; break;
+    case Buttons::OkCancel: style |= wxOK | wxCANCEL; break;
+    case Buttons::YesNo: style |= wxYES_NO; break;
+    case Buttons::YesNoCancel: style |= wxYES_NO | wxCANCEL; break;
   }
   switch (EffectiveIcon(box)) {
-    case Icon::Information:
-      style |= wxICON_INFORMATION;
-      break;
-    case Icon::Question:
-      style |= wxICON_QUESTION;
-      break;
-    case Icon::Exclamation:
-      style |= wxICON_EXCLAMATION;
-      break;
-    case Icon::Error:
-      style |= wxICON_ERROR;
-      break;
+    case Icon::Information: style |= wxICON_INFORMATION; break;
+    case Icon::Question: style |= wxICON_QUESTION; break;
+    case Icon::Exclamation: style |= wxICON_EXCLAMATION; break;
+    case Icon::Error: style |= wxICON_ERROR; break;
     case Icon::None:
-    case Icon::Default:
-      style |= wxICON_NONE;
-      break;
+    case Icon::Default: style |= wxICON_NONE; break;
   }
   return style;
 }
@@ -59,8 +41,7 @@ Answer WxNotifier::AnswerFor(int wxResult, Buttons buttons) {
     case wxID_CANCEL:
       if (buttons == Buttons::OkCancel || buttons == Buttons::YesNoCancel) return Answer::Cancel;
       break;
-    default:
-      break;
+    default: break;
   }
   return SafeAnswer(buttons);
 }

@@ -53,9 +53,8 @@ int WxPrinterDevice::DrawText(const std::string& text, PrintRect& rect, unsigned
   // Tab stops every eight average character widths, as the classic DrawText puts them.
   const int tab = (flags & kTextExpandTabs) ? 8 * std::max(1, static_cast<int>(m_dc->GetCharWidth())) : 0;
   const int wrap = (flags & kTextWordBreak) ? rect.right - rect.left : 0;
-  const auto lines = LayoutText(text, wrap, tab, [this](const std::string& s) {
-    return m_dc->GetTextExtent(wxString::FromUTF8(s)).x;
-  });
+  const auto lines = LayoutText(text, wrap, tab,
+                                [this](const std::string& s) { return m_dc->GetTextExtent(wxString::FromUTF8(s)).x; });
   const int height = static_cast<int>(lines.size()) * lineHeight;
   if (flags & kTextCalcRect) {
     int widest = 0;
@@ -135,12 +134,8 @@ PrintOutcome WxPrintService::PrintDocument(const std::string& documentName, int 
   PagesPrintout printout(documentName, n, drawPage, run);
   PrintOutcome outcome;
   switch (run.Run(printout, dialogData, true)) {
-    case PrintRun::Result::Printed:
-      outcome.kind = PrintOutcome::Kind::Printed;
-      break;
-    case PrintRun::Result::Cancelled:
-      outcome.kind = PrintOutcome::Kind::Cancelled;
-      break;
+    case PrintRun::Result::Printed: outcome.kind = PrintOutcome::Kind::Printed; break;
+    case PrintRun::Result::Cancelled: outcome.kind = PrintOutcome::Kind::Cancelled; break;
     case PrintRun::Result::Failed:
       // The dialog's own failures are not told apart from the printer's here: the desktop's
       // print dialog reports none of its own, so any failure means nothing was printed.

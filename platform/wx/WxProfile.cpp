@@ -54,8 +54,7 @@ int WxProfile::GetInt(std::string_view section, std::string_view key, int defaul
   return ParseProfileInt(std::string_view(utf8.data(), utf8.length()), value) ? value : defaultValue;
 }
 
-std::string WxProfile::GetString(std::string_view section, std::string_view key,
-                                 std::string_view defaultValue) const {
+std::string WxProfile::GetString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
   wxString text;
   if (!m_user->Read(PathOf(section, key), &text)) return std::string(defaultValue);
   return std::string(text.utf8_str());

@@ -28,8 +28,7 @@ public:
   static std::string DefaultMachineFile();
 
   int GetInt(std::string_view section, std::string_view key, int defaultValue) const override;
-  std::string GetString(std::string_view section, std::string_view key,
-                        std::string_view defaultValue) const override;
+  std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue) const override;
   bool WriteInt(std::string_view section, std::string_view key, int value) override;
   bool WriteString(std::string_view section, std::string_view key, std::string_view value) override;
   std::string GetMachineString(std::string_view key) const override;

@@ -40,9 +40,9 @@ double DpiFromUnits(double perUnit, TW_UINT16 units) { return units == TWUN_CENT
 
 double UnitsFromDpi(double dpi, TW_UINT16 units) { return units == TWUN_CENTIMETERS ? dpi / 2.54 : dpi; }
 
-const TW_UINT16 kSupportedCaps[] = {CAP_XFERCOUNT,      ICAP_PIXELTYPE,      ICAP_UNITS,         ICAP_XFERMECH,
-                                    CAP_SUPPORTEDCAPS,  CAP_UICONTROLLABLE,  ICAP_PHYSICALWIDTH, ICAP_PHYSICALHEIGHT,
-                                    ICAP_XRESOLUTION,   ICAP_YRESOLUTION};
+const TW_UINT16 kSupportedCaps[] = {CAP_XFERCOUNT,     ICAP_PIXELTYPE,     ICAP_UNITS,         ICAP_XFERMECH,
+                                    CAP_SUPPORTEDCAPS, CAP_UICONTROLLABLE, ICAP_PHYSICALWIDTH, ICAP_PHYSICALHEIGHT,
+                                    ICAP_XRESOLUTION,  ICAP_YRESOLUTION};
 const int kSupportedCapCount = static_cast<int>(sizeof kSupportedCaps / sizeof kSupportedCaps[0]);
 
 }  // namespace scanning

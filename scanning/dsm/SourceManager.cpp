@@ -38,7 +38,9 @@ void Store(TW_MEMREF p, const T& v) {
 }
 
 scanning::PixelKind KindOf(TW_UINT16 pixelType) {
-  return pixelType == TWPT_BW ? scanning::PixelKind::Bw : pixelType == TWPT_GRAY ? scanning::PixelKind::Gray : scanning::PixelKind::Rgb;
+  return pixelType == TWPT_BW     ? scanning::PixelKind::Bw
+         : pixelType == TWPT_GRAY ? scanning::PixelKind::Gray
+                                  : scanning::PixelKind::Rgb;
 }
 
 bool ValidPixelType(TW_UINT16 t) { return t == TWPT_BW || t == TWPT_GRAY || t == TWPT_RGB; }
@@ -74,8 +76,10 @@ TW_UINT16 SourceManager::FailManager(TW_UINT16 condition) {
 }
 
 TW_UINT16 SourceManager::FailSource(TW_UINT16 condition) {
-  if (m_source) m_source->condition = condition;
-  else m_condition = condition;
+  if (m_source)
+    m_source->condition = condition;
+  else
+    m_condition = condition;
   return TWRC_FAILURE;
 }
 
@@ -130,16 +134,14 @@ TW_UINT16 SourceManager::ManagerCall(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT1
       if (msg == MSG_OPENDSM) return OpenManager(origin, data);
       if (msg == MSG_CLOSEDSM) return CloseManager();
       return FailManager(TWCC_BADPROTOCOL);
-    case DAT_IDENTITY:
-      return IdentityCall(msg, data);
+    case DAT_IDENTITY: return IdentityCall(msg, data);
     case DAT_STATUS:
       if (msg != MSG_GET) return FailManager(TWCC_BADPROTOCOL);
       if (!data) return FailManager(TWCC_BADVALUE);
       Store(data, TW_STATUS{m_condition, 0});
       m_condition = TWCC_SUCCESS;
       return TWRC_SUCCESS;
-    default:
-      return FailManager(TWCC_BADPROTOCOL);
+    default: return FailManager(TWCC_BADPROTOCOL);
   }
 }
 
@@ -309,13 +311,11 @@ TW_UINT16 SourceManager::IdentityCall(TW_UINT16 msg, TW_MEMREF data) {
       Store(data, m_devices[static_cast<std::size_t>(choice)].identity);
       return TWRC_SUCCESS;
     }
-    case MSG_OPENDS:
-      return OpenSource(data);
+    case MSG_OPENDS: return OpenSource(data);
     case MSG_CLOSEDS:
       if (!m_source) return FailManager(TWCC_SEQERROR);
       return CloseSource();
-    default:
-      return FailManager(TWCC_BADPROTOCOL);
+    default: return FailManager(TWCC_BADPROTOCOL);
   }
 }
 
@@ -354,7 +354,9 @@ TW_UINT16 SourceManager::OpenSource(TW_MEMREF data) {
   source->bedWidthMm = dev.BedWidthMm() > 0 ? dev.BedWidthMm() : kUnknownBedWidthMm;
   source->bedHeightMm = dev.BedHeightMm() > 0 ? dev.BedHeightMm() : kUnknownBedHeightMm;
   CapState caps;
-  caps.pixelType = dev.Offers(scanning::PixelKind::Rgb) ? TWPT_RGB : dev.Offers(scanning::PixelKind::Gray) ? TWPT_GRAY : TWPT_BW;
+  caps.pixelType = dev.Offers(scanning::PixelKind::Rgb)    ? TWPT_RGB
+                   : dev.Offers(scanning::PixelKind::Gray) ? TWPT_GRAY
+                                                           : TWPT_BW;
   caps.xDpi = caps.yDpi = dev.SnapResolution(300);
   caps.rightMm = source->bedWidthMm;
   caps.bottomMm = source->bedHeightMm;
@@ -417,14 +419,14 @@ TW_UINT16 SourceManager::SourceCall(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, 
           return TWRC_SUCCESS;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   } else if (dg == DG_IMAGE) {
     switch (dat) {
       case DAT_IMAGELAYOUT:
         if (msg == MSG_SET || msg == MSG_RESET) return st == 4 ? Layout(msg, data) : seq();
-        if (msg == MSG_GET || msg == MSG_GETCURRENT || msg == MSG_GETDEFAULT) return st <= 6 ? Layout(msg, data) : seq();
+        if (msg == MSG_GET || msg == MSG_GETCURRENT || msg == MSG_GETDEFAULT)
+          return st <= 6 ? Layout(msg, data) : seq();
         break;
       case DAT_IMAGEINFO:
         if (msg == MSG_GET) return st >= 6 ? ImageInfo(data) : seq();
@@ -432,8 +434,7 @@ TW_UINT16 SourceManager::SourceCall(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, 
       case DAT_IMAGENATIVEXFER:
         if (msg == MSG_GET) return st == 6 ? NativeTransfer(data) : seq();
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return FailSource(TWCC_BADPROTOCOL);
@@ -450,7 +451,8 @@ TW_UINT16 SourceManager::Enable(TW_MEMREF data) {
     if (parent.Size >= sizeof(KV_PARENT)) s.window = parent.Window;
   }
   if (ui.ShowUI && m_hasHooks && m_hooks.SourceDialog) {
-    KV_SCANSETTINGS settings{s.caps.pixelType, s.caps.xDpi, s.caps.leftMm, s.caps.topMm, s.caps.rightMm, s.caps.bottomMm};
+    KV_SCANSETTINGS settings{s.caps.pixelType, s.caps.xDpi,    s.caps.leftMm,
+                             s.caps.topMm,     s.caps.rightMm, s.caps.bottomMm};
     KV_SCANLIMITS limits{s.bedWidthMm, s.bedHeightMm, s.sane->Offers(scanning::PixelKind::Bw),
                          s.sane->Offers(scanning::PixelKind::Gray), s.sane->Offers(scanning::PixelKind::Rgb)};
     const TW_IDENTITY identity = s.device.identity;
@@ -462,9 +464,12 @@ TW_UINT16 SourceManager::Enable(TW_MEMREF data) {
       m_queue->Push(EventQueue::Kind::CloseRequest);
       return TWRC_SUCCESS;
     }
-    if (ValidPixelType(settings.PixelType) && s.sane->Offers(KindOf(settings.PixelType))) s.caps.pixelType = settings.PixelType;
-    const double l = std::clamp(settings.LeftMm, 0.0, s.bedWidthMm), r = std::clamp(settings.RightMm, 0.0, s.bedWidthMm);
-    const double t = std::clamp(settings.TopMm, 0.0, s.bedHeightMm), b = std::clamp(settings.BottomMm, 0.0, s.bedHeightMm);
+    if (ValidPixelType(settings.PixelType) && s.sane->Offers(KindOf(settings.PixelType)))
+      s.caps.pixelType = settings.PixelType;
+    const double l = std::clamp(settings.LeftMm, 0.0, s.bedWidthMm),
+                 r = std::clamp(settings.RightMm, 0.0, s.bedWidthMm);
+    const double t = std::clamp(settings.TopMm, 0.0, s.bedHeightMm),
+                 b = std::clamp(settings.BottomMm, 0.0, s.bedHeightMm);
     if (l < r && t < b) {
       s.caps.leftMm = l;
       s.caps.rightMm = r;
@@ -589,9 +594,7 @@ TW_UINT16 SourceManager::ProcessEvent(TW_MEMREF data) {
   EventQueue::Item item;
   if (m_queue->Pop(item)) {
     switch (item.kind) {
-      case EventQueue::Kind::Progress:
-        HookProgress(item.percent);
-        break;
+      case EventQueue::Kind::Progress: HookProgress(item.percent); break;
       case EventQueue::Kind::Error:
         HookProgress(101);
         HookMessage(item.text.c_str());
@@ -694,13 +697,17 @@ TW_UINT16 SourceManager::Capability(TW_UINT16 msg, TW_MEMREF data) {
   const TW_UINT16 id = cap.Cap;
   CapState& c = s.caps;
   const CapState& d = s.defaults;
-  const bool known = std::find(kSupportedCaps, kSupportedCaps + kSupportedCapCount, id) != kSupportedCaps + kSupportedCapCount;
+  const bool known =
+      std::find(kSupportedCaps, kSupportedCaps + kSupportedCapCount, id) != kSupportedCaps + kSupportedCapCount;
   if (!known) return FailSource(TWCC_BADCAP);
 
   if (msg == MSG_RESET) {
     switch (id) {
       case ICAP_UNITS: c.units = d.units; break;
-      case ICAP_XRESOLUTION: c.xDpi = d.xDpi; if (!s.sane->HasYResolution()) c.yDpi = c.xDpi; break;
+      case ICAP_XRESOLUTION:
+        c.xDpi = d.xDpi;
+        if (!s.sane->HasYResolution()) c.yDpi = c.xDpi;
+        break;
       case ICAP_YRESOLUTION: c.yDpi = s.sane->HasYResolution() ? d.yDpi : c.xDpi; break;
       case ICAP_PIXELTYPE: c.pixelType = d.pixelType; break;
       default: break;
@@ -714,7 +721,8 @@ TW_UINT16 SourceManager::Capability(TW_UINT16 msg, TW_MEMREF data) {
     const TW_UINT32 item = one.Item;
     switch (id) {
       case ICAP_UNITS:
-        if (one.ItemType != TWTY_UINT16 || (item != TWUN_INCHES && item != TWUN_CENTIMETERS)) return FailSource(TWCC_BADVALUE);
+        if (one.ItemType != TWTY_UINT16 || (item != TWUN_INCHES && item != TWUN_CENTIMETERS))
+          return FailSource(TWCC_BADVALUE);
         c.units = static_cast<TW_UINT16>(item);
         return TWRC_SUCCESS;
       case ICAP_PIXELTYPE:
@@ -748,8 +756,7 @@ TW_UINT16 SourceManager::Capability(TW_UINT16 msg, TW_MEMREF data) {
         }
         return std::fabs(snapped - dpi) > 1e-3 ? TWRC_CHECKSTATUS : TWRC_SUCCESS;
       }
-      default:
-        return FailSource(TWCC_BADVALUE);  // read-only
+      default: return FailSource(TWCC_BADVALUE);  // read-only
     }
   }
 
@@ -771,15 +778,42 @@ TW_UINT16 SourceManager::Capability(TW_UINT16 msg, TW_MEMREF data) {
   }
   TW_ONEVALUE one{};
   switch (id) {
-    case ICAP_UNITS: one.ItemType = TWTY_UINT16; one.Item = v.units; break;
-    case ICAP_PIXELTYPE: one.ItemType = TWTY_UINT16; one.Item = v.pixelType; break;
-    case ICAP_XFERMECH: one.ItemType = TWTY_UINT16; one.Item = TWSX_NATIVE; break;
-    case CAP_XFERCOUNT: one.ItemType = TWTY_INT16; one.Item = 1; break;
-    case CAP_UICONTROLLABLE: one.ItemType = TWTY_BOOL; one.Item = 1; break;
-    case ICAP_XRESOLUTION: one.ItemType = TWTY_FIX32; one.Item = Fix32Bits(MakeFix32(UnitsFromDpi(v.xDpi, c.units))); break;
-    case ICAP_YRESOLUTION: one.ItemType = TWTY_FIX32; one.Item = Fix32Bits(MakeFix32(UnitsFromDpi(v.yDpi, c.units))); break;
-    case ICAP_PHYSICALWIDTH: one.ItemType = TWTY_FIX32; one.Item = Fix32Bits(MakeFix32(s.bedWidthMm / MmPerUnit(c.units))); break;
-    case ICAP_PHYSICALHEIGHT: one.ItemType = TWTY_FIX32; one.Item = Fix32Bits(MakeFix32(s.bedHeightMm / MmPerUnit(c.units))); break;
+    case ICAP_UNITS:
+      one.ItemType = TWTY_UINT16;
+      one.Item = v.units;
+      break;
+    case ICAP_PIXELTYPE:
+      one.ItemType = TWTY_UINT16;
+      one.Item = v.pixelType;
+      break;
+    case ICAP_XFERMECH:
+      one.ItemType = TWTY_UINT16;
+      one.Item = TWSX_NATIVE;
+      break;
+    case CAP_XFERCOUNT:
+      one.ItemType = TWTY_INT16;
+      one.Item = 1;
+      break;
+    case CAP_UICONTROLLABLE:
+      one.ItemType = TWTY_BOOL;
+      one.Item = 1;
+      break;
+    case ICAP_XRESOLUTION:
+      one.ItemType = TWTY_FIX32;
+      one.Item = Fix32Bits(MakeFix32(UnitsFromDpi(v.xDpi, c.units)));
+      break;
+    case ICAP_YRESOLUTION:
+      one.ItemType = TWTY_FIX32;
+      one.Item = Fix32Bits(MakeFix32(UnitsFromDpi(v.yDpi, c.units)));
+      break;
+    case ICAP_PHYSICALWIDTH:
+      one.ItemType = TWTY_FIX32;
+      one.Item = Fix32Bits(MakeFix32(s.bedWidthMm / MmPerUnit(c.units)));
+      break;
+    case ICAP_PHYSICALHEIGHT:
+      one.ItemType = TWTY_FIX32;
+      one.Item = Fix32Bits(MakeFix32(s.bedHeightMm / MmPerUnit(c.units)));
+      break;
     default: return FailSource(TWCC_BADCAP);
   }
   void* block = std::malloc(sizeof(TW_ONEVALUE));

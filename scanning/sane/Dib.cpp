@@ -80,9 +80,7 @@ void* BuildDib(const ScanImage& image, std::size_t* size) {
           dst[3 * x + 2] = src[3 * x];
         }
         break;
-      case PixelKind::Gray:
-        std::memcpy(dst, src, w);
-        break;
+      case PixelKind::Gray: std::memcpy(dst, src, w); break;
       case PixelKind::Bw:
         for (std::size_t x = 0; x < w; ++x)
           if (src[x] >= 128) dst[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));

@@ -52,7 +52,8 @@ ScanOutcome FrameAssembler::BeginFrame(const FrameParams& p) {
     m_lines = p.lines;
     m_depth = p.depth;
     if (p.lines > 0) {
-      const std::uint64_t bytes = static_cast<std::uint64_t>(m_width) * static_cast<std::uint64_t>(p.lines) * m_channels;
+      const std::uint64_t bytes =
+          static_cast<std::uint64_t>(m_width) * static_cast<std::uint64_t>(p.lines) * m_channels;
       if (bytes > m_cap) return Fail(ScanStatus::TooLarge, kScanTooLargeText);
       try {
         m_pixels.assign(static_cast<std::size_t>(bytes), 0);
@@ -133,9 +134,7 @@ void FrameAssembler::EmitRow() {
   if (m_targetChannel < 0) {
     const std::size_t samples = pixels * m_channels;
     switch (m_frame.depth) {
-      case 8:
-        std::memcpy(dst, src, samples);
-        break;
+      case 8: std::memcpy(dst, src, samples); break;
       case 16:
         for (std::size_t i = 0; i < samples; ++i) {
           std::uint16_t v;
@@ -144,8 +143,7 @@ void FrameAssembler::EmitRow() {
         }
         break;
       default:  // 1 bit, grey only: 1 is black
-        for (std::size_t i = 0; i < samples; ++i)
-          dst[i] = ((src[i >> 3] >> (7 - (i & 7))) & 1) ? 0 : 255;
+        for (std::size_t i = 0; i < samples; ++i) dst[i] = ((src[i >> 3] >> (7 - (i & 7))) & 1) ? 0 : 255;
         break;
     }
   } else {

@@ -14,8 +14,9 @@ constexpr int kMaxOptions = 4096;
 constexpr SANE_Int kMaxStringOption = 4096;
 
 bool UsableNumber(const SANE_Option_Descriptor* d) {
-  return d && (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_FIXED) && d->size == static_cast<SANE_Int>(sizeof(SANE_Word)) &&
-         SANE_OPTION_IS_ACTIVE(d->cap) && SANE_OPTION_IS_SETTABLE(d->cap);
+  return d && (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_FIXED) &&
+         d->size == static_cast<SANE_Int>(sizeof(SANE_Word)) && SANE_OPTION_IS_ACTIVE(d->cap) &&
+         SANE_OPTION_IS_SETTABLE(d->cap);
 }
 
 double WordToDouble(const SANE_Option_Descriptor* d, SANE_Word w) {
@@ -45,15 +46,24 @@ void SaneDevice::Reload() {
     const SANE_Option_Descriptor* d = m_api.GetOptionDescriptor(m_handle, i);
     if (!d || !d->name) continue;
     const std::string name = d->name;
-    if (name == "mode" && d->type == SANE_TYPE_STRING && SANE_OPTION_IS_SETTABLE(d->cap)) m_mode = i;
-    else if (!UsableNumber(d)) continue;
-    else if (name == "depth") m_depth = i;
-    else if (name == "resolution") m_res = i;
-    else if (name == "y-resolution") m_yres = i;
-    else if (name == "tl-x") m_tlx = i;
-    else if (name == "tl-y") m_tly = i;
-    else if (name == "br-x") m_brx = i;
-    else if (name == "br-y") m_bry = i;
+    if (name == "mode" && d->type == SANE_TYPE_STRING && SANE_OPTION_IS_SETTABLE(d->cap))
+      m_mode = i;
+    else if (!UsableNumber(d))
+      continue;
+    else if (name == "depth")
+      m_depth = i;
+    else if (name == "resolution")
+      m_res = i;
+    else if (name == "y-resolution")
+      m_yres = i;
+    else if (name == "tl-x")
+      m_tlx = i;
+    else if (name == "tl-y")
+      m_tly = i;
+    else if (name == "br-x")
+      m_brx = i;
+    else if (name == "br-y")
+      m_bry = i;
   }
 }
 
@@ -66,7 +76,9 @@ double SaneDevice::RangeMax(int option, double fallback) const {
   if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list) {
     const SANE_Word n = std::clamp(d->constraint.word_list[0], 0, kMaxOptions);
     double best = fallback;
-    for (SANE_Word i = 1; i <= n; ++i) best = i == 1 ? WordToDouble(d, d->constraint.word_list[i]) : std::max(best, WordToDouble(d, d->constraint.word_list[i]));
+    for (SANE_Word i = 1; i <= n; ++i)
+      best = i == 1 ? WordToDouble(d, d->constraint.word_list[i])
+                    : std::max(best, WordToDouble(d, d->constraint.word_list[i]));
     return best;
   }
   return fallback;
@@ -101,8 +113,8 @@ bool SaneDevice::FindModeName(const char* exact, const char* a, const char* b, s
   const SANE_String_Const* list = d->constraint.string_list;
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < kMaxOptions && list[i]; ++i) {
-      const bool hit = pass == 0 ? std::strcmp(list[i], exact) == 0
-                                 : (strcasecmp(list[i], a) == 0 || strcasecmp(list[i], b) == 0);
+      const bool hit =
+          pass == 0 ? std::strcmp(list[i], exact) == 0 : (strcasecmp(list[i], a) == 0 || strcasecmp(list[i], b) == 0);
       if (hit) {
         name = list[i];
         return true;
@@ -133,21 +145,40 @@ bool SaneDevice::FindMode(PixelKind kind, ModeChoice& choice) const {
   if (m_mode < 0) return true;  // a device without modes scans as it is
   switch (kind) {
     case PixelKind::Rgb:
-      if (FindModeName("Color", "color", "colour", name)) { choice.mode = name; return true; }
-      if (FindModeName("Gray", "gray", "grey", name)) { choice.mode = name; return true; }
+      if (FindModeName("Color", "color", "colour", name)) {
+        choice.mode = name;
+        return true;
+      }
+      if (FindModeName("Gray", "gray", "grey", name)) {
+        choice.mode = name;
+        return true;
+      }
       return false;
     case PixelKind::Gray:
-      if (FindModeName("Gray", "gray", "grey", name)) { choice.mode = name; return true; }
-      if (FindModeName("Color", "color", "colour", name)) { choice.mode = name; return true; }
+      if (FindModeName("Gray", "gray", "grey", name)) {
+        choice.mode = name;
+        return true;
+      }
+      if (FindModeName("Color", "color", "colour", name)) {
+        choice.mode = name;
+        return true;
+      }
       return false;
     case PixelKind::Bw:
-      if (FindModeName("Lineart", "lineart", "binary", name)) { choice.mode = name; choice.depth = 1; return true; }
+      if (FindModeName("Lineart", "lineart", "binary", name)) {
+        choice.mode = name;
+        choice.depth = 1;
+        return true;
+      }
       if (FindModeName("Gray", "gray", "grey", name)) {
         choice.mode = name;
         choice.depth = DepthOffered(1) ? 1 : 8;
         return true;
       }
-      if (FindModeName("Color", "color", "colour", name)) { choice.mode = name; return true; }
+      if (FindModeName("Color", "color", "colour", name)) {
+        choice.mode = name;
+        return true;
+      }
       return false;
   }
   return false;
@@ -158,7 +189,8 @@ bool SaneDevice::Offers(PixelKind kind) const {
   if (m_mode < 0) return true;
   switch (kind) {
     case PixelKind::Rgb: return FindModeName("Color", "color", "colour", name);
-    case PixelKind::Gray: return FindModeName("Gray", "gray", "grey", name) || FindModeName("Color", "color", "colour", name);
+    case PixelKind::Gray:
+      return FindModeName("Gray", "gray", "grey", name) || FindModeName("Color", "color", "colour", name);
     case PixelKind::Bw: {
       ModeChoice c;
       return FindMode(PixelKind::Bw, c);
@@ -221,7 +253,8 @@ bool SaneDevice::SetString(int option, const std::string& value) {
   std::vector<char> buffer(static_cast<std::size_t>(d->size), 0);
   std::memcpy(buffer.data(), value.c_str(), value.size());
   SANE_Int info = 0;
-  if (m_api.ControlOption(m_handle, option, SANE_ACTION_SET_VALUE, buffer.data(), &info) != SANE_STATUS_GOOD) return false;
+  if (m_api.ControlOption(m_handle, option, SANE_ACTION_SET_VALUE, buffer.data(), &info) != SANE_STATUS_GOOD)
+    return false;
   if (info & SANE_INFO_RELOAD_OPTIONS) Reload();
   return true;
 }

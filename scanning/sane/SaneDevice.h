@@ -12,7 +12,7 @@ namespace scanning {
 struct ScanRequest {
   PixelKind kind = PixelKind::Rgb;
   double xDpi = 300;
-  double yDpi = 0;  // 0: same as xDpi
+  double yDpi = 0;                                              // 0: same as xDpi
   double leftMm = 0, topMm = 0, rightMm = 1e9, bottomMm = 1e9;  // clamped to the bed
 };
 

@@ -61,7 +61,8 @@ ScanOutcome RunScan(SaneDevice& device, const ScanRequest& request, const std::a
     if (r.status != ScanStatus::Ok) return endWith(r);
 
     const bool separate = fp.format >= kFrameRed;
-    const std::uint64_t frameBytes = fp.lines > 0 ? static_cast<std::uint64_t>(fp.bytesPerLine) * static_cast<std::uint64_t>(fp.lines) : 0;
+    const std::uint64_t frameBytes =
+        fp.lines > 0 ? static_cast<std::uint64_t>(fp.bytesPerLine) * static_cast<std::uint64_t>(fp.lines) : 0;
     std::uint64_t got = 0;
     int lastPercent = -2;
     for (;;) {
@@ -82,7 +83,8 @@ ScanOutcome RunScan(SaneDevice& device, const ScanRequest& request, const std::a
           const std::uint64_t framePercent = std::min<std::uint64_t>(100, got * 100 / frameBytes);
           const int frames = separate ? 3 : 1;
           const int index = separate ? std::min(frame, 2) : 0;
-          percent = static_cast<int>((static_cast<std::uint64_t>(index) * 100 + framePercent) / static_cast<unsigned>(frames));
+          percent = static_cast<int>((static_cast<std::uint64_t>(index) * 100 + framePercent) /
+                                     static_cast<unsigned>(frames));
         }
         if (percent != lastPercent) {
           lastPercent = percent;
@@ -93,7 +95,8 @@ ScanOutcome RunScan(SaneDevice& device, const ScanRequest& request, const std::a
     r = assembler.EndFrame();
     if (r.status != ScanStatus::Ok) return endWith(r);
   }
-  if (!assembler.Complete()) return endWith({ScanStatus::DeviceError, "The scanner sent an image that could not be read."});
+  if (!assembler.Complete())
+    return endWith({ScanStatus::DeviceError, "The scanner sent an image that could not be read."});
   api.Cancel(h);  // ends the scan on the device
   r = assembler.Finish(out);
   if (r.status != ScanStatus::Ok) return r;

@@ -81,8 +81,8 @@ ScanSettingsDialog::ScanSettingsDialog(wxWindow* parent, const TW_IDENTITY& sour
   m_width->SetDigits(2);
   grid->Add(m_width);
   grid->Add(new wxStaticText(this, wxID_ANY, "Height (" + unitName + "):"), 0, wxALIGN_CENTER_VERTICAL);
-  m_height = new wxSpinCtrlDouble(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0.01,
-                                  std::max(0.01, maxH), h, 0.1);
+  m_height = new wxSpinCtrlDouble(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                                  0.01, std::max(0.01, maxH), h, 0.1);
   m_height->SetDigits(2);
   grid->Add(m_height);
   // Every scan is taken as 300 pixels per inch, so the resolution is not offered.
@@ -101,7 +101,8 @@ ScanSettingsDialog::ScanSettingsDialog(wxWindow* parent, const TW_IDENTITY& sour
 
 void ScanSettingsDialog::Apply(KV_SCANSETTINGS& settings) const {
   const int sel = m_mode->GetSelection();
-  if (sel != wxNOT_FOUND && static_cast<std::size_t>(sel) < m_types.size()) settings.PixelType = m_types[static_cast<std::size_t>(sel)];
+  if (sel != wxNOT_FOUND && static_cast<std::size_t>(sel) < m_types.size())
+    settings.PixelType = m_types[static_cast<std::size_t>(sel)];
   settings.LeftMm = 0;
   settings.TopMm = 0;
   settings.RightMm = m_width->GetValue() * m_mmPerUnit;

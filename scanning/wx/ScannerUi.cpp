@@ -117,8 +117,10 @@ void ScannerUi::Progress(wxWindow* parent, int percent) {
     m_progress->CentreOnParent();
     m_progress->Show();
   }
-  if (percent < 0) m_gauge->Pulse();
-  else m_gauge->SetValue(percent);
+  if (percent < 0)
+    m_gauge->Pulse();
+  else
+    m_gauge->SetValue(percent);
 }
 
 void ScannerUi::CloseProgress() {

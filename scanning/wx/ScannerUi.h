@@ -35,7 +35,8 @@ public:
 
   // The hooks' work, callable directly.
   int PickSource(wxWindow* parent, const TW_IDENTITY* list, int count, int current);
-  bool SourceDialog(wxWindow* parent, const TW_IDENTITY& source, KV_SCANSETTINGS& settings, const KV_SCANLIMITS& limits);
+  bool SourceDialog(wxWindow* parent, const TW_IDENTITY& source, KV_SCANSETTINGS& settings,
+                    const KV_SCANLIMITS& limits);
   void Progress(wxWindow* parent, int percent);
   void Message(wxWindow* parent, const char* text);
   bool ProgressShown() const { return m_progress != nullptr; }

@@ -36,8 +36,10 @@ bool WxTwainHost::RunModalLoop() {
 }
 
 void WxTwainHost::ExitModalLoop() {
-  if (m_loop) m_loop->ScheduleExit(kLoopEndedBySession);
-  else m_exitRequested = true;
+  if (m_loop)
+    m_loop->ScheduleExit(kLoopEndedBySession);
+  else
+    m_exitRequested = true;
 }
 
 bool WxTwainHost::AskRetryCancel(const char* text) {

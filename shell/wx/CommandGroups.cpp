@@ -47,8 +47,7 @@ void JoinCommandGroups(AppCommandGroups& appGroups, CMainFrame& frame, AppContex
   if (context.settings) context.settings->Register(window);
   // Print Setup is the view's printing (which the main window holds) but needs no page yet,
   // so it is on the window's table rather than the view's.
-  if (view::PrintHookup* printing = frame.GetPatternView()->Printing())
-    printing->commands->RegisterPrintSetup(window);
+  if (view::PrintHookup* printing = frame.GetPatternView()->Printing()) printing->commands->RegisterPrintSetup(window);
   auto web = std::make_unique<WebPart>(frame, context);
   web->commands.Register(window);
   frame.KeepPart(std::move(web));

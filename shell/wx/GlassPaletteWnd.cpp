@@ -37,7 +37,8 @@ CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, shell::AppContext& context)
   SetName("GlassPalette");
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
-  m_changeColor = new shell::TextButton(this, kChangeColorId, "Change\nColor", wxPoint(kMargin, kMargin), wxSize(kSide, kSide));
+  m_changeColor =
+      new shell::TextButton(this, kChangeColorId, "Change\nColor", wxPoint(kMargin, kMargin), wxSize(kSide, kSide));
   wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   font.SetPixelSize(wxSize(0, kChangeColorFontPixels));
   if (font.IsOk()) m_changeColor->SetFont(font);
@@ -46,7 +47,7 @@ CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, shell::AppContext& context)
   m_screenHeight = ScreenHeight();
   for (int k = 0; k < shell::kPaletteEntryCount; ++k) {
     auto* button = new shell::SwatchButton(this, kFirstSwatchId + k, wxPoint(kMargin, kFirstSwatchTop + kPitch * k),
-                                    wxSize(kSide, kSide));
+                                           wxSize(kSide, kSide));
     button->SetGlass(&m_model.Entry(k));
     m_buttons[static_cast<std::size_t>(k)] = button;
   }

@@ -139,8 +139,8 @@ void CKorvalisApp::ReportFailure(std::exception_ptr failure) {
     text = std::string(shell::texts::kCommandFailed) + "an unknown error.";
   }
   if (m_context.notifier) {
-    m_context.notifier->Show(platform::MessageBox{text, platform::Buttons::Ok, platform::Icon::Error, {},
-                                                  platform::Owner::MainWindow});
+    m_context.notifier->Show(
+        platform::MessageBox{text, platform::Buttons::Ok, platform::Icon::Error, {}, platform::Owner::MainWindow});
   }
   if (m_frame && m_frame->GetPatternView()) m_frame->GetPatternView()->Refresh();
 }

@@ -51,8 +51,7 @@ wxIconBundle ProgramIcons() {
 }  // namespace
 
 CMainFrame::CMainFrame(shell::AppContext& context)
-    : wxFrame(nullptr, wxID_ANY, shell::texts::kAppName, wxDefaultPosition, wxSize(1024, 768)),
-      m_context(context) {
+    : wxFrame(nullptr, wxID_ANY, shell::texts::kAppName, wxDefaultPosition, wxSize(1024, 768)), m_context(context) {
   SetName("KorvalisMainFrame");
   m_context.frameCommands = &m_commands;
   m_context.mainWindow = this;

@@ -67,8 +67,7 @@ wxMenuBar* BuildMenuBar() {
       menu->AppendSeparator();
       continue;
     }
-    menu->Append(platform::cmd::ToWxId(item.id), Utf8(item.label), Utf8(StatusTextOf(item.id)),
-                 KindOf(item.kind));
+    menu->Append(platform::cmd::ToWxId(item.id), Utf8(item.label), Utf8(StatusTextOf(item.id)), KindOf(item.kind));
   }
   return bar;
 }

@@ -55,8 +55,8 @@ void COpenWebDlg::CreateControls() {
   label->SetLabel(wxString::FromUTF8(shell::texts::kPatternIdLabel));
   const wxSize best = label->GetBestSize();
   const wxRect field = m_edit->GetRect();
-  label->SetSize(label->GetPosition().x, field.y + (field.height - best.y) / 2,
-                 std::max(label->GetSize().x, best.x), best.y);
+  label->SetSize(label->GetPosition().x, field.y + (field.height - best.y) / 2, std::max(label->GetSize().x, best.x),
+                 best.y);
   SetClientSize(m_controls->FitTemplate(wxSize(kDialogWidthDu, kDialogHeightDu), extent));
 }
 

@@ -12,7 +12,7 @@
 namespace {
 constexpr int kWidthWithoutPanel = 100;
 constexpr int kScrollStep = 10;  // pixels per scroll unit
-}
+}  // namespace
 
 CStepWnd::CStepWnd(wxWindow* parent, shell::AppContext& context)
     : wxScrolled<wxWindow>(parent, wxID_ANY, wxDefaultPosition, wxSize(kWidthWithoutPanel, 100), wxVSCROLL),

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // The dialog's template, in dialog units of its own font: 231 x 164, controls in tab order.
 constexpr int kDialogWidthDu = 231;
 constexpr int kDialogHeightDu = 164;
@@ -88,15 +87,11 @@ void CTipDlg::CreateControls() {
     const wxRect box = DuRect(*this, c);
     const wxString text = wxString::FromUTF8(c.text);
     switch (c.kind) {
-      case Kind::BlackFrame:
-        m_frameRect = box;
-        break;
-      case Kind::PaintedArea:
-        m_bulbArea = box;
-        break;
+      case Kind::BlackFrame: m_frameRect = box; break;
+      case Kind::PaintedArea: m_bulbArea = box; break;
       case Kind::Text:
-        m_tipText = new wxStaticText(this, c.id, text, box.GetPosition(), box.GetSize(),
-                                     wxST_NO_AUTORESIZE | wxALIGN_LEFT);
+        m_tipText =
+            new wxStaticText(this, c.id, text, box.GetPosition(), box.GetSize(), wxST_NO_AUTORESIZE | wxALIGN_LEFT);
         m_tipText->SetBackgroundColour(*wxWHITE);
         m_tipText->SetForegroundColour(*wxBLACK);
         break;

@@ -26,7 +26,7 @@ class TipReader;
 class CTipDlg : public wxDialog {
 public:
   enum ControlId {
-    kIdBulbArea = 1000,   // painted white, with the bulb and the heading
+    kIdBulbArea = 1000,  // painted white, with the bulb and the heading
     kIdShowAtStartup = 1001,
     kIdNextTip = 1002,
     kIdTipText = 1004,

@@ -17,7 +17,8 @@ std::optional<kit::ColorRef> WxColorPicker::PickColor(kit::ColorRef initial, Cus
   wxColourData data;
   data.SetChooseFull(true);
   data.SetColour(ToWx(initial));
-  for (int i = 0; i < static_cast<int>(custom.size()); ++i) data.SetCustomColour(i, ToWx(custom[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < static_cast<int>(custom.size()); ++i)
+    data.SetCustomColour(i, ToWx(custom[static_cast<std::size_t>(i)]));
   wxColourDialog dialog(m_owner, &data);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
   const wxColourData& result = dialog.GetColourData();

@@ -55,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CRasterImage img;
   if (img.Create(w, h, bits) != 0) return 0;
   img.m_paletteCount = bits == 24 ? 0 : in.Take<std::uint8_t>() % 257;
-  for (int i = 0; i < 256; ++i) img.m_palette[i] = {static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(i * 5), static_cast<std::uint8_t>(i * 7), 0};
+  for (int i = 0; i < 256; ++i)
+    img.m_palette[i] = {static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(i * 5),
+                        static_cast<std::uint8_t>(i * 7), 0};
   for (std::size_t i = 0; i < img.ImageBytes(); ++i) img.GetBits()[i] = in.Take<std::uint8_t>();
 
   const std::uint8_t* before = img.GetBits();
@@ -87,12 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       rc = img.Resize({nw, nh}, static_cast<int>(in.Take<std::int8_t>() % 10));
       break;
     }
-    case 3:
-      rc = img.MakeRgb();
-      break;
-    case 4:
-      rc = img.MakeGray();
-      break;
+    case 3: rc = img.MakeRgb(); break;
+    case 4: rc = img.MakeGray(); break;
     case 5:
       rc = img.Fill(in.Take<std::uint32_t>());
       Check(rc == 0);
@@ -103,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::uint32_t bg = in.Take<std::uint32_t>();
       const int flags = in.Take<std::uint8_t>() & 1;
       const bool ok = kit::FindContentBounds(img.GetBits(), img.m_width, img.m_height, img.GetRowBytes(), img.m_bits,
-                                             img.m_paletteCount ? img.m_palette : nullptr, img.m_paletteCount, tolerance,
-                                             bg, flags, &r);
+                                             img.m_paletteCount ? img.m_palette : nullptr, img.m_paletteCount,
+                                             tolerance, bg, flags, &r);
       if (ok) Check(r.left >= 0 && r.top >= 0 && r.right <= static_cast<int>(w) && r.bottom <= static_cast<int>(h));
       break;
     }

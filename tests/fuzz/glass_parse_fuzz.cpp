@@ -18,18 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CGlass back;
   back.Parse(glass.Format());
-  if (back.m_type != glass.m_type || back.m_color != glass.m_color ||
-      back.m_streak != glass.m_streak || back.m_file != glass.m_file || !(back == glass)) {
+  if (back.m_type != glass.m_type || back.m_color != glass.m_color || back.m_streak != glass.m_streak ||
+      back.m_file != glass.m_file || !(back == glass)) {
     __builtin_trap();
   }
 
   const std::string path = glass.TexturePath();
-  if (!path.empty() && GlassKindOf(glass.m_type) >= kGlassKindTinted &&
-      !IsBareTextureFileName(glass.m_file)) {
+  if (!path.empty() && GlassKindOf(glass.m_type) >= kGlassKindTinted && !IsBareTextureFileName(glass.m_file)) {
     __builtin_trap();
   }
-  if (glass.m_file.find("..") != std::string::npos && GlassKindOf(glass.m_type) >= kGlassKindTinted &&
-      !path.empty()) {
+  if (glass.m_file.find("..") != std::string::npos && GlassKindOf(glass.m_type) >= kGlassKindTinted && !path.empty()) {
     __builtin_trap();
   }
   (void)glass.Describe();

@@ -11,7 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 12) return 0;
-  auto i16 = [&](std::size_t at) { return static_cast<int>(static_cast<std::int16_t>(data[at] | (data[at + 1] << 8))); };
+  auto i16 = [&](std::size_t at) {
+    return static_cast<int>(static_cast<std::int16_t>(data[at] | (data[at + 1] << 8)));
+  };
   kit::KitRect rect{i16(0) % 200, i16(2) % 200, i16(4) % 200, i16(6) % 200};
   kit::KitTextStyle style;
   const char* faces[] = {"Times New Roman", "Arial", "No Such Face"};

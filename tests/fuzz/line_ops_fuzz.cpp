@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (b & 0x80) {
       std::memset(p, (b & 0x40) ? 255 : 0, 3);
     } else {
-      for (int c = 0; c < 3; ++c) p[c] = pxSize ? static_cast<std::uint8_t>(px[(3 * k + static_cast<std::size_t>(c)) % pxSize] << 1) : 0;
+      for (int c = 0; c < 3; ++c)
+        p[c] = pxSize ? static_cast<std::uint8_t>(px[(3 * k + static_cast<std::size_t>(c)) % pxSize] << 1) : 0;
     }
   }
   CRasterImage b;

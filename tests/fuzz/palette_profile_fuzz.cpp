@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
   platform::MemoryProfile profile;
-  for (std::size_t k = 0; k < values.size(); ++k) profile.WriteString("Palette", shell::PaletteValueName(static_cast<int>(k)), values[k]);
+  for (std::size_t k = 0; k < values.size(); ++k)
+    profile.WriteString("Palette", shell::PaletteValueName(static_cast<int>(k)), values[k]);
 
   shell::PaletteModel model(&profile, nullptr);
   model.Load();

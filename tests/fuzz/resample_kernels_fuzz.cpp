@@ -95,9 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       dh = dh > sh ? sh : dh;
       [[fallthrough]];
     case 1:
-    case 2:
-      SameInBothForms([&] { return Resampled(op, src, sw, sh, stride, dw, dh); });
-      break;
+    case 2: SameInBothForms([&] { return Resampled(op, src, sw, sh, stride, dw, dh); }); break;
     case 3: {
       const std::size_t n = sw / 2;
       if (n == 0 || sh < 2) break;

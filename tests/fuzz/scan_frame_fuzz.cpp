@@ -62,10 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   void* dib = scanning::BuildDib(image, &bytes);
   if (!dib) return 0;
   CRasterImage img;
-  if (scanning::ImageFromDib(static_cast<const std::uint8_t*>(dib), bytes, img) != 0) std::abort();  // our own DIB must read back
+  if (scanning::ImageFromDib(static_cast<const std::uint8_t*>(dib), bytes, img) != 0)
+    std::abort();  // our own DIB must read back
   if (img.m_width != image.width || img.m_height != image.height) std::abort();
   // Colour survives the round trip exactly.
-  if (image.kind == scanning::PixelKind::Rgb && std::memcmp(img.GetBits(), image.pixels.data(), image.pixels.size()) != 0) std::abort();
+  if (image.kind == scanning::PixelKind::Rgb &&
+      std::memcmp(img.GetBits(), image.pixels.data(), image.pixels.size()) != 0)
+    std::abort();
   std::free(dib);
   return 0;
 }

@@ -58,15 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (inRuns != r.pixelCount) __builtin_trap();
   if (r.pixelCount > 0) {
     if (r.box.left < 0 || r.box.top < 0 || r.box.right > w - 1 || r.box.bottom > h - 1) __builtin_trap();
-    const kit::KitPoint p = PieceLabelPoint(map.GetBits(), map.GetRowBytes(), w, h, id,
-                                            static_cast<int>(r.box.left), static_cast<int>(r.box.top),
-                                            static_cast<int>(r.box.right), static_cast<int>(r.box.bottom));
+    const kit::KitPoint p =
+        PieceLabelPoint(map.GetBits(), map.GetRowBytes(), w, h, id, static_cast<int>(r.box.left),
+                        static_cast<int>(r.box.top), static_cast<int>(r.box.right), static_cast<int>(r.box.bottom));
     if (p.x < r.box.left || p.x > r.box.right || p.y < r.box.top || p.y > r.box.bottom) __builtin_trap();
-    const kit::KitPoint fromRuns = PieceLabelPointOfRuns(runs, static_cast<int>(r.box.left), static_cast<int>(r.box.top),
-                                                         static_cast<int>(r.box.right), static_cast<int>(r.box.bottom));
+    const kit::KitPoint fromRuns =
+        PieceLabelPointOfRuns(runs, static_cast<int>(r.box.left), static_cast<int>(r.box.top),
+                              static_cast<int>(r.box.right), static_cast<int>(r.box.bottom));
     if (before == 0 && (fromRuns.x != p.x || fromRuns.y != p.y)) __builtin_trap();
-    EraseRegion(images, id, static_cast<int>(r.box.left), static_cast<int>(r.box.top),
-                static_cast<int>(r.box.right), static_cast<int>(r.box.bottom));
+    EraseRegion(images, id, static_cast<int>(r.box.left), static_cast<int>(r.box.top), static_cast<int>(r.box.right),
+                static_cast<int>(r.box.bottom));
   }
   return 0;
 }

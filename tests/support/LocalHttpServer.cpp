@@ -102,8 +102,9 @@ void LocalHttpServer::Serve() {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_requests.push_back(request);
       const std::size_t start = request.find(' ');
-      const std::string target =
-          start == std::string::npos ? std::string() : request.substr(start + 1, request.find(' ', start + 1) - start - 1);
+      const std::string target = start == std::string::npos
+                                     ? std::string()
+                                     : request.substr(start + 1, request.find(' ', start + 1) - start - 1);
       if (auto it = m_handlers.find(target); it != m_handlers.end()) handler = it->second;
     }
     if (!handler) handler = Reply(404, "not found", "text/plain");

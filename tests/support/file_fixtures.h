@@ -18,9 +18,9 @@ struct Rgb {
 // ---- JPEG ----
 struct JpegSpec {
   unsigned width = 8, height = 8;
-  int components = 3;        // 1 grey, 3 RGB, 4 CMYK (Adobe-inverted, as Photoshop writes it)
+  int components = 3;  // 1 grey, 3 RGB, 4 CMYK (Adobe-inverted, as Photoshop writes it)
   int quality = 95;
-  int densityUnit = 1;       // JFIF: 0 none, 1 per inch, 2 per cm
+  int densityUnit = 1;  // JFIF: 0 none, 1 per inch, 2 per cm
   int xDensity = 300, yDensity = 300;
   bool jfif = true;
   bool progressive = false;
@@ -32,18 +32,18 @@ Bytes MakeJpeg(const JpegSpec& spec);
 // ---- PNG ----
 struct PngSpec {
   unsigned width = 4, height = 3;
-  int colorType = 2;   // PNG numbering
+  int colorType = 2;  // PNG numbering
   int bitDepth = 8;
   bool interlace = false;
-  std::vector<Rgb> palette;          // colour type 3
+  std::vector<Rgb> palette;             // colour type 3
   std::vector<std::uint8_t> trnsAlpha;  // palette tRNS
-  int trnsGrey = -1;                 // grey tRNS key
+  int trnsGrey = -1;                    // grey tRNS key
   bool pHYs = false;
   unsigned physX = 0, physY = 0;
   int physUnit = 0;
-  bool gamma = false;                // adds gAMA 0.45455, sRGB and cHRM chunks
-  bool text = false;                 // adds a tEXt chunk
-  bool fast = false;                 // least compression, no row filters: large pictures quickly
+  bool gamma = false;  // adds gAMA 0.45455, sRGB and cHRM chunks
+  bool text = false;   // adds a tEXt chunk
+  bool fast = false;   // least compression, no row filters: large pictures quickly
   // Raw sample values, one per channel per pixel (16-bit values allowed), row by row.
   std::vector<std::uint16_t> samples;
 };
@@ -54,13 +54,13 @@ struct TiffPage {
   unsigned width = 8, height = 4;
   int bitsPerSample = 8;
   int samples = 3;
-  int photometric = 2;        // 0 min-is-white, 1 min-is-black, 2 RGB, 3 palette
-  int compression = 1;        // 1 none, 4 G4, 5 LZW, 32773 PackBits, 8 Deflate
+  int photometric = 2;  // 0 min-is-white, 1 min-is-black, 2 RGB, 3 palette
+  int compression = 1;  // 1 none, 4 G4, 5 LZW, 32773 PackBits, 8 Deflate
   int fillOrder = 1;
-  bool tiled = false;         // 16 x 16 tiles
-  int extraSamples = 0;       // 1 associated alpha, 2 unassociated alpha (adds a sample)
-  float xRes = 0, yRes = 0;   // 0: tag absent
-  int resUnit = 0;            // 0: tag absent
+  bool tiled = false;                   // 16 x 16 tiles
+  int extraSamples = 0;                 // 1 associated alpha, 2 unassociated alpha (adds a sample)
+  float xRes = 0, yRes = 0;             // 0: tag absent
+  int resUnit = 0;                      // 0: tag absent
   std::vector<std::uint16_t> colormap;  // 3 x 2^bits entries: all red, then green, then blue
   // Packed sample bytes of the whole picture, rows of ceil(w * spp * bps / 8) bytes.
   Bytes data;
@@ -79,7 +79,7 @@ struct GifSpec {
   int transparent = -1;
   bool interlace = false;
   int background = 0;
-  Bytes indices;  // width x height
+  Bytes indices;   // width x height
   int frames = 1;  // extra frames repeat the first with indices + 1
 };
 Bytes MakeGif(const GifSpec& spec);

@@ -38,7 +38,9 @@ ByteMatrix* ToMatrix(const InkPicture& pic) {
   if (!m) return nullptr;
   for (int i = 0; i < pic.rows; ++i)
     for (int j = 0; j < pic.cols; ++j)
-      m->rows[i][j] = pic.ink[static_cast<std::size_t>(i) * static_cast<std::size_t>(pic.cols) + static_cast<std::size_t>(j)] ? 0 : 255;
+      m->rows[i][j] =
+          pic.ink[static_cast<std::size_t>(i) * static_cast<std::size_t>(pic.cols) + static_cast<std::size_t>(j)] ? 0
+                                                                                                                  : 255;
   return m;
 }
 

@@ -15,7 +15,9 @@ struct InkPicture {
   int cols = 0;
   std::vector<std::uint8_t> ink;
   InkPicture(int r, int c) : rows(r), cols(c), ink(static_cast<std::size_t>(r) * static_cast<std::size_t>(c), 0) {}
-  std::uint8_t& At(int i, int j) { return ink[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(j)]; }
+  std::uint8_t& At(int i, int j) {
+    return ink[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(j)];
+  }
   void Set(int i, int j) {
     if (i >= 0 && j >= 0 && i < rows && j < cols) At(i, j) = 1;
   }

@@ -45,9 +45,7 @@ struct Drawing {
         tinted[static_cast<std::size_t>(i) * w + static_cast<std::size_t>(j)] = !ink.At(i, j);
   }
 
-  bool Ink(unsigned x, unsigned y) const {
-    return ink.ink[static_cast<std::size_t>(y) * width + x] != 0;
-  }
+  bool Ink(unsigned x, unsigned y) const { return ink.ink[static_cast<std::size_t>(y) * width + x] != 0; }
   filefix::Rgb Colour(unsigned x, unsigned y) const {
     if (Ink(x, y)) return kInk;
     return tinted[static_cast<std::size_t>(y) * width + x] ? kTint : kPaper;
@@ -114,8 +112,7 @@ filefix::Bytes LinePictureBytes(PictureKind kind, unsigned width, unsigned heigh
       }
       return filefix::MakePng(spec);
     }
-    case PictureKind::Bmp24:
-      return filefix::MakeBmp(width, height, 24, d.Rgb(), {});
+    case PictureKind::Bmp24: return filefix::MakeBmp(width, height, 24, d.Rgb(), {});
     case PictureKind::Bmp8: {
       std::vector<filefix::Rgb> greys;
       for (unsigned v = 0; v < 256; ++v)

@@ -24,7 +24,8 @@ double BicubicSum(const std::uint8_t* src, unsigned sw, unsigned sh, std::size_t
     for (int i = 0; i < 4; ++i) {
       const long sx = std::clamp(fx - 1 + i, 0L, static_cast<long>(sw) - 1);
       const long sy = std::clamp(fy - 1 + j, 0L, static_cast<long>(sh) - 1);
-      const std::uint8_t p = src[static_cast<std::size_t>(sy) * srcRowBytes + static_cast<std::size_t>(sx) * bpp + channel];
+      const std::uint8_t p =
+          src[static_cast<std::size_t>(sy) * srcRowBytes + static_cast<std::size_t>(sx) * bpp + channel];
       sum += weight(dx, i) * weight(dy, j) * p;
     }
   }
@@ -64,11 +65,14 @@ std::uint8_t AreaAverageByte(const std::uint8_t* src, unsigned sw, unsigned sh, 
   };
   unsigned __int128 sum = 0;
   for (unsigned j = 0; j < sh; ++j) {
-    const std::uint64_t wy = overlap(std::uint64_t{y} * sh, std::uint64_t{y + 1} * sh, std::uint64_t{j} * dh, std::uint64_t{j + 1} * dh);
+    const std::uint64_t wy =
+        overlap(std::uint64_t{y} * sh, std::uint64_t{y + 1} * sh, std::uint64_t{j} * dh, std::uint64_t{j + 1} * dh);
     if (wy == 0) continue;
     for (unsigned i = 0; i < sw; ++i) {
-      const std::uint64_t wx = overlap(std::uint64_t{x} * sw, std::uint64_t{x + 1} * sw, std::uint64_t{i} * dw, std::uint64_t{i + 1} * dw);
-      sum += static_cast<unsigned __int128>(wx) * wy * src[j * srcRowBytes + static_cast<std::size_t>(i) * bpp + channel];
+      const std::uint64_t wx =
+          overlap(std::uint64_t{x} * sw, std::uint64_t{x + 1} * sw, std::uint64_t{i} * dw, std::uint64_t{i + 1} * dw);
+      sum +=
+          static_cast<unsigned __int128>(wx) * wy * src[j * srcRowBytes + static_cast<std::size_t>(i) * bpp + channel];
     }
   }
   const unsigned __int128 total = static_cast<unsigned __int128>(sw) * sh;
@@ -189,7 +193,8 @@ std::vector<std::uint8_t> RotateBicubic(const std::vector<std::uint8_t>& src, un
           const long yy = std::clamp(static_cast<long>(y0) - 1 + j, 0L, static_cast<long>(h) - 1);
           for (int i = 0; i < 4; ++i) {
             const long xx = std::clamp(static_cast<long>(x0) - 1 + i, 0L, static_cast<long>(w) - 1);
-            sum += weight(fx - x0, i) * weight(fy - y0, j) * src[3 * (static_cast<std::size_t>(yy) * w + static_cast<std::size_t>(xx)) + ch3];
+            sum += weight(fx - x0, i) * weight(fy - y0, j) *
+                   src[3 * (static_cast<std::size_t>(yy) * w + static_cast<std::size_t>(xx)) + ch3];
           }
         }
         const double v = sum + 0.5;

@@ -22,7 +22,8 @@ std::vector<std::uint8_t> SmoothResize(const std::uint8_t* src, int sw, int sh, 
   std::vector<std::uint8_t> out(static_cast<std::size_t>(dw) * dh * 3);
   auto at = [&](int x, int y, int c) { return src[y * stride + x * 3 + c]; };
   if (dw == sw && dh == sh) {
-    for (int y = 0; y < sh; ++y) std::memcpy(&out[static_cast<std::size_t>(y) * dw * 3], src + y * stride, static_cast<std::size_t>(sw) * 3);
+    for (int y = 0; y < sh; ++y)
+      std::memcpy(&out[static_cast<std::size_t>(y) * dw * 3], src + y * stride, static_cast<std::size_t>(sw) * 3);
     return out;
   }
   if (dw > sw || dh > sh) {
@@ -73,7 +74,8 @@ std::vector<std::uint8_t> HalfSize(const std::uint8_t* src, int w, int h, std::p
       for (int c = 0; c < 3; ++c) {
         int sum = 0;
         for (int j = 0; j < 2; ++j)
-          for (int i = 0; i < 2; ++i) sum += src[std::min(2 * y + j, h - 1) * stride + std::min(2 * x + i, w - 1) * 3 + c];
+          for (int i = 0; i < 2; ++i)
+            sum += src[std::min(2 * y + j, h - 1) * stride + std::min(2 * x + i, w - 1) * 3 + c];
         out[(static_cast<std::size_t>(y) * ow + x) * 3 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
       }
   return out;

@@ -23,7 +23,9 @@ struct Reference {
   std::vector<Seg> stack;
   ReferenceFillResult result;
 
-  long Value(int x, int y) const { return static_cast<long>(map.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y))); }
+  long Value(int x, int y) const {
+    return static_cast<long>(map.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)));
+  }
 
   bool Inside(int x, int y) const {
     const long m = Value(x, y);
@@ -32,8 +34,8 @@ struct Reference {
   }
 
   void Set(int x, int y) {
-    const kit::ColorRef t = texture.GetPixel24(static_cast<unsigned>(x) % texture.m_width,
-                                               static_cast<unsigned>(y) % texture.m_height);
+    const kit::ColorRef t =
+        texture.GetPixel24(static_cast<unsigned>(x) % texture.m_width, static_cast<unsigned>(y) % texture.m_height);
     colored.SetPixel(t, static_cast<unsigned>(x), static_cast<unsigned>(y));
     const long m = Value(x, y);
     const long grey = m & 0xFF;
@@ -84,11 +86,21 @@ struct Reference {
 
 }  // namespace
 
-ReferenceFillResult ReferenceSeedFill(CRasterImage& map, CRasterImage& colored, const CRasterImage& texture,
-                                      int seedX, int seedY, int id, int tolerance, std::size_t stackCapacity) {
+ReferenceFillResult ReferenceSeedFill(CRasterImage& map, CRasterImage& colored, const CRasterImage& texture, int seedX,
+                                      int seedY, int id, int tolerance, std::size_t stackCapacity) {
   const long s = static_cast<long>(map.GetPixel24(static_cast<unsigned>(seedX), static_cast<unsigned>(seedY)));
-  Reference ref{map, colored, texture, s, static_cast<int>(s >> 8), id, tolerance, stackCapacity,
-                static_cast<int>(map.m_width), static_cast<int>(map.m_height), {}, {}};
+  Reference ref{map,
+                colored,
+                texture,
+                s,
+                static_cast<int>(s >> 8),
+                id,
+                tolerance,
+                stackCapacity,
+                static_cast<int>(map.m_width),
+                static_cast<int>(map.m_height),
+                {},
+                {}};
   ref.Run(seedX, seedY);
   return ref.result;
 }

@@ -15,6 +15,5 @@ struct ReferenceFillResult {
 };
 
 // stackCapacity 0: unlimited.
-ReferenceFillResult ReferenceSeedFill(CRasterImage& map, CRasterImage& colored, const CRasterImage& texture,
-                                      int seedX, int seedY, int id, int tolerance,
-                                      std::size_t stackCapacity = 0);
+ReferenceFillResult ReferenceSeedFill(CRasterImage& map, CRasterImage& colored, const CRasterImage& texture, int seedX,
+                                      int seedY, int id, int tolerance, std::size_t stackCapacity = 0);

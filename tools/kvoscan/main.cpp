@@ -68,7 +68,8 @@ int ExitFor(const scanning::ScanOutcome& outcome) {
     case scanning::ScanStatus::Ok: return kExitWritten;
     case scanning::ScanStatus::Cancelled: return Fail(kExitCancelled, "cancelled");
     case scanning::ScanStatus::TooLarge:
-    case scanning::ScanStatus::NoMemory: return Fail(kExitTooLarge, outcome.message.empty() ? scanning::kScanTooLargeText : outcome.message);
+    case scanning::ScanStatus::NoMemory:
+      return Fail(kExitTooLarge, outcome.message.empty() ? scanning::kScanTooLargeText : outcome.message);
     case scanning::ScanStatus::NoDevice: return Fail(kExitNoScanner, "no scanner found");
     case scanning::ScanStatus::DeviceError: break;
   }
@@ -77,7 +78,8 @@ int ExitFor(const scanning::ScanOutcome& outcome) {
 
 int ScanTo(scanning::ISaneApi& api, const std::string& output) {
   const SANE_Device** list = nullptr;
-  if (api.GetDevices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list || !list[0]) return Fail(kExitNoScanner, "no scanner found");
+  if (api.GetDevices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list || !list[0])
+    return Fail(kExitNoScanner, "no scanner found");
   const std::string stored = scanning::ReadDefaultSource();
   std::string name;
   for (std::size_t i = 0; list[i] && i < 256; ++i) {
@@ -115,7 +117,8 @@ int ScanTo(scanning::ISaneApi& api, const std::string& output) {
   if (image.Create(page.width, page.height, 24) != kStatusOk) return Fail(kExitTooLarge, scanning::kScanTooLargeText);
   const std::size_t rowBytes = static_cast<std::size_t>(page.width) * 3;
   for (std::uint32_t y = 0; y < page.height; ++y)
-    std::memcpy(image.GetBits() + static_cast<std::size_t>(y) * image.GetRowBytes(), page.pixels.data() + y * rowBytes, rowBytes);
+    std::memcpy(image.GetBits() + static_cast<std::size_t>(y) * image.GetRowBytes(), page.pixels.data() + y * rowBytes,
+                rowBytes);
   page.pixels.clear();
   image.m_xRes = 300;
   image.m_yRes = 300;

@@ -90,9 +90,9 @@ void CKorvalisView::EnablePrinting(platform::IProfile& profile, view::IPreviewNo
 void CKorvalisView::BindEvents() {
   Bind(wxEVT_PAINT, &CKorvalisView::OnPaint, this);
   Bind(wxEVT_SIZE, &CKorvalisView::OnSize, this);
-  for (const auto& type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
-                           wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK,
-                           wxEVT_SCROLLWIN_THUMBRELEASE})
+  for (const auto& type :
+       {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+        wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
     Bind(type, &CKorvalisView::OnScroll, this);
   Bind(wxEVT_KEY_DOWN, &CKorvalisView::OnKeyDown, this);
   Bind(wxEVT_MOUSEWHEEL, &CKorvalisView::OnMouseWheel, this);

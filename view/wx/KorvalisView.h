@@ -29,7 +29,7 @@ class wxSizeEvent;
 namespace platform {
 class IClipboard;
 class IProfile;
-}
+}  // namespace platform
 
 namespace view {
 class IPreviewNotices;

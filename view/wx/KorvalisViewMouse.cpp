@@ -17,7 +17,8 @@ void CKorvalisView::EnableClipboard(platform::IClipboard* clipboard) {
   namespace cmd = platform::cmd;
   m_clipboard = clipboard;
   platform::CommandTarget& t = Commands();
-  t.On(cmd::kEditCopy, [this] { OnEditCopy(); }, [](platform::CmdUI& ui) { ui.Enable(true); });
+  t.On(
+      cmd::kEditCopy, [this] { OnEditCopy(); }, [](platform::CmdUI& ui) { ui.Enable(true); });
   // Paste itself is the application's; the view says whether there is anything to paste.
   t.OnUpdate(cmd::kEditPaste, [this](platform::CmdUI& ui) { ui.Enable(m_clipboard && m_clipboard->CanPaste()); });
 }

@@ -389,13 +389,14 @@ std::unique_ptr<PrintHookup> AttachPrinting(platform::CommandTarget& target, pla
   return hookup;
 }
 
-std::unique_ptr<PrintHookup> AttachPrinting(CKorvalisView& view, platform::IProfile& profile,
-                                            IPreviewNotices* preview, const IPrintSettings* frameSettings) {
+std::unique_ptr<PrintHookup> AttachPrinting(CKorvalisView& view, platform::IProfile& profile, IPreviewNotices* preview,
+                                            const IPrintSettings* frameSettings) {
   CKorvalisView* v = &view;
   PrintViewState state{[v] { return v->GetDocument(); }, [v] { return v->GetShowColors(); },
                        [v] { return v->GetShowNumbers(); }};
-  return AttachPrinting(view.Commands(), profile, std::move(state), [v] { return wxGetTopLevelParent(v); }, preview,
-                        frameSettings, false);
+  return AttachPrinting(
+      view.Commands(), profile, std::move(state), [v] { return wxGetTopLevelParent(v); }, preview, frameSettings,
+      false);
 }
 
 }  // namespace view

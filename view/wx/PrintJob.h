@@ -139,8 +139,7 @@ struct PrintHookup {
 std::unique_ptr<PrintHookup> AttachPrinting(platform::CommandTarget& target, platform::IProfile& profile,
                                             PrintViewState state, std::function<wxWindow*()> owner,
                                             IPreviewNotices* preview = nullptr,
-                                            const IPrintSettings* frameSettings = nullptr,
-                                            bool withPrintSetup = false);
+                                            const IPrintSettings* frameSettings = nullptr, bool withPrintSetup = false);
 // The same for the pattern view window.
 std::unique_ptr<PrintHookup> AttachPrinting(CKorvalisView& view, platform::IProfile& profile,
                                             IPreviewNotices* preview = nullptr,

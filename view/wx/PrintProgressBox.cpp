@@ -16,8 +16,8 @@ wxDialog* g_printProgressBox = nullptr;
 void CreatePrintProgressBox(wxWindow* owner) {
   DestroyPrintProgressBox();
   // A caption and no buttons: the job is cancelled from the printing box beside it.
-  auto* box = new wxDialog(owner, wxID_ANY, "Printing", wxDefaultPosition, wxDefaultSize, wxCAPTION,
-                           kPrintProgressName);
+  auto* box =
+      new wxDialog(owner, wxID_ANY, "Printing", wxDefaultPosition, wxDefaultSize, wxCAPTION, kPrintProgressName);
   const wxSize client = box->ConvertDialogToPixels(wxSize(161, 36));
   const wxPoint iconAt = box->ConvertDialogToPixels(wxPoint(12, 9));
   const wxSize iconSize = box->ConvertDialogToPixels(wxSize(18, 15));

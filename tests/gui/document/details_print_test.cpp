@@ -78,10 +78,12 @@ TEST(DetailsPrint, OnePageWithEveryLineOfTheReport) {
   unsetenv(platform::kPrintToFileVariable);
   ASSERT_TRUE(fs::exists(ps));
 
-  const std::string pages = Capture("timeout 120 gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox '" + ps.string() + "' 2>&1");
+  const std::string pages =
+      Capture("timeout 120 gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox '" + ps.string() + "' 2>&1");
   EXPECT_EQ(CountOf(pages, "%%BoundingBox"), 1) << pages;
 
-  const std::string text = Capture("timeout 120 gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -sOutputFile=- '" + ps.string() + "'");
+  const std::string text =
+      Capture("timeout 120 gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -sOutputFile=- '" + ps.string() + "'");
   EXPECT_NE(text.find("Korvalis Pattern Details for \"Rose\""), std::string::npos) << text;
   EXPECT_NE(text.find("Size: 10.00\" x 10.00\""), std::string::npos) << text;
   EXPECT_NE(text.find("Approximate length of all lines:"), std::string::npos) << text;

@@ -259,8 +259,8 @@ TEST_F(FileDialogsTest, OpenPreviewsTheSelectionAndReturnsThePath) {
               return true;
             }
           }
-        EXPECT_LT(img.GetPixel24(29, 5) & 0xFF, 128u);   // the line
-        EXPECT_EQ(img.GetPixel24(5, 5) & 0xFF, 255u);     // a piece
+        EXPECT_LT(img.GetPixel24(29, 5) & 0xFF, 128u);  // the line
+        EXPECT_EQ(img.GetPixel24(5, 5) & 0xFF, 255u);   // a piece
         // Into a folder: nothing selected, the area clears.
         dlg->SetDirectory(wxString::FromUTF8(deep.parent_path().string()));
         return true;
@@ -307,22 +307,21 @@ TEST_F(FileDialogsTest, SaveAppendsTheExtensionAndAsksBeforeReplacing) {
   // "rose" to "rose.kvp" in its name field, which would be its own question's case.
   auto typeName = [&](const std::string& name) {
     fs::remove(dir / "rose.kvp");
-    return std::vector<ModalScript::Step>{
-        [&proposed, name, this] {
-          CPreviewFileDlg* dlg = ModalScript::Chooser();
-          if (!dlg || !dlg->Preview() || dlg->GetPath().empty()) return false;
-          proposed.push_back(dlg->GetFilename());
-          dlg->SetPath(wxString::FromUTF8((dir / name).string()));
-          return true;
-        },
-        [&typed, this] {
-          CPreviewFileDlg* dlg = ModalScript::Chooser();
-          if (dlg->GetPath().empty()) return false;
-          typed.push_back(dlg->ChosenPath());
-          std::ofstream(dir / "rose.kvp") << "old";
-          dlg->EndModal(wxID_OK);
-          return true;
-        }};
+    return std::vector<ModalScript::Step>{[&proposed, name, this] {
+                                            CPreviewFileDlg* dlg = ModalScript::Chooser();
+                                            if (!dlg || !dlg->Preview() || dlg->GetPath().empty()) return false;
+                                            proposed.push_back(dlg->GetFilename());
+                                            dlg->SetPath(wxString::FromUTF8((dir / name).string()));
+                                            return true;
+                                          },
+                                          [&typed, this] {
+                                            CPreviewFileDlg* dlg = ModalScript::Chooser();
+                                            if (dlg->GetPath().empty()) return false;
+                                            typed.push_back(dlg->ChosenPath());
+                                            std::ofstream(dir / "rose.kvp") << "old";
+                                            dlg->EndModal(wxID_OK);
+                                            return true;
+                                          }};
   };
 
   // Yes: the changed name is taken.
@@ -393,8 +392,8 @@ TEST_F(FileDialogsTest, PreviewIsLeftOutWhenNotAskedFor) {
 // whatever the letter case of its extension, and nothing else; "All Files" takes every name.
 TEST_F(FileDialogsTest, ThePictureFilterMatchesExtensionsInAnyLetterCase) {
   std::vector<std::pair<std::string, std::vector<bool>>> verdicts;  // filter name, one verdict per file
-  const std::vector<std::string> names = {"Photo.Jpg", "x.Png", "ROSE.KVP", "rose.kvp", "scan.pDf", "a.TiFf",
-                                          "b.jpeg", "c.Gif", "notes.txt", "photo.jpg.txt", "jpg", "README"};
+  const std::vector<std::string> names = {"Photo.Jpg", "x.Png", "ROSE.KVP",  "rose.kvp",      "scan.pDf", "a.TiFf",
+                                          "b.jpeg",    "c.Gif", "notes.txt", "photo.jpg.txt", "jpg",      "README"};
   ModalScript script({[&] {
     CPreviewFileDlg* dlg = ModalScript::Chooser();
     if (!dlg) return false;

@@ -17,7 +17,8 @@
 
 namespace {
 
-void MakeRgb(CRasterImage& img, unsigned w, unsigned h, const std::function<kit::ColorRef(unsigned, unsigned)>& colour) {
+void MakeRgb(CRasterImage& img, unsigned w, unsigned h,
+             const std::function<kit::ColorRef(unsigned, unsigned)>& colour) {
   ASSERT_EQ(img.Create(w, h, 24), 0);
   for (unsigned y = 0; y < h; ++y)
     for (unsigned x = 0; x < w; ++x) img.SetPixel(colour(x, y), x, y);
@@ -42,7 +43,9 @@ kit::ColorRef At(const wxImage& img, int x, int y) {
   return kit::MakeColorRef(img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y));
 }
 
-kit::ColorRef Pattern(unsigned x, unsigned y) { return kit::MakeColorRef(static_cast<int>(x * 20), static_cast<int>(y * 30), 200); }
+kit::ColorRef Pattern(unsigned x, unsigned y) {
+  return kit::MakeColorRef(static_cast<int>(x * 20), static_cast<int>(y * 30), 200);
+}
 
 TEST(ImageBitmap, DrawPutsThePictureUnscaledAtThePoint) {
   CRasterImage img;
@@ -54,15 +57,16 @@ TEST(ImageBitmap, DrawPutsThePictureUnscaledAtThePoint) {
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 30; ++x) {
       const bool inside = x >= 10 && x < 17 && y >= 6 && y < 11;
-      const kit::ColorRef want = inside ? Pattern(static_cast<unsigned>(x - 10), static_cast<unsigned>(y - 6)) : 0xFFFFFFu;
+      const kit::ColorRef want =
+          inside ? Pattern(static_cast<unsigned>(x - 10), static_cast<unsigned>(y - 6)) : 0xFFFFFFu;
       ASSERT_EQ(At(out, x, y), want) << x << "," << y;
     }
 }
 
 TEST(ImageBitmap, StretchDrawScalesIntoTheRectangle) {
   // Four 8 x 8 quadrants blown up 2x into (4, 4)-(36, 36): quadrant centres keep their colour.
-  const kit::ColorRef quad[4] = {kit::MakeColorRef(255, 0, 0), kit::MakeColorRef(0, 255, 0), kit::MakeColorRef(0, 0, 255),
-                                 kit::MakeColorRef(10, 20, 30)};
+  const kit::ColorRef quad[4] = {kit::MakeColorRef(255, 0, 0), kit::MakeColorRef(0, 255, 0),
+                                 kit::MakeColorRef(0, 0, 255), kit::MakeColorRef(10, 20, 30)};
   CRasterImage img;
   MakeRgb(img, 16, 16, [&](unsigned x, unsigned y) { return quad[(y / 8) * 2 + x / 8]; });
   Canvas canvas(40, 40);

@@ -41,10 +41,13 @@ struct BridgeFixture : testing::Test {
     wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, WXK_INSERT, cmd::ToWxId(cmd::kEditCopy)}};
     frame->SetAcceleratorTable(wxAcceleratorTable(1, keys));
 
-    doc.On(cmd::kFileSave, [this] { ++saves; }, [this](platform::CmdUI& ui) { ui.Enable(ready); });
-    doc.On(cmd::kEditCopy, [this] { ++copies; }, [this](platform::CmdUI& ui) { ui.Enable(ready); });
-    doc.On(cmd::kShowColors, [this] { ++colorToggles, colors = !colors; },
-           [this](platform::CmdUI& ui) { ui.SetCheck(colors ? 1 : 0); });
+    doc.On(
+        cmd::kFileSave, [this] { ++saves; }, [this](platform::CmdUI& ui) { ui.Enable(ready); });
+    doc.On(
+        cmd::kEditCopy, [this] { ++copies; }, [this](platform::CmdUI& ui) { ui.Enable(ready); });
+    doc.On(
+        cmd::kShowColors, [this] { ++colorToggles, colors = !colors; },
+        [this](platform::CmdUI& ui) { ui.SetCheck(colors ? 1 : 0); });
     router.SetTarget(Slot::Document, &doc);
     router.SetTarget(Slot::App, &app);
   }
@@ -100,7 +103,8 @@ TEST_F(BridgeFixture, MenuShowsTheRoutersStateAfterAnUpdatePass) {
 TEST_F(BridgeFixture, IdsOutsideTheProgramsRangesAreLeftToWx) {
   platform::WxCommandBridge bridge(frame, router);
   int seen = 0;
-  frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++seen; }, 1000);
+  frame->Bind(
+      wxEVT_MENU, [&](wxCommandEvent&) { ++seen; }, 1000);
   wxCommandEvent e(wxEVT_MENU, 1000);
   frame->ProcessWindowEvent(e);
   EXPECT_EQ(seen, 1);

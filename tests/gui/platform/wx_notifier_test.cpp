@@ -50,14 +50,19 @@ TEST(WxNotifier, WxAnswersMapBackAndStrayOnesChangeNothing) {
     Answer answer;
   };
   const Case cases[] = {
-      {wxID_OK, Buttons::Ok, Answer::Ok},          {wxID_OK, Buttons::OkCancel, Answer::Ok},
+      {wxID_OK, Buttons::Ok, Answer::Ok},
+      {wxID_OK, Buttons::OkCancel, Answer::Ok},
       {wxID_CANCEL, Buttons::OkCancel, Answer::Cancel},
-      {wxID_YES, Buttons::YesNo, Answer::Yes},     {wxID_NO, Buttons::YesNo, Answer::No},
-      {wxID_YES, Buttons::YesNoCancel, Answer::Yes}, {wxID_NO, Buttons::YesNoCancel, Answer::No},
+      {wxID_YES, Buttons::YesNo, Answer::Yes},
+      {wxID_NO, Buttons::YesNo, Answer::No},
+      {wxID_YES, Buttons::YesNoCancel, Answer::Yes},
+      {wxID_NO, Buttons::YesNoCancel, Answer::No},
       {wxID_CANCEL, Buttons::YesNoCancel, Answer::Cancel},
       // Closed by the window manager or answered with something the box never offered:
-      {wxID_CANCEL, Buttons::YesNo, Answer::No},   {wxID_YES, Buttons::Ok, Answer::Ok},
-      {wxID_OK, Buttons::YesNoCancel, Answer::Cancel}, {-1, Buttons::YesNo, Answer::No},
+      {wxID_CANCEL, Buttons::YesNo, Answer::No},
+      {wxID_YES, Buttons::Ok, Answer::Ok},
+      {wxID_OK, Buttons::YesNoCancel, Answer::Cancel},
+      {-1, Buttons::YesNo, Answer::No},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WxNotifier::AnswerFor(c.result, c.buttons), c.answer) << c.result;

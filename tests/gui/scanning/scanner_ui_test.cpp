@@ -151,8 +151,8 @@ TEST(ScannerUi, SelectSourceKeepsTheCurrentChoiceOnOk) {
 }
 
 TEST(ScannerUi, ProgressCancelClosesTheSource) {
-  SaneTestEnv env(std::map<std::string, std::string>{{"read-delay", "true"}, {"read-delay-duration", "200000"},
-                                                     {"read-limit", "true"}, {"read-limit-size", "64"}});
+  SaneTestEnv env(std::map<std::string, std::string>{
+      {"read-delay", "true"}, {"read-delay-duration", "200000"}, {"read-limit", "true"}, {"read-limit-size", "64"}});
   Rig rig;
   rig.session.SetShowUI(0);
   ASSERT_TRUE(rig.session.BeginAcquire());

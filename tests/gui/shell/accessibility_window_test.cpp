@@ -72,8 +72,8 @@ bool Shows(const std::string& tree, const std::string& name) {
   std::istringstream lines(tree);
   for (std::string line; std::getline(lines, line);) {
     const std::size_t bar = line.find('|');
-    if (bar != std::string::npos && line.find(name, bar) != std::string::npos &&
-        line.size() >= 8 && line.compare(line.size() - 8, 8, "|showing") == 0)
+    if (bar != std::string::npos && line.find(name, bar) != std::string::npos && line.size() >= 8 &&
+        line.compare(line.size() - 8, 8, "|showing") == 0)
       return true;
   }
   return false;
@@ -111,7 +111,8 @@ void ExpectTreeHoldsOnly(int panelTemplate, const char* when) {
       EXPECT_TRUE(Shows(tree, p.own)) << when << ": \"" << p.own << "\" is not read\n" << tree;
     } else {
       EXPECT_FALSE(Holds(tree, p.own)) << when << ": \"" << p.own << "\" of panel " << p.panelTemplate
-                                       << " is still read\n" << tree;
+                                       << " is still read\n"
+                                       << tree;
     }
   }
 }
@@ -156,10 +157,13 @@ TEST(Accessibility, AScreenReaderReadsThePanelOfEachStepAndTheRunWritesNoWarning
   ASSERT_GT(n, 0);
   // A session bus of its own: the accessibility bus and registry start on it on demand,
   // and end with it. A client follows every change meanwhile, as a screen reader does.
-  const std::string command = "dbus-run-session -- sh -c '" KORVALIS_ATSPI_TREE " --listen & listener=$!; "
-                              "env -u NO_AT_BRIDGE \"" + std::string(self) +
+  const std::string command = "dbus-run-session -- sh -c '" KORVALIS_ATSPI_TREE
+                              " --listen & listener=$!; "
+                              "env -u NO_AT_BRIDGE \"" +
+                              std::string(self) +
                               "\" --gtest_also_run_disabled_tests --gtest_filter=AccessibilityOnBus.*; "
-                              "status=$?; kill $listener; exit $status' > '" + log.string() + "' 2>&1";
+                              "status=$?; kill $listener; exit $status' > '" +
+                              log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   const std::string output = ReadFile(log);
   EXPECT_EQ(status, 0) << output;

@@ -68,10 +68,17 @@ TEST_F(ColorChooserDlgTest, TemplateLayoutInDialogUnits) {
     const char* label;
     int x, y;
   } expected[] = {
-      {1009, "&Solid Color", 14, 26}, {1010, "&Opal", 14, 43},       {1011, "&Tinted", 14, 60},
-      {1012, "Othe&r", 14, 76},       {1013, "", 71, 75},             {1014, "", 71, 59},
-      {1015, "Choose &Color", 71, 24}, {1016, "Choose Strea&k Color", 71, 41}, {1018, "", 14, 97},
-      {wxID_OK, "OK", 179, 24},       {wxID_CANCEL, "Cancel", 179, 41},
+      {1009, "&Solid Color", 14, 26},
+      {1010, "&Opal", 14, 43},
+      {1011, "&Tinted", 14, 60},
+      {1012, "Othe&r", 14, 76},
+      {1013, "", 71, 75},
+      {1014, "", 71, 59},
+      {1015, "Choose &Color", 71, 24},
+      {1016, "Choose Strea&k Color", 71, 41},
+      {1018, "", 14, 97},
+      {wxID_OK, "OK", 179, 24},
+      {wxID_CANCEL, "Cancel", 179, 41},
   };
   std::vector<wxRect> rects;
   for (const Expect& e : expected) {
@@ -121,7 +128,8 @@ TEST_F(ColorChooserDlgTest, EachTabShowsItsControlsAndListsWithoutChangingTheGla
   CColorChooserDlg dialog(nullptr, Glass(start), &env.picker);
   wxNotebook* tabs = dialog.GetTabs();
   EXPECT_EQ(tabs->GetSelection(), 0);
-  for (int t = 0; t < 4; ++t) EXPECT_EQ(tabs->GetPageText(static_cast<std::size_t>(t)), shell::g_chooserTabTexts[static_cast<std::size_t>(t)]);
+  for (int t = 0; t < 4; ++t)
+    EXPECT_EQ(tabs->GetPageText(static_cast<std::size_t>(t)), shell::g_chooserTabTexts[static_cast<std::size_t>(t)]);
   EXPECT_EQ(KindShown(dialog), kGlassKindTinted);
   EXPECT_EQ(Selected(dialog.GetTintedList()), "Glue Chip");
   EXPECT_EQ(Items(dialog.GetTintedList()),

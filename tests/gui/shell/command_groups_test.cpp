@@ -18,8 +18,7 @@ using Slot = platform::CommandRouter::Slot;
 
 bool Handled(const platform::CommandRouter& router, int id) {
   for (Slot slot : {Slot::View, Slot::Document, Slot::Frame, Slot::App})
-    if (const platform::CommandTarget* target = router.GetTarget(slot); target && target->FindCommand(id))
-      return true;
+    if (const platform::CommandTarget* target = router.GetTarget(slot); target && target->FindCommand(id)) return true;
   return false;
 }
 

@@ -40,8 +40,8 @@ std::string Jpeg() {
   return path;
 }
 std::string Png() {
-  static const std::string path = testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/drawing.png",
-                                                             testpics::PictureKind::RgbPng, 32, 32);
+  static const std::string path =
+      testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/drawing.png", testpics::PictureKind::RgbPng, 32, 32);
   return path;
 }
 
@@ -221,7 +221,8 @@ TEST(OpenPattern, OpensAtStepFourUnmodifiedAndJoinsTheRecentFiles) {
   ASSERT_FALSE(recent.empty());
   EXPECT_EQ(recent[0], rose);
   // The File menu shows it where "Recent File" stood, and it opens again from there.
-  PumpUntil([] { return Frame().GetMenuBar()->FindItem(cmd::ToWxId(cmd::kFileMru1))->GetItemLabel() != "Recent File"; });
+  PumpUntil(
+      [] { return Frame().GetMenuBar()->FindItem(cmd::ToWxId(cmd::kFileMru1))->GetItemLabel() != "Recent File"; });
   const wxString shown = Frame().GetMenuBar()->FindItem(cmd::ToWxId(cmd::kFileMru1))->GetItemLabelText();
   EXPECT_TRUE(shown.StartsWith("1 /tmp/")) << shown;
   EXPECT_TRUE(shown.EndsWith("/Rose & Vine.kvp")) << shown;
@@ -275,7 +276,9 @@ TEST(OpenPattern, ARecentFileThatCannotBeOpenedLeavesTheList) {
   EXPECT_EQ(recent[0], kept);
   EXPECT_EQ(Doc().GetPathName(), spoilt);  // the open pattern stays
   // The menu follows: its first entry is now the good file, and it opens.
-  PumpUntil([] { return Frame().GetMenuBar()->FindItem(cmd::ToWxId(cmd::kFileMru1))->GetItemLabelText().EndsWith("/kept.kvp"); });
+  PumpUntil([] {
+    return Frame().GetMenuBar()->FindItem(cmd::ToWxId(cmd::kFileMru1))->GetItemLabelText().EndsWith("/kept.kvp");
+  });
   EXPECT_TRUE(Frame().GetMenuBar()->FindItem(cmd::ToWxId(cmd::kFileMru1))->GetItemLabelText().EndsWith("/kept.kvp"));
   App().notifier->Script({platform::Answer::No});
   SendMenuCommand(cmd::kFileMru1);

@@ -93,8 +93,10 @@ struct PdfText {
 
 // The text of each page with its place, from Ghostscript's text extraction.
 std::vector<std::vector<PdfText>> ReadPdfText(const std::string& pdf) {
-  const std::string xml = RunCommand("timeout 60 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -dTextFormat=0 "
-                                     "-sOutputFile=- '" + pdf + "' 2>/dev/null");
+  const std::string xml = RunCommand(
+      "timeout 60 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -dTextFormat=0 "
+      "-sOutputFile=- '" +
+      pdf + "' 2>/dev/null");
   std::vector<std::vector<PdfText>> pages;
   std::istringstream in(xml);
   std::string line;
@@ -162,7 +164,8 @@ int FirstDarkRow(const wxImage& img, int x, int top) {
 class GtkPrintPages : public testing::Test {
 protected:
   void SetUp() override {
-    m_dir = fs::path(ShellTestApp::Root()) / ("gtkprint-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    m_dir = fs::path(ShellTestApp::Root()) /
+            ("gtkprint-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
     // As on the first print of a run: the print data names no paper yet.

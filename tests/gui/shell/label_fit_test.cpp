@@ -34,7 +34,9 @@ namespace {
 
 namespace id = panel_id;
 
-void Settle(int ms = 200) { PumpUntil([] { return false; }, ms); }
+void Settle(int ms = 200) {
+  PumpUntil([] { return false; }, ms);
+}
 
 template <typename... Parts>
 std::string Cat(const Parts&... parts) {

@@ -89,15 +89,18 @@ TEST_F(MouseWindowTest, ClicksColourPiecesUndoTakesThemBackAndRightClickPicks) {
 
   // A right click on the left piece puts its glass into the current entry.
   palette->SelectEntry(7);
-  ClickAt({10, 10}, [&] { return palette->GetEntry(7) == palette->GetEntry(2); }, wxMOUSE_BTN_RIGHT);
+  ClickAt(
+      {10, 10}, [&] { return palette->GetEntry(7) == palette->GetEntry(2); }, wxMOUSE_BTN_RIGHT);
   EXPECT_TRUE(palette->GetEntry(7) == palette->GetEntry(2));
   EXPECT_EQ(palette->GetCurrentIndex(), 7);
 }
 
 TEST_F(MouseWindowTest, CtrlClicksSetTheMeasuringLine) {
   CKorvalisDoc& doc = Doc();
-  ClickAt({5, 5}, [&] { return doc.m_measureX2 != 0; }, wxMOUSE_BTN_LEFT, true);
-  ClickAt({35, 5}, [&] { return doc.m_measureX2 > 30; }, wxMOUSE_BTN_LEFT, true);
+  ClickAt(
+      {5, 5}, [&] { return doc.m_measureX2 != 0; }, wxMOUSE_BTN_LEFT, true);
+  ClickAt(
+      {35, 5}, [&] { return doc.m_measureX2 > 30; }, wxMOUSE_BTN_LEFT, true);
   EXPECT_NEAR(doc.m_measureX1, 5, 1);
   EXPECT_NEAR(doc.m_measureX2, 35, 1);
   EXPECT_TRUE(doc.m_colorUndo.empty());
@@ -123,8 +126,10 @@ TEST_F(MouseWindowTest, TheCropBoxFollowsADragAndLetsGoCleanly) {
   // Past the opposite corner: the box is normalised, never inside out.
   for (int i = 1; i <= 5; ++i) {
     const kit::KitRect was = doc.m_crop;
-    sim.MouseMove(view->ClientToScreen(wxPoint(from.x + (to.x - from.x) * i / 5 + 20, from.y + (to.y - from.y) * i / 5 + 20)));
-    PumpUntil([&] { return doc.m_crop.left != was.left || doc.m_crop.top != was.top || doc.m_crop.right != was.right; }, 1000);
+    sim.MouseMove(
+        view->ClientToScreen(wxPoint(from.x + (to.x - from.x) * i / 5 + 20, from.y + (to.y - from.y) * i / 5 + 20)));
+    PumpUntil([&] { return doc.m_crop.left != was.left || doc.m_crop.top != was.top || doc.m_crop.right != was.right; },
+              1000);
   }
   sim.MouseUp();
   PumpUntil([this] { return !view->HasCapture(); }, 3000);

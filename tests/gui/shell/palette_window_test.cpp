@@ -151,7 +151,8 @@ TEST(GlassPaletteWnd, DoubleClickEditsTheEntryAndOkStoresIt) {
   ASSERT_EQ(doc.m_work.Create(60, 30, 24), 0);
   doc.m_work.Fill(0xFFFFFF);
   for (unsigned x = 0; x < 60; ++x) doc.m_work.SetPixel(0, x, 0), doc.m_work.SetPixel(0, x, 29);
-  for (unsigned y = 0; y < 30; ++y) doc.m_work.SetPixel(0, 0, y), doc.m_work.SetPixel(0, 30, y), doc.m_work.SetPixel(0, 59, y);
+  for (unsigned y = 0; y < 30; ++y)
+    doc.m_work.SetPixel(0, 0, y), doc.m_work.SetPixel(0, 30, y), doc.m_work.SetPixel(0, 59, y);
   ASSERT_EQ(doc.m_colored.CopyFrom(doc.m_work), 0);
   doc.BuildPieceMap();
   doc.m_step = kStepSizeColor;

@@ -68,7 +68,9 @@ void CollectTreeViews(GtkWidget* w, std::vector<GtkTreeView*>& out) {
   if (GTK_IS_CONTAINER(w))
     gtk_container_forall(
         GTK_CONTAINER(w),
-        [](GtkWidget* child, gpointer data) { CollectTreeViews(child, *static_cast<std::vector<GtkTreeView*>*>(data)); },
+        [](GtkWidget* child, gpointer data) {
+          CollectTreeViews(child, *static_cast<std::vector<GtkTreeView*>*>(data));
+        },
         &out);
 }
 

@@ -50,18 +50,25 @@ namespace {
 // 200 mm bed: 2362 pixels each way.
 constexpr unsigned kScanSide = 2362;
 // One 64-byte read every 0.2 s: a scan that is still running whenever the test looks.
-const Conf kSlowScanner = {{"read-delay", "true"}, {"read-delay-duration", "200000"},
-                           {"read-limit", "true"}, {"read-limit-size", "64"}};
+const Conf kSlowScanner = {
+    {"read-delay", "true"}, {"read-delay-duration", "200000"}, {"read-limit", "true"}, {"read-limit-size", "64"}};
 
 // SANE's test backend as the only scanner, configured in the sealed folder.
 void UseTestScanner(const Conf& overrides = {}) {
   const std::string dir = ShellTestApp::Root() + "/sane";
   fs::create_directories(dir);
   std::ofstream(dir + "/dll.conf") << "test\n";
-  Conf conf = {{"number_of_devices", "2"},      {"mode", "Color"},       {"depth", "8"},
-               {"three-pass", "false"},         {"hand-scanner", "false"}, {"resolution", "75.0"},
-               {"test-picture", "\"Grid\""},    {"read-status-code", "\"Default\""},
-               {"geometry_min", "0.0"},         {"geometry_max", "200.0"}, {"geometry_quant", "1.0"},
+  Conf conf = {{"number_of_devices", "2"},
+               {"mode", "Color"},
+               {"depth", "8"},
+               {"three-pass", "false"},
+               {"hand-scanner", "false"},
+               {"resolution", "75.0"},
+               {"test-picture", "\"Grid\""},
+               {"read-status-code", "\"Default\""},
+               {"geometry_min", "0.0"},
+               {"geometry_max", "200.0"},
+               {"geometry_quant", "1.0"},
                {"read-delay", "false"}};
   for (const auto& [k, v] : overrides) conf[k] = v;
   std::ofstream out(dir + "/test.conf");

@@ -46,9 +46,10 @@ int Template() { return Panel() ? static_cast<int>(Panel()->Template()) : 0; }
 // the page number in the top margin.
 wxRect DarkExtent(const std::string& ps, int dpi) {
   const std::string png = ps + ".png";
-  const std::string command = "timeout 120 gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 "
-                              "-sPAPERSIZE=letter -dFIXEDMEDIA -sDEVICE=png16m -r" +
-                              std::to_string(dpi) + " -sOutputFile='" + png + "' '" + ps + "' >/dev/null 2>&1";
+  const std::string command =
+      "timeout 120 gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 "
+      "-sPAPERSIZE=letter -dFIXEDMEDIA -sDEVICE=png16m -r" +
+      std::to_string(dpi) + " -sOutputFile='" + png + "' '" + ps + "' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   wxImage page(png, wxBITMAP_TYPE_PNG);

@@ -106,9 +106,7 @@ protected:
     fs::remove_all(m_folder, ec);
   }
 
-  void WriteTips(const std::string& text) {
-    std::ofstream(m_folder + "tips.txt", std::ios::binary) << text;
-  }
+  void WriteTips(const std::string& text) { std::ofstream(m_folder + "tips.txt", std::ios::binary) << text; }
   void Run(std::vector<ModalScript::Step> steps) {
     ModalScript script(std::move(steps));
     script.Start(100);
@@ -164,15 +162,14 @@ TEST_F(TipDlgTest, CommandShowsTheDialogAndCloseStoresTheBoxAndThePlace) {
         EXPECT_EQ(close->GetPosition().x, Du(dlg, 168, 0).x);
         EXPECT_EQ(box->GetPosition().x, Du(dlg, 13, 0).x);
         // Buttons and box centred on the template's rows, inside the dialog.
-        for (wxWindow* w : {static_cast<wxWindow*>(box), static_cast<wxWindow*>(next),
-                            static_cast<wxWindow*>(close)}) {
+        for (wxWindow* w : {static_cast<wxWindow*>(box), static_cast<wxWindow*>(next), static_cast<wxWindow*>(close)}) {
           EXPECT_LE(w->GetRect().GetBottom(), dlg.GetClientSize().y);
           EXPECT_GT(w->GetRect().GetTop(), dlg.FrameRect().GetBottom());
         }
         if (const char* dir = std::getenv("KORVALIS_SHOTS")) {
           wxYield();
-          const std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | convert xwd:- '") + dir +
-                                  "/tipdlg.png'";
+          const std::string cmd =
+              std::string("xwd -root -display \"$DISPLAY\" | convert xwd:- '") + dir + "/tipdlg.png'";
           EXPECT_EQ(std::system(cmd.c_str()), 0);
         }
         Click(next);
@@ -201,10 +198,10 @@ TEST_F(TipDlgTest, CommandShowsTheDialogAndCloseStoresTheBoxAndThePlace) {
 
   // The next showing goes on from there and shows the box as stored.
   Run({[&](CTipDlg& dlg) {
-    EXPECT_EQ(Label(dlg), "Second tip");
-    EXPECT_FALSE(Child<wxCheckBox>(dlg, CTipDlg::kIdShowAtStartup)->GetValue());
-    Click(Child<wxCheckBox>(dlg, CTipDlg::kIdShowAtStartup));
-  },
+         EXPECT_EQ(Label(dlg), "Second tip");
+         EXPECT_FALSE(Child<wxCheckBox>(dlg, CTipDlg::kIdShowAtStartup)->GetValue());
+         Click(Child<wxCheckBox>(dlg, CTipDlg::kIdShowAtStartup));
+       },
        [&](CTipDlg& dlg) {
          wxUIActionSimulator().Char(WXK_RETURN);  // Enter presses the default button, Close
          (void)dlg;
@@ -256,9 +253,9 @@ TEST_F(TipDlgTest, AStoredPlaceThatCannotBeReachedIsReportedBeforeTheDialog) {
   m_profile.WriteInt("Tip", "FilePos", -1);
   m_notifier.onShow = [](const platform::MessageBox&) { EXPECT_EQ(FindTipDlg(), nullptr); };
   Run({[&](CTipDlg& dlg) {
-    EXPECT_EQ(Label(dlg), "");
-    Click(Child<wxButton>(dlg, CTipDlg::kIdNextTip));
-  },
+         EXPECT_EQ(Label(dlg), "");
+         Click(Child<wxButton>(dlg, CTipDlg::kIdNextTip));
+       },
        [&](CTipDlg& dlg) {
          EXPECT_EQ(Label(dlg), "First tip");
          dlg.Close();
@@ -305,31 +302,31 @@ TEST_F(TipDlgTest, ShippedTipsAllFitTheTipArea) {
 
   std::string longest;
   Run({[&](CTipDlg& dlg) {
-    auto* text = Child<wxStaticText>(dlg, CTipDlg::kIdTipText);
-    auto* next = Child<wxButton>(dlg, CTipDlg::kIdNextTip);
-    std::vector<std::string> seen;
-    for (int i = 0; i <= count; ++i) {
-      const std::string tip = Label(dlg);
-      seen.push_back(tip);
-      const wxSize need = text->GetBestSize();
-      EXPECT_LE(need.y, text->GetSize().y) << tip;
-      EXPECT_LE(need.x, text->GetSize().x) << tip;
-      if (tip.size() > longest.size()) longest = tip;
-      wxCommandEvent click(wxEVT_BUTTON, CTipDlg::kIdNextTip);
-      click.SetEventObject(next);
-      next->ProcessWindowEvent(click);
-    }
-    EXPECT_EQ(seen.front(), seen.back());  // once round, back to the first
-    seen.pop_back();
-    std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
-    // Show the longest one, for a look at the layout.
-    for (int i = 0; i < count && Label(dlg).size() != longest.size(); ++i) {
-      wxCommandEvent click(wxEVT_BUTTON, CTipDlg::kIdNextTip);
-      click.SetEventObject(next);
-      next->ProcessWindowEvent(click);
-    }
-  },
+         auto* text = Child<wxStaticText>(dlg, CTipDlg::kIdTipText);
+         auto* next = Child<wxButton>(dlg, CTipDlg::kIdNextTip);
+         std::vector<std::string> seen;
+         for (int i = 0; i <= count; ++i) {
+           const std::string tip = Label(dlg);
+           seen.push_back(tip);
+           const wxSize need = text->GetBestSize();
+           EXPECT_LE(need.y, text->GetSize().y) << tip;
+           EXPECT_LE(need.x, text->GetSize().x) << tip;
+           if (tip.size() > longest.size()) longest = tip;
+           wxCommandEvent click(wxEVT_BUTTON, CTipDlg::kIdNextTip);
+           click.SetEventObject(next);
+           next->ProcessWindowEvent(click);
+         }
+         EXPECT_EQ(seen.front(), seen.back());  // once round, back to the first
+         seen.pop_back();
+         std::sort(seen.begin(), seen.end());
+         EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+         // Show the longest one, for a look at the layout.
+         for (int i = 0; i < count && Label(dlg).size() != longest.size(); ++i) {
+           wxCommandEvent click(wxEVT_BUTTON, CTipDlg::kIdNextTip);
+           click.SetEventObject(next);
+           next->ProcessWindowEvent(click);
+         }
+       },
        [&](CTipDlg& dlg) {
          if (const char* dir = std::getenv("KORVALIS_SHOTS")) {
            const std::string cmd =

@@ -66,8 +66,8 @@ TEST(Tour, DISABLED_FiveStepsOfACorpusPicture) {
   CKorvalisView* view = Frame().GetPatternView();
   wxUIActionSimulator mouse;
   const int w = static_cast<int>(Doc().m_work.m_width), h = static_cast<int>(Doc().m_work.m_height);
-  const kit::KitPoint spots[] = {{w / 5, h / 3}, {4 * w / 5, h / 3}, {w / 5, 2 * h / 3}, {4 * w / 5, 2 * h / 3},
-                                 {w / 2, h / 2}, {w / 2 - w / 8, h / 2 - h / 12}};
+  const kit::KitPoint spots[] = {{w / 5, h / 3},         {4 * w / 5, h / 3}, {w / 5, 2 * h / 3},
+                                 {4 * w / 5, 2 * h / 3}, {w / 2, h / 2},     {w / 2 - w / 8, h / 2 - h / 12}};
   int entry = 1;
   for (const kit::KitPoint& at : spots) {
     Frame().GetPaletteWnd()->SelectEntry(entry++ % 10);

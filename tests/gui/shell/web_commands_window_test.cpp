@@ -210,11 +210,11 @@ TEST(WebLinks, MenuAndMenulessLinksOpenThroughXdgOpen) {
   EXPECT_TRUE(App().Context().router->Execute(cmd::kForum));
   EXPECT_TRUE(App().Context().router->Execute(cmd::kHomeSite));
   ASSERT_TRUE(PumpUntil([] { return ShellTestApp::XdgOpenCalls().size() == 4; }));
-  EXPECT_EQ(ShellTestApp::XdgOpenCalls(),
-            (std::vector<std::string>{"http://www.korvalis.example/free-patterns.php?from=menu",
-                                      "http://www.korvalis.example/korvalis-help.php",
-                                      "http://www.korvalis-patterns.example/forum",
-                                      "http://www.tandrel-designs.example"}));
+  EXPECT_EQ(
+      ShellTestApp::XdgOpenCalls(),
+      (std::vector<std::string>{"http://www.korvalis.example/free-patterns.php?from=menu",
+                                "http://www.korvalis.example/korvalis-help.php",
+                                "http://www.korvalis-patterns.example/forum", "http://www.tandrel-designs.example"}));
 
   // Check for Newer Version: the question's Cancel opens nothing, OK opens the page.
   App().notifier->Script({platform::Answer::Cancel, platform::Answer::Ok});

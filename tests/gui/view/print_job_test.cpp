@@ -107,10 +107,9 @@ protected:
     services.profile = &m_profile;
     m_doc.SetServices(services);
     m_doc.m_step = kStepSizeColor;
-    PrintViewState state{[this] { return &m_doc; }, [this] { return m_showColors; },
-                         [this] { return m_showNumbers; }};
-    m_hookup = AttachPrinting(m_target, m_profile, state, [] { return static_cast<wxWindow*>(nullptr); },
-                              &m_palette);
+    PrintViewState state{[this] { return &m_doc; }, [this] { return m_showColors; }, [this] { return m_showNumbers; }};
+    m_hookup = AttachPrinting(
+        m_target, m_profile, state, [] { return static_cast<wxWindow*>(nullptr); }, &m_palette);
     m_router.SetTarget(platform::CommandRouter::Slot::View, &m_target);
   }
   void TearDown() override {
@@ -145,7 +144,8 @@ protected:
     const std::string out = (m_dir / "p%d.png").string();
     // The file names no paper size; the sheet is Letter, whatever the system's default.
     // A bounded wait: a stuck rasteriser must fail the test, not stall the run.
-    std::string command = "timeout 120 gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=letter -dFIXEDMEDIA -sDEVICE=png16m -r";
+    std::string command =
+        "timeout 120 gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=letter -dFIXEDMEDIA -sDEVICE=png16m -r";
     command.append(std::to_string(dpi)).append(" -sOutputFile='").append(out).append("' '");
     command.append(m_ps).append("' >/dev/null 2>&1");
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -244,7 +244,9 @@ TEST_F(PrintJobTest, DottedBorderOnlyOnMultiPageUncolouredPrints) {
   const int dpi = 100;
   // A column just inside the printable area's left edge, above the pattern (which lies
   // between 3 and 8 inches from the top of the sheet).
-  const auto borderColumn = [&](const wxImage& page) { return Find(page, Dark, dpi / 4, dpi, dpi / 4 + 2, 5 * dpi / 2); };
+  const auto borderColumn = [&](const wxImage& page) {
+    return Find(page, Dark, dpi / 4, dpi, dpi / 4 + 2, 5 * dpi / 2);
+  };
   // Two pages across, the pattern's frame lying well inside the sheet.
   SetPattern(12.0f, 5.0f, 1200, 500, 10);
   ASSERT_TRUE(m_router.Execute(cmd::kAlignCenterHorz));

@@ -21,11 +21,16 @@ TEST(RgbToHls, KnownColours) {
     Hls want;
   };
   const Case cases[] = {
-      {255, 0, 0, {0, 120, 240}},      {0, 128, 0, {80, 60, 240}},
-      {128, 128, 128, {0, 120, 0}},    {255, 192, 255, {200, 210, 240}},
-      {0, 0, 0, {0, 0, 0}},            {255, 255, 255, {0, 240, 0}},
-      {0, 0, 255, {160, 120, 240}},    {0, 255, 255, {120, 120, 240}},
-      {255, 255, 0, {40, 120, 240}},   {255, 0, 255, {200, 120, 240}},
+      {255, 0, 0, {0, 120, 240}},
+      {0, 128, 0, {80, 60, 240}},
+      {128, 128, 128, {0, 120, 0}},
+      {255, 192, 255, {200, 210, 240}},
+      {0, 0, 0, {0, 0, 0}},
+      {255, 255, 255, {0, 240, 0}},
+      {0, 0, 255, {160, 120, 240}},
+      {0, 255, 255, {120, 120, 240}},
+      {255, 255, 0, {40, 120, 240}},
+      {255, 0, 255, {200, 120, 240}},
       // Negative red hue: (G - B) / d = -1/255 gives -0.16, truncated to 0, not 239.
       {255, 0, 1, {0, 120, 240}},
       // Lightness just below and at 120 switches the saturation divisor.
@@ -66,9 +71,8 @@ TEST(ColorNameFromRgb, GreyBoundaries) {
   };
   // L = floor(2 * grey * 240 / 510): grey 42 -> 39, 43 -> 40, 85 -> 80, 84 -> 79,
   // 170 -> 160, 169 -> 159, 212 -> 199, 213 -> 200.
-  const Case cases[] = {{0, "black"},         {42, "black"},  {43, "dark gray"}, {84, "dark gray"},
-                        {85, "gray"},         {169, "gray"},  {170, "light gray"},
-                        {212, "light gray"},  {213, "white"}, {255, "white"}};
+  const Case cases[] = {{0, "black"},  {42, "black"},       {43, "dark gray"},   {84, "dark gray"}, {85, "gray"},
+                        {169, "gray"}, {170, "light gray"}, {212, "light gray"}, {213, "white"},    {255, "white"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.grey);
     EXPECT_STREQ(ColorNameFromRgb(Rgb(c.grey, c.grey, c.grey), 1), c.name);
@@ -90,8 +94,8 @@ TEST(ColorNameFromRgb, HueTableBoundaries) {
     int hue;
     const char* name;
   };
-  const Case cases[] = {{0, "red"},     {12, "red"},    {13, "orange"}, {22, "orange"},
-                        {23, "gold"},   {31, "gold"},   {32, "yellow"}, {39, "yellow"}};
+  const Case cases[] = {{0, "red"},   {12, "red"},  {13, "orange"}, {22, "orange"},
+                        {23, "gold"}, {31, "gold"}, {32, "yellow"}, {39, "yellow"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hue);
     const int colour = redMax(c.hue);
@@ -107,10 +111,9 @@ TEST(ColorNameFromRgb, HueTableBoundaries) {
     if (hue < 200) return Rgb(((hue - 160) * 255 + 39) / 40, 0, 255);
     return Rgb(255, 0, ((240 - hue) * 255 + 39) / 40);
   };
-  const Case more[] = {{42, "yellow"}, {43, "green"},  {99, "green"},  {100, "aqua"},
-                       {130, "aqua"},  {131, "blue"},  {171, "blue"},  {172, "purple"},
-                       {189, "purple"}, {190, "pink"}, {219, "pink"},  {220, "red"},
-                       {239, "red"}};
+  const Case more[] = {{42, "yellow"}, {43, "green"}, {99, "green"},   {100, "aqua"},   {130, "aqua"},
+                       {131, "blue"},  {171, "blue"}, {172, "purple"}, {189, "purple"}, {190, "pink"},
+                       {219, "pink"},  {220, "red"},  {239, "red"}};
   for (const Case& c : more) {
     SCOPED_TRACE(c.hue);
     const int colour = hueColour(c.hue);

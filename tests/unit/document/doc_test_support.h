@@ -32,8 +32,7 @@ struct DocEnv {
 };
 
 // A 24-bit picture of one colour (red in the low byte of the ColorRef).
-inline void MakePicture(CRasterImage& img, unsigned w, unsigned h, kit::ColorRef colour = 0xFFFFFF,
-                        int bits = 24) {
+inline void MakePicture(CRasterImage& img, unsigned w, unsigned h, kit::ColorRef colour = 0xFFFFFF, int bits = 24) {
   img.Free();
   ASSERT_EQ(img.Create(w, h, bits), 0);
   if (bits == 24) {

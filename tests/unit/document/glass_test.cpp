@@ -22,8 +22,7 @@ CGlass MakeGlass(int type, kit::ColorRef colour, kit::ColorRef streak, std::stri
   return g;
 }
 
-void ExpectFields(const CGlass& g, int type, kit::ColorRef colour, kit::ColorRef streak,
-                  const std::string& file) {
+void ExpectFields(const CGlass& g, int type, kit::ColorRef colour, kit::ColorRef streak, const std::string& file) {
   EXPECT_EQ(g.m_type, type);
   EXPECT_EQ(g.m_color, colour);
   EXPECT_EQ(g.m_streak, streak);
@@ -34,10 +33,8 @@ TEST(GlassFormat, TextForms) {
   EXPECT_EQ(CGlass().Format(), "0,000000,FFFFFF,");
   EXPECT_EQ(MakeGlass(0, MakeColorRef(255, 0, 0), 0xFFFFFF, "").Format(), "0,0000FF,FFFFFF,");
   EXPECT_EQ(MakeGlass(1, 0xFFFFFF, 0xF39770, "").Format(), "1,FFFFFF,F39770,");
-  EXPECT_EQ(MakeGlass(2, 0x8254A3, 0xFFFFFF, "Glue Chip.png").Format(),
-            "2,8254A3,FFFFFF,Glue Chip.png");
-  EXPECT_EQ(MakeGlass(15, 0x0A0B0C, 0x000001, "Red, White.png").Format(),
-            "15,0A0B0C,000001,Red, White.png");
+  EXPECT_EQ(MakeGlass(2, 0x8254A3, 0xFFFFFF, "Glue Chip.png").Format(), "2,8254A3,FFFFFF,Glue Chip.png");
+  EXPECT_EQ(MakeGlass(15, 0x0A0B0C, 0x000001, "Red, White.png").Format(), "15,0A0B0C,000001,Red, White.png");
 }
 
 TEST(GlassFormat, RoundTripsThroughParse) {
@@ -70,8 +67,7 @@ TEST(GlassParse, CasesFromTheTextForm) {
   using namespace std::string_literals;
   const ParseCase cases[] = {
       {"solid red", "0,0000FF,FFFFFF,", 0, 0x0000FF, 0xFFFFFF, ""},
-      {"comma kept in the name", "3,00FF00,FFFFFF,Red, White.png", 3, 0x00FF00, 0xFFFFFF,
-       "Red, White.png"},
+      {"comma kept in the name", "3,00FF00,FFFFFF,Red, White.png", 3, 0x00FF00, 0xFFFFFF, "Red, White.png"},
       {"lower-case digits", "1,abcdef,0a0b0c,", 1, 0xABCDEF, 0x0A0B0C, ""},
       {"short colours", "2,F,1A,x.png", 2, 0xF, 0x1A, "x.png"},
       {"blanks before numbers", " 2, 0000ff,\tFFFFFF,f", 2, 0xFF, 0xFFFFFF, "f"},
@@ -80,8 +76,7 @@ TEST(GlassParse, CasesFromTheTextForm) {
       {"type only", "7", 7, 0, 0xFFFFFF, "7"},
       {"type and colour", "5,12", 5, 0x12, 0xFFFFFF, "5,12"},
       {"no third comma", "2,ABCDEF,123456", 2, 0xABCDEF, 0x123456, "2,ABCDEF,123456"},
-      {"blank before a comma stops the scan", "2 ,ABCDEF,123456,x", 2, 0, 0xFFFFFF,
-       "2 ,ABCDEF,123456,x"},
+      {"blank before a comma stops the scan", "2 ,ABCDEF,123456,x", 2, 0, 0xFFFFFF, "2 ,ABCDEF,123456,x"},
       {"seven hex digits", "1,1234567,FFFFFF,x", 1, 0x123456, 0xFFFFFF, "1,1234567,FFFFFF,x"},
       {"not hex", "1,G00000,FFFFFF,x", 1, 0, 0xFFFFFF, "1,G00000,FFFFFF,x"},
       {"negative colour refused", "1,-1,FFFFFF,x", 1, 0, 0xFFFFFF, "1,-1,FFFFFF,x"},
@@ -91,8 +86,7 @@ TEST(GlassParse, CasesFromTheTextForm) {
       {"type past int", "4294967298,0000FF,00FF00,x", 0, 0xFF, 0xFF00, "x"},
       {"ends at NUL", "0,000001,FFFFFF,ab\0cd"s, 0, 1, 0xFFFFFF, "ab"},
       {"NUL inside a field", "0,00\0001,FFFFFF,ab"s, 0, 0, 0xFFFFFF, "0,00"},
-      {"path-like name is kept as text", "2,000000,FFFFFF,../../etc/x.png", 2, 0, 0xFFFFFF,
-       "../../etc/x.png"},
+      {"path-like name is kept as text", "2,000000,FFFFFF,../../etc/x.png", 2, 0, 0xFFFFFF, "../../etc/x.png"},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,18 +135,14 @@ TEST(GlassEquality, ByKind) {
       {"types differ", MakeGlass(0, 1, 2, ""), MakeGlass(4, 1, 2, ""), false},
       {"solid: colour decides", MakeGlass(0, 5, 1, "a"), MakeGlass(0, 5, 2, "b"), true},
       {"solid: colours differ", MakeGlass(0, 5, 1, ""), MakeGlass(0, 6, 1, ""), false},
-      {"opal: same colours, other files", MakeGlass(1, 5, 7, "a.png"), MakeGlass(1, 5, 7, "b.png"),
-       true},
+      {"opal: same colours, other files", MakeGlass(1, 5, 7, "a.png"), MakeGlass(1, 5, 7, "b.png"), true},
       {"opal: streak differs", MakeGlass(1, 5, 7, ""), MakeGlass(1, 5, 8, ""), false},
-      {"tinted: same colour and file", MakeGlass(2, 5, 1, "Ripple.png"),
-       MakeGlass(2, 5, 9, "Ripple.png"), true},
-      {"tinted: file case differs", MakeGlass(2, 5, 1, "Ripple.png"), MakeGlass(2, 5, 1, "ripple.png"),
-       false},
+      {"tinted: same colour and file", MakeGlass(2, 5, 1, "Ripple.png"), MakeGlass(2, 5, 9, "Ripple.png"), true},
+      {"tinted: file case differs", MakeGlass(2, 5, 1, "Ripple.png"), MakeGlass(2, 5, 1, "ripple.png"), false},
       {"tinted: colour differs", MakeGlass(2, 5, 1, "R.png"), MakeGlass(2, 6, 1, "R.png"), false},
       {"plain: file decides", MakeGlass(7, 5, 1, "Oak.jpg"), MakeGlass(7, 6, 2, "Oak.jpg"), true},
       {"plain: files differ", MakeGlass(7, 5, 1, "Oak.jpg"), MakeGlass(7, 5, 1, "Ash.jpg"), false},
-      {"tinted wood vs tinted glass", MakeGlass(6, 5, 1, "R.png"), MakeGlass(2, 5, 1, "R.png"),
-       false},
+      {"tinted wood vs tinted glass", MakeGlass(6, 5, 1, "R.png"), MakeGlass(2, 5, 1, "R.png"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,11 +178,10 @@ TEST(GlassDescribe, Examples) {
 }
 
 TEST(GlassFolderName, Table) {
-  const char* expected[kGlassTypeCount] = {
-      "Miscellaneous", "Miscellaneous", "Tinted Glass",  "Other Glass",
-      "Miscellaneous", "Miscellaneous", "Miscellaneous", "Wood",
-      "Miscellaneous", "Miscellaneous", "Tinted Fabric", "Fabric",
-      "Miscellaneous", "Miscellaneous", "Tinted Miscellaneous", "Miscellaneous"};
+  const char* expected[kGlassTypeCount] = {"Miscellaneous", "Miscellaneous", "Tinted Glass",         "Other Glass",
+                                           "Miscellaneous", "Miscellaneous", "Miscellaneous",        "Wood",
+                                           "Miscellaneous", "Miscellaneous", "Tinted Fabric",        "Fabric",
+                                           "Miscellaneous", "Miscellaneous", "Tinted Miscellaneous", "Miscellaneous"};
   for (int t = 0; t < kGlassTypeCount; ++t) {
     SCOPED_TRACE(t);
     EXPECT_STREQ(GlassFolderName(t), expected[t]);
@@ -213,12 +202,24 @@ TEST(StripExtension, Cases) {
 TEST(IsBareTextureFileName, Cases) {
   using namespace std::string_literals;
   const std::pair<std::string, bool> cases[] = {
-      {"Glue Chip.png", true},      {"Red, White.png", true},    {"a", true},
-      {"x..png", false},            {"..", false},               {"../Opal.png", false},
-      {"/etc/passwd", false},       {"sub/x.png", false},        {"..\\x.png", false},
-      {"x\\y.png", false},          {".hidden.png", false},      {".", false},
-      {"", false},                  {"a\0b.png"s, false},        {"tab\there.png", false},
-      {"new\nline.png", false},     {"del\x7F.png", false},      {"caf\xC3\xA9.png", true},
+      {"Glue Chip.png", true},
+      {"Red, White.png", true},
+      {"a", true},
+      {"x..png", false},
+      {"..", false},
+      {"../Opal.png", false},
+      {"/etc/passwd", false},
+      {"sub/x.png", false},
+      {"..\\x.png", false},
+      {"x\\y.png", false},
+      {".hidden.png", false},
+      {".", false},
+      {"", false},
+      {"a\0b.png"s, false},
+      {"tab\there.png", false},
+      {"new\nline.png", false},
+      {"del\x7F.png", false},
+      {"caf\xC3\xA9.png", true},
   };
   for (const auto& [name, bare] : cases) {
     SCOPED_TRACE(name);
@@ -333,8 +334,8 @@ TEST_F(GlassTextureTest, NamesReachingOutsideTheFolderAreNotUsedAsPaths) {
   // A picture file the names could reach if they were joined to the folder as they stand.
   const std::filesystem::path outside = m_root / "secret.png";
   std::ofstream(outside) << "x";
-  const std::string names[] = {"../../secret.png", "../secret.png", outside.string(),
-                               "..\\..\\secret.png", ".secret.png", "Tinted Glass/../../secret.png"};
+  const std::string names[] = {"../../secret.png",   "../secret.png", outside.string(),
+                               "..\\..\\secret.png", ".secret.png",   "Tinted Glass/../../secret.png"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     CGlass g = MakeGlass(3, MakeColorRef(4, 5, 6), 0xFFFFFF, name);

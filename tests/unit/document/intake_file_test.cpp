@@ -114,7 +114,7 @@ TEST(IntakeFile, PictureAtNeitherItsFullNorItsCappedSidesIsRefusedAndTheOpenPatt
     kit::KitSize full;
   };
   const Case cases[] = {
-      {1000, 700, {1000, 800}},   // under the cap, yet not at its full sides
+      {1000, 700, {1000, 800}},    // under the cap, yet not at its full sides
       {3000, 2000, {6000, 8000}},  // over it, yet not at the capped 2635 x 3514
   };
   for (const Case& c : cases) {

@@ -11,7 +11,7 @@ struct PictureCase {
   unsigned w, h;
   std::uint32_t xRes;
   int unit;
-  unsigned dpi;       // expected m_dpi
+  unsigned dpi;  // expected m_dpi
   unsigned takenW, takenH;
   float width, height;  // expected printed size, inches
 };
@@ -138,8 +138,8 @@ TEST(SetNewImage, BeginsANewUnsavedPatternAtStepOneAndTellsTheWindowsInOrder) {
   EXPECT_EQ(e.doc.GetTitle(), "New");
   EXPECT_TRUE(e.doc.IsUnsavedPattern());
   EXPECT_TRUE(e.doc.IsModified());
-  EXPECT_EQ(e.log, (fakes::EventLog{"SetCaption(Korvalis - New)", "SetShowColors(false)", "ShowStep",
-                                    "SetZoom(0)", "UpdateAllViews", "SetCaption(Korvalis - New *)"}));
+  EXPECT_EQ(e.log, (fakes::EventLog{"SetCaption(Korvalis - New)", "SetShowColors(false)", "ShowStep", "SetZoom(0)",
+                                    "UpdateAllViews", "SetCaption(Korvalis - New *)"}));
   EXPECT_EQ(e.notifier.BusyCalls(), 1);
   EXPECT_EQ(e.notifier.BusyDepth(), 0);
 }

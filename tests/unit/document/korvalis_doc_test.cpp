@@ -12,7 +12,8 @@ TEST(TitleStem, CutsAtTheFirstDot) {
     const char* title;
     const char* stem;
   };
-  const Case cases[] = {{"Rose.kvp", "Rose"}, {"Rose", "Rose"}, {"a.b.kvp", "a"}, {"", ""}, {".kvp", ""}, {"New", "New"}};
+  const Case cases[] = {{"Rose.kvp", "Rose"}, {"Rose", "Rose"}, {"a.b.kvp", "a"}, {"", ""},
+                        {".kvp", ""},         {"New", "New"}};
   for (const Case& c : cases) EXPECT_EQ(TitleStem(c.title), c.stem) << c.title;
 }
 

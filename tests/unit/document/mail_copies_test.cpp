@@ -59,7 +59,7 @@ TEST_F(MailCopiesTest, EachMessageGetsANewPrivateFolder) {
   EXPECT_EQ(a.substr(0, root.size()), root);
   EXPECT_EQ(a.back(), '/');
   for (const std::string& p : {a, b, root}) {
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(p.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u) << p;

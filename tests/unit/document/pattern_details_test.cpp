@@ -244,7 +244,8 @@ TEST_F(DetailsTest, YesPrintsOnePageCentredAndFramed) {
 
   ASSERT_TRUE(printers.printed);
   const PrinterLog& p = printers.log;
-  const std::vector<std::string> expected = {"StartDoc rose Glass List", "StartPage", "Measure", "Draw", "Frame", "EndPage", "EndDoc"};
+  const std::vector<std::string> expected = {
+      "StartDoc rose Glass List", "StartPage", "Measure", "Draw", "Frame", "EndPage", "EndDoc"};
   EXPECT_EQ(p.calls, expected);
   EXPECT_EQ(p.font.face, "Arial");
   EXPECT_EQ(p.font.height, -50);  // a sixth of an inch at 300 pixels per inch

@@ -190,7 +190,7 @@ TEST_F(PatternFileTest, HandAssembledFileReadsFieldByField) {
   EXPECT_EQ(r.pixelCount, 1);
   EXPECT_EQ(r.number, 2);
   EXPECT_EQ(r.glass.m_type, 3);
-  EXPECT_EQ(r.glass.m_file, "a b,c.png");  // cut at the NUL
+  EXPECT_EQ(r.glass.m_file, "a b,c.png");                                         // cut at the NUL
   EXPECT_EQ(env.doc.m_pieces.at(3).glass.m_color, kit::MakeColorRef(255, 0, 0));  // the digits run blue, green, red
   EXPECT_EQ(g_nextPieceId, 58);
 }
@@ -207,7 +207,10 @@ TEST_F(PatternFileTest, RefusalsLeaveTheOpenPatternAsItWas) {
   WriteAll(dir / "pattern.kvp.bak", {'K', 'V', 'P', '1'});
   WriteAll(dir / "design.QDP", {'K', 'V', 'P', '1'});
 
-  struct Case { const char* name; const char* messageStart; };
+  struct Case {
+    const char* name;
+    const char* messageStart;
+  };
   const Case cases[] = {
       {"photo.kvp", "This doesn't seem to be a Korvalis pattern file."},
       {"empty.kvp", "This doesn't seem to be a Korvalis pattern file."},
@@ -328,7 +331,7 @@ TEST_F(PatternFileTest, FailedSaveKeepsTheOldFile) {
   env.doc.m_work.SetPixel(0x123456, 10, 10);  // the new content differs
   env.doc.SetModifiedFlag(true);
 
-  struct rlimit saved{};
+  struct rlimit saved {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit tiny = saved;
@@ -471,7 +474,8 @@ TEST_F(PatternFileTest, TruncatedFilesOpenWithWhatCameBeforeTheCut) {
   };
   for (const Cut& cut : cuts) {
     SCOPED_TRACE(std::string(cut.where) + " (" + std::to_string(cut.length) + " bytes)");
-    WriteAll(dir / "cut.kvp", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut.length)));
+    WriteAll(dir / "cut.kvp",
+             std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut.length)));
     DocEnv b;
     MakeFinishedPattern(b, 24, 12);
     const auto before = Bytes(b.doc.m_work);

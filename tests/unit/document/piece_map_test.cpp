@@ -110,8 +110,8 @@ TEST_F(PieceDocTest, ClickOnALineOrOutsideChangesNothing) {
   const auto map = Bytes(doc.m_pieceMap);
   const auto colored = Bytes(doc.m_colored);
   CGlass g = Solid(0xFF);
-  for (kit::KitPoint p : {kit::KitPoint{0, 0}, kit::KitPoint{4, 4}, kit::KitPoint{-1, 5},
-                          kit::KitPoint{5, 10}, kit::KitPoint{10, 5}, kit::KitPoint{5, -3}}) {
+  for (kit::KitPoint p : {kit::KitPoint{0, 0}, kit::KitPoint{4, 4}, kit::KitPoint{-1, 5}, kit::KitPoint{5, 10},
+                          kit::KitPoint{10, 5}, kit::KitPoint{5, -3}}) {
     SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
     EXPECT_FALSE(doc.FillPiece(p, g, 32));
   }
@@ -329,8 +329,8 @@ TEST_F(PieceDocTest, NumberingMatchesTheStepwiseSearch) {
     const int n = 1 + static_cast<int>(rng() % 300);
     for (int i = 0; i < n; ++i) {
       const int id = 1 + static_cast<int>(rng() % 2000);
-      doc.m_pieces[id] = At(static_cast<int>(rng() % 10), static_cast<int>(rng() % 10),
-                            glasses[rng() % glasses.size()]);
+      doc.m_pieces[id] =
+          At(static_cast<int>(rng() % 10), static_cast<int>(rng() % 10), glasses[rng() % glasses.size()]);
     }
     // Stepwise, as the numbering is described.
     for (auto& [id, r] : doc.m_pieces) r.numbered = false;

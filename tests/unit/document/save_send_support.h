@@ -45,7 +45,7 @@ inline std::vector<std::string> Names(const fs::path& dir) {
 // Runs `write` with files limited to a few bytes: the stand-in for a full disk.
 template <typename F>
 void WithFullDisk(F write) {
-  struct rlimit saved{};
+  struct rlimit saved {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit tiny = saved;

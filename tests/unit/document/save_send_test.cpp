@@ -154,7 +154,7 @@ TEST_F(SaveSendTest, SendNoMailsAJpgOfTheShownImageThatOutlivesTheCommand) {
   const fs::path jpg = mailed[0];
   EXPECT_EQ(jpg.filename(), "Rose.jpg");
   EXPECT_EQ(jpg.parent_path().parent_path(), mailRoot);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(jpg.parent_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   // Still there after the command: the mail program reads it later.
@@ -298,7 +298,7 @@ TEST_F(SaveSendTest, PrintShopNeverWritesOverAFileOnTheDesktop) {
   // Readable as any new file of the user's, not private like a claimed temporary file.
   const mode_t mask = ::umask(022);
   ::umask(mask);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(mailed[0].c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
 }
@@ -357,9 +357,9 @@ TEST_F(SaveSendTest, AwkwardTitlesGiveOneFileOnTheDesktop) {
     std::string expected;
   };
   const std::string longTitle(300, 'x');
-  for (const Case& c : {Case{"Rose \"big\".v2.kvp", "Rose \"big\".png"}, Case{"a/../b.kvp", "a_.png"},
-                        Case{".kvp", "Untitled.png"}, Case{longTitle, std::string(200, 'x') + ".png"},
-                        Case{"-rf.kvp", "-rf.png"}}) {
+  for (const Case& c :
+       {Case{"Rose \"big\".v2.kvp", "Rose \"big\".png"}, Case{"a/../b.kvp", "a_.png"}, Case{".kvp", "Untitled.png"},
+        Case{longTitle, std::string(200, 'x') + ".png"}, Case{"-rf.kvp", "-rf.png"}}) {
     env->shell.calls.clear();
     env->doc.SetTitle(c.title);
     env->doc.OnSendToPrintShop();

@@ -50,7 +50,8 @@ struct Scene {
     EXPECT_EQ(texture.Create(static_cast<unsigned>(tw), static_cast<unsigned>(th), 24), 0);
     for (int y = 0; y < th; ++y)
       for (int x = 0; x < tw; ++x)
-        texture.SetPixel(kit::MakeColorRef(10 + x * 7, 20 + y * 11, 200), static_cast<unsigned>(x), static_cast<unsigned>(y));
+        texture.SetPixel(kit::MakeColorRef(10 + x * 7, 20 + y * 11, 200), static_cast<unsigned>(x),
+                         static_cast<unsigned>(y));
   }
   void BuildMap() {
     map.Free();
@@ -207,8 +208,8 @@ TEST(SeedFill, MatchesTheReferenceOnRandomPatterns) {
           const int y = static_cast<int>(rng() % static_cast<unsigned>(h));
           if (PieceMapValue(s.map.GetBits() + y * s.map.GetRowBytes() + 3 * x) < kPieceMapLineLimit) continue;
           const int tolerance = (k % 3 == 0) ? 0 : (k % 3 == 1 ? 32 : 80);
-          SCOPED_TRACE(testing::Message() << w << "x" << h << " tex " << tex[0] << "x" << tex[1] << " seed " << x
-                                          << "," << y << " tol " << tolerance);
+          SCOPED_TRACE(testing::Message() << w << "x" << h << " tex " << tex[0] << "x" << tex[1] << " seed " << x << ","
+                                          << y << " tol " << tolerance);
           ExpectSameAsReference(s, x, y, nextId++, tolerance);
           ++cases;
         }
@@ -242,7 +243,8 @@ TEST(SeedFill, LargeIntricatePieceFillsCompletely) {
 
   int white = 0;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) white += (s.colored.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)) != kBlack) ? 1 : 0;
+    for (int x = 0; x < w; ++x)
+      white += (s.colored.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)) != kBlack) ? 1 : 0;
   EXPECT_GT(capped.droppedSegments, 0u) << "the pattern no longer overflows a fixed stack";
   EXPECT_LT(capped.pixelCount, full.pixelCount);
   EXPECT_EQ(got.pixelCount, full.pixelCount);
@@ -318,8 +320,10 @@ TEST(PieceLabelPoint, MatchesTheLiteralPeelingOnRandomPieces) {
       for (int x = 0; x < w; ++x)
         if (static_cast<int>(rng() % 100) < density) s.Put(x, y, kBlack);
     s.BuildMap();
-    const int x = static_cast<int>(rng() % static_cast<unsigned>(w)), y = static_cast<int>(rng() % static_cast<unsigned>(h));
-    if (s.IdAt(x, y) != 0 || (s.map.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)) & 0xFF) < 32) continue;
+    const int x = static_cast<int>(rng() % static_cast<unsigned>(w)),
+              y = static_cast<int>(rng() % static_cast<unsigned>(h));
+    if (s.IdAt(x, y) != 0 || (s.map.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)) & 0xFF) < 32)
+      continue;
     FillImages images;
     ASSERT_TRUE(MakeFillImages(s.map, s.colored, s.texture, images));
     std::vector<FillRun> runs;
@@ -403,7 +407,7 @@ TEST(PieceLabelPoint, BoundsOutsideTheMapAreClipped) {
 
 TEST(BuildMapRows, GreyInRedIdsZero) {
   Scene s(3, 2);
-  s.Put(0, 0, kit::MakeColorRef(255, 0, 0));  // grey 85
+  s.Put(0, 0, kit::MakeColorRef(255, 0, 0));   // grey 85
   s.Put(1, 0, kit::MakeColorRef(1, 1, 2));     // grey 1 (truncated)
   s.Put(2, 1, kit::MakeColorRef(10, 20, 31));  // grey 20
   s.BuildMap();
@@ -416,7 +420,8 @@ TEST(BuildMapRows, GreyInRedIdsZero) {
 // Map bytes of a coloured buffer the literal way.
 std::vector<std::uint8_t> LiteralMap(const std::uint8_t* rgb, std::size_t n) {
   std::vector<std::uint8_t> map(3 * n, 0);
-  for (std::size_t k = 0; k < n; ++k) map[3 * k] = static_cast<std::uint8_t>((rgb[3 * k] + rgb[3 * k + 1] + rgb[3 * k + 2]) / 3);
+  for (std::size_t k = 0; k < n; ++k)
+    map[3 * k] = static_cast<std::uint8_t>((rgb[3 * k] + rgb[3 * k + 1] + rgb[3 * k + 2]) / 3);
   return map;
 }
 
@@ -432,12 +437,14 @@ TEST(BuildMapRows, EveryFormGivesTheLiteralMapOnTightAndPaddedRows) {
                                         << " pad " << pad);
         const std::size_t rowBytes = 3 * static_cast<std::size_t>(w) + pad;
         std::vector<std::uint8_t> colored(rowBytes * static_cast<std::size_t>(h));
-        for (std::size_t i = 0; i < colored.size(); ++i) colored[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+        for (std::size_t i = 0; i < colored.size(); ++i)
+          colored[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
         std::vector<std::uint8_t> map(rowBytes * static_cast<std::size_t>(h), 0xA5);
         BuildMapRows(colored.data(), rowBytes, map.data(), rowBytes, w, h);
         for (int y = 0; y < h; ++y) {
           const std::uint8_t* m = map.data() + static_cast<std::size_t>(y) * rowBytes;
-          const std::vector<std::uint8_t> want = LiteralMap(colored.data() + static_cast<std::size_t>(y) * rowBytes, static_cast<std::size_t>(w));
+          const std::vector<std::uint8_t> want =
+              LiteralMap(colored.data() + static_cast<std::size_t>(y) * rowBytes, static_cast<std::size_t>(w));
           ASSERT_TRUE(std::equal(want.begin(), want.end(), m)) << "row " << y;
           for (std::size_t k = want.size(); k < rowBytes; ++k) ASSERT_EQ(m[k], 0xA5) << "padding of row " << y;
         }
@@ -455,7 +462,8 @@ TEST(BuildMapRows, StreamedMapPixelsMatchTheLiteralFromAnyAlignment) {
   alignas(32) std::uint8_t map[3 * 300 + 64];
   for (bool stream : {false, true}) {
     for (std::size_t offset = 0; offset < 32; ++offset) {
-      for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{40}, std::size_t{65}, std::size_t{66}, std::size_t{280}}) {
+      for (std::size_t n :
+           {std::size_t{0}, std::size_t{1}, std::size_t{40}, std::size_t{65}, std::size_t{66}, std::size_t{280}}) {
         SCOPED_TRACE(testing::Message() << "stream " << stream << " offset " << offset << " n " << n);
         std::fill(std::begin(map), std::end(map), 0xA5);
         MapPixelsFromColour(rgb.data(), n, map + offset, stream);

@@ -44,12 +44,19 @@ protected:
   // second later, from a process of its own, as the mail program would read it.
   void InstallMailProgram(int status) {
     const fs::path script = bin / "xdg-email";
-    WriteText(script, "#!/bin/sh\n"
-                      "printf '%s\\n' \"$@\" > '" + (root / "args").string() + "'\n"
-                      "[ " + std::to_string(status) + " -ne 0 ] && exit " + std::to_string(status) + "\n"
-                      "attach=\"$2\"\n"
-                      "( sleep 1; cp \"$attach\" '" + (root / "copy").string() + "' ) >/dev/null 2>&1 </dev/null &\n"
-                      "exit 0\n");
+    WriteText(script,
+              "#!/bin/sh\n"
+              "printf '%s\\n' \"$@\" > '" +
+                  (root / "args").string() +
+                  "'\n"
+                  "[ " +
+                  std::to_string(status) + " -ne 0 ] && exit " + std::to_string(status) +
+                  "\n"
+                  "attach=\"$2\"\n"
+                  "( sleep 1; cp \"$attach\" '" +
+                  (root / "copy").string() +
+                  "' ) >/dev/null 2>&1 </dev/null &\n"
+                  "exit 0\n");
     fs::permissions(script, fs::perms::owner_all);
   }
 
@@ -71,7 +78,8 @@ TEST_F(SendWithMailProgramTest, ThePictureReachesTheMailProgramAfterTheCommand) 
   ASSERT_EQ(Texts().size(), 1u) << Texts().back();
 
   // The mail program read the file after the command had returned.
-  for (int i = 0; i < 100 && !fs::exists(root / "copy"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 100 && !fs::exists(root / "copy"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const std::string args = ReadText(root / "args");
   ASSERT_EQ(args.rfind("--attach\n/", 0), 0u) << args;
   const fs::path attached = args.substr(9, args.size() - 10);

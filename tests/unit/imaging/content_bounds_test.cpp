@@ -31,8 +31,8 @@ TEST(FindContentBounds, GivenBackgroundScansInOrderWithTheirNoContentAnswers) {
     for (unsigned x = 2; x <= 5; ++x) block.push_back({x, y});
   const Case cases[] = {
       {"block", block, {2, 3, 5, 6}},
-      {"all background", {}, {9, 7, 10, 8}},          // top h-1, bottom h, left w-1, right w
-      {"one dot", {{5, 5}}, {5, 5, 6, 6}},            // bottom top+1 and right left+1: nothing found below or right
+      {"all background", {}, {9, 7, 10, 8}},  // top h-1, bottom h, left w-1, right w
+      {"one dot", {{5, 5}}, {5, 5, 6, 6}},    // bottom top+1 and right left+1: nothing found below or right
       {"bottom row not scanned sideways", {{1, 2}, {8, 6}}, {1, 2, 2, 6}},  // columns scan rows top..bottom-1
       {"corner dot", {{9, 7}}, {9, 7, 10, 8}},
       {"top-left dot", {{0, 0}}, {0, 0, 1, 1}},
@@ -52,7 +52,9 @@ TEST(FindContentBounds, GivenBackgroundScansInOrderWithTheirNoContentAnswers) {
 TEST(FindContentBounds, GreyFrom128UpCountsAsBackgroundAgainstWhite) {
   for (int level : {127, 128, 200}) {
     CRasterImage img;
-    fixtures::Rgb(img, 10, 8, [&](unsigned x, unsigned y) { return x == 4 && y == 2 ? kit::MakeColorRef(level, level, level) : kWhite; });
+    fixtures::Rgb(img, 10, 8, [&](unsigned x, unsigned y) {
+      return x == 4 && y == 2 ? kit::MakeColorRef(level, level, level) : kWhite;
+    });
     const kit::KitRect r = BoundsAgainstWhite(img);
     if (level < 128)
       EXPECT_EQ(r, (kit::KitRect{4, 2, 5, 3})) << level;
@@ -63,7 +65,9 @@ TEST(FindContentBounds, GreyFrom128UpCountsAsBackgroundAgainstWhite) {
 
 TEST(FindContentBounds, IndexedPicturesUseTheirPaletteColours) {
   CRasterImage img;
-  fixtures::Indexed(img, 6, 6, 2, [](unsigned x, unsigned y) { return static_cast<std::uint8_t>(x >= 2 && x <= 3 && y >= 1 && y <= 4); });
+  fixtures::Indexed(img, 6, 6, 2, [](unsigned x, unsigned y) {
+    return static_cast<std::uint8_t>(x >= 2 && x <= 3 && y >= 1 && y <= 4);
+  });
   fixtures::SetEntry(img, 0, 255, 255, 255);
   fixtures::SetEntry(img, 1, 0, 0, 0);
   kit::KitRect r;
@@ -80,7 +84,8 @@ TEST(FindContentBounds, MissingPixelsRectangleOrPaletteFailWith5AndLeaveTheRecta
   EXPECT_EQ(kit::GetLastKitError(), 5);
   EXPECT_FALSE(kit::FindContentBounds(img.GetBits(), 4, 4, 12, 24, nullptr, 0, 0, kWhite, 1, nullptr));
   EXPECT_EQ(kit::GetLastKitError(), 5);
-  EXPECT_FALSE(kit::FindContentBounds(img.GetBits(), 4, 4, 12, 8, nullptr, 0, 0, kWhite, 1, &r));  // 8-bit without palette
+  EXPECT_FALSE(
+      kit::FindContentBounds(img.GetBits(), 4, 4, 12, 8, nullptr, 0, 0, kWhite, 1, &r));  // 8-bit without palette
   EXPECT_EQ(kit::GetLastKitError(), 5);
   EXPECT_FALSE(kit::FindContentBounds(img.GetBits(), 4, 4, 12, 1, nullptr, 0, 0, kWhite, 1, &r));
   EXPECT_EQ(r, (kit::KitRect{1, 2, 3, 4}));
@@ -94,13 +99,28 @@ TEST(FindContentBounds, CornerBackgroundGivesTheSmallestInclusiveRectangle) {
     kit::KitRect want;
   };
   const Case cases[] = {
-      {"line on white", [](unsigned x, unsigned y) { return x == 3 && y >= 2 && y <= 5 ? 0u : kWhite; }, true, {3, 2, 3, 5}},
+      {"line on white",
+       [](unsigned x, unsigned y) { return x == 3 && y >= 2 && y <= 5 ? 0u : kWhite; },
+       true,
+       {3, 2, 3, 5}},
       // The smallest rectangle holds a lone pixel in the bottom row, unlike the scans above.
-      {"dots", [](unsigned x, unsigned y) { return (x == 2 && y == 1) || (x == 8 && y == 6) ? 0u : kWhite; }, true, {2, 1, 8, 6}},
-      {"black paper, white ink", [](unsigned x, unsigned y) { return x == 5 && y == 4 ? kWhite : 0u; }, true, {5, 4, 5, 4}},
+      {"dots",
+       [](unsigned x, unsigned y) { return (x == 2 && y == 1) || (x == 8 && y == 6) ? 0u : kWhite; },
+       true,
+       {2, 1, 8, 6}},
+      {"black paper, white ink",
+       [](unsigned x, unsigned y) { return x == 5 && y == 4 ? kWhite : 0u; },
+       true,
+       {5, 4, 5, 4}},
       // Top-left differs from every other corner: the top-right colour matches both bottom ones.
-      {"odd top-left corner", [](unsigned x, unsigned y) { return x == 0 && y == 0 ? 0x0000FFu : kWhite; }, true, {0, 0, 0, 0}},
-      {"four different corners", [](unsigned x, unsigned y) { return kit::ColorRef((x > 4) * 2 + (y > 3)); }, false, {0, 0, 9, 7}},
+      {"odd top-left corner",
+       [](unsigned x, unsigned y) { return x == 0 && y == 0 ? 0x0000FFu : kWhite; },
+       true,
+       {0, 0, 0, 0}},
+      {"four different corners",
+       [](unsigned x, unsigned y) { return kit::ColorRef((x > 4) * 2 + (y > 3)); },
+       false,
+       {0, 0, 9, 7}},
       {"no content", [](unsigned, unsigned) { return kWhite; }, false, {0, 0, 9, 7}},
   };
   for (const auto& c : cases) {
@@ -126,7 +146,8 @@ TEST(ConvolveImage, FlatPicturesGiveZeroEverywhereIncludingTheBorder) {
   fixtures::Rgb(src, 9, 6, [](unsigned, unsigned) { return kit::MakeColorRef(40, 90, 200); });
   fixtures::Rgb(dst, 9, 6, [](unsigned, unsigned) { return kWhite; });
   const std::vector<double> k = EdgeKernel();
-  ASSERT_TRUE(kit::ConvolveImage(src.GetBits(), 9, 6, 3, src.GetRowBytes(), dst.GetBits(), dst.GetRowBytes(), k.data(), 5, 5, 1.0, 0x107));
+  ASSERT_TRUE(kit::ConvolveImage(src.GetBits(), 9, 6, 3, src.GetRowBytes(), dst.GetBits(), dst.GetRowBytes(), k.data(),
+                                 5, 5, 1.0, 0x107));
   for (unsigned y = 0; y < 6; ++y)
     for (unsigned x = 0; x < 9; ++x) ASSERT_EQ(dst.GetPixel24(x, y), 0u) << x << "," << y;
 }
@@ -134,7 +155,9 @@ TEST(ConvolveImage, FlatPicturesGiveZeroEverywhereIncludingTheBorder) {
 TEST(ConvolveImage, StepEdgeTruncatesScalesClampsAndSelectsChannels) {
   // Columns 0..4 are 0, columns 5..9 are 10 (red); green is a 0/100 step at the same place.
   CRasterImage src, dst;
-  fixtures::Rgb(src, 10, 5, [](unsigned x, unsigned) { return x >= 5 ? kit::MakeColorRef(10, 100, 77) : kit::MakeColorRef(0, 0, 77); });
+  fixtures::Rgb(src, 10, 5, [](unsigned x, unsigned) {
+    return x >= 5 ? kit::MakeColorRef(10, 100, 77) : kit::MakeColorRef(0, 0, 77);
+  });
   fixtures::Rgb(dst, 10, 5, [](unsigned, unsigned) { return kit::MakeColorRef(1, 2, 3); });
   const std::vector<double> k = EdgeKernel();
   ASSERT_TRUE(kit::ConvolveImage(src.GetBits(), 10, 5, 3, 30, dst.GetBits(), 30, k.data(), 5, 5, 0.33, 0x103));

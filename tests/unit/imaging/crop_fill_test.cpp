@@ -28,15 +28,19 @@ TEST(Crop, RectangleIsNormalisedAndInclusive) {
 }
 
 TEST(Crop, RectanglesReachingOutsideAreClippedToThePicture) {
-  struct Case { kit::KitRect rect; int rc; unsigned l, t, w, h; };
+  struct Case {
+    kit::KitRect rect;
+    int rc;
+    unsigned l, t, w, h;
+  };
   const Case cases[] = {
-      {{0, 0, 40, 30}, 0, 0, 0, 40, 30},           // right = width, bottom = height (automatic crop)
-      {{920, 720, 1000, 800}, 5, 0, 0, 0, 0},      // nothing of the picture inside
-      {{-5, -3, 9, 4}, 0, 0, 0, 10, 5},            // negative left/top
-      {{30, 25, 100, 100}, 0, 30, 25, 10, 5},      // far past the corner
-      {{39, 29, 39, 29}, 0, 39, 29, 1, 1},         // the last pixel alone
+      {{0, 0, 40, 30}, 0, 0, 0, 40, 30},       // right = width, bottom = height (automatic crop)
+      {{920, 720, 1000, 800}, 5, 0, 0, 0, 0},  // nothing of the picture inside
+      {{-5, -3, 9, 4}, 0, 0, 0, 10, 5},        // negative left/top
+      {{30, 25, 100, 100}, 0, 30, 25, 10, 5},  // far past the corner
+      {{39, 29, 39, 29}, 0, 39, 29, 1, 1},     // the last pixel alone
       {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, 0, 0, 0, 40, 30},
-      {{-10, 5, -1, 9}, 5, 0, 0, 0, 0},            // left of the picture
+      {{-10, 5, -1, 9}, 5, 0, 0, 0, 0},  // left of the picture
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom);
@@ -78,7 +82,8 @@ TEST(Crop, IndexedAndBitPicturesKeepPaletteAndBitsAtAnyLeftEdge) {
       ASSERT_EQ(bits.m_height, 2u);
       EXPECT_EQ(bits.m_paletteCount, 2);
       for (unsigned y = 0; y < 2; ++y) {
-        for (unsigned x = 0; x < width; ++x) ASSERT_EQ(fixtures::BitAt(bits, x, y), bit(x + left, y + 1)) << left << "+" << x;
+        for (unsigned x = 0; x < width; ++x)
+          ASSERT_EQ(fixtures::BitAt(bits, x, y), bit(x + left, y + 1)) << left << "+" << x;
         // Bits past the width are cleared.
         for (unsigned x = width; x < bits.GetRowBytes() * 8; ++x) ASSERT_FALSE(fixtures::BitAt(bits, x, y));
       }

@@ -11,7 +11,8 @@
 namespace fixtures {
 
 // A 24-bit picture whose pixel (x, y) is colour(x, y).
-inline void Rgb(CRasterImage& img, unsigned w, unsigned h, const std::function<kit::ColorRef(unsigned, unsigned)>& colour) {
+inline void Rgb(CRasterImage& img, unsigned w, unsigned h,
+                const std::function<kit::ColorRef(unsigned, unsigned)>& colour) {
   if (img.Create(w, h, 24) != 0) return;
   for (unsigned y = 0; y < h; ++y)
     for (unsigned x = 0; x < w; ++x) img.SetPixel(colour(x, y), x, y);
@@ -23,7 +24,9 @@ inline kit::ColorRef CoordColour(unsigned x, unsigned y) {
                            static_cast<int>(((x >> 8) & 0xF) | (((y >> 8) & 0xF) << 4)));
 }
 inline unsigned CoordX(kit::ColorRef c) { return static_cast<unsigned>(kit::RedOf(c) | ((kit::BlueOf(c) & 0xF) << 8)); }
-inline unsigned CoordY(kit::ColorRef c) { return static_cast<unsigned>(kit::GreenOf(c) | ((kit::BlueOf(c) >> 4) << 8)); }
+inline unsigned CoordY(kit::ColorRef c) {
+  return static_cast<unsigned>(kit::GreenOf(c) | ((kit::BlueOf(c) >> 4) << 8));
+}
 
 // Deterministic noise.
 inline std::uint8_t Noise(unsigned x, unsigned y, unsigned c) {
@@ -34,7 +37,8 @@ inline std::uint8_t Noise(unsigned x, unsigned y, unsigned c) {
   return static_cast<std::uint8_t>(v);
 }
 inline void NoiseRgb(CRasterImage& img, unsigned w, unsigned h) {
-  Rgb(img, w, h, [](unsigned x, unsigned y) { return kit::MakeColorRef(Noise(x, y, 0), Noise(x, y, 1), Noise(x, y, 2)); });
+  Rgb(img, w, h,
+      [](unsigned x, unsigned y) { return kit::MakeColorRef(Noise(x, y, 0), Noise(x, y, 1), Noise(x, y, 2)); });
 }
 
 inline void SetEntry(CRasterImage& img, int i, int r, int g, int b) {

@@ -25,8 +25,8 @@ TEST(Threshold, FixedLevelComparesTruncatedGreyAboveTheLevel) {
     int t;
     kit::ColorRef want;
   } cases[] = {
-      {MakeColorRef(1, 1, 0), 0, kBlack},        // grey 0 (2 / 3 truncated)
-      {MakeColorRef(0, 0, 3), 0, kWhite},        // grey 1
+      {MakeColorRef(1, 1, 0), 0, kBlack},          // grey 0 (2 / 3 truncated)
+      {MakeColorRef(0, 0, 3), 0, kWhite},          // grey 1
       {MakeColorRef(128, 129, 129), 127, kWhite},  // grey 128
       {MakeColorRef(128, 129, 129), 128, kBlack},
       {MakeColorRef(129, 129, 128), 127, kWhite},  // grey 128 (386 / 3)
@@ -41,7 +41,8 @@ TEST(Threshold, FixedLevelComparesTruncatedGreyAboveTheLevel) {
     Solid(img, 3, 2, c.pixel);
     img.Threshold(c.t);
     for (unsigned y = 0; y < 2; ++y)
-      for (unsigned x = 0; x < 3; ++x) EXPECT_EQ(img.GetPixel24(x, y), c.want) << std::hex << c.pixel << std::dec << " t " << c.t;
+      for (unsigned x = 0; x < 3; ++x)
+        EXPECT_EQ(img.GetPixel24(x, y), c.want) << std::hex << c.pixel << std::dec << " t " << c.t;
   }
 }
 
@@ -209,7 +210,8 @@ TEST(Outline, InsideOfBlackAreasTurnsWhiteReadingOnlyTheSource) {
   EXPECT_EQ(Text(out), std::vector<std::string>(5, "......."));  // all black: nothing left
 
   OutlineOf(out, {".......", ".#####.", ".#####.", ".#####.", ".#####.", ".#####.", "......."});
-  EXPECT_EQ(Text(out), std::vector<std::string>({".......", ".#####.", ".#...#.", ".#...#.", ".#...#.", ".#####.", "......."}));
+  EXPECT_EQ(Text(out),
+            std::vector<std::string>({".......", ".#####.", ".#...#.", ".#...#.", ".#...#.", ".#####.", "......."}));
 
   OutlineOf(out, {".....", ".###.", ".###.", ".###.", "....."});
   EXPECT_EQ(Text(out), std::vector<std::string>({".....", ".###.", ".#.#.", ".###.", "....."}));

@@ -12,7 +12,6 @@
 
 namespace linetest {
 
-
 using kit::MakeColorRef;
 
 constexpr kit::ColorRef kWhite = 0xFFFFFF;

@@ -14,7 +14,7 @@ namespace {
 using imaging::Kernels;
 
 class ScopedKernels {
- public:
+public:
   explicit ScopedKernels(Kernels set) { imaging::UseKernels(set); }
   ~ScopedKernels() { imaging::UseKernels(Kernels::Widest); }
 };
@@ -69,7 +69,8 @@ TEST(PixelRows, GreyLevelsAndTheirCountInEveryForm) {
   std::vector<std::uint8_t> every;
   for (unsigned s = 0; s <= 765; ++s) {
     const unsigned r = s / 3, g = (s - r) / 2, b = s - r - g;
-    every.insert(every.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)});
+    every.insert(every.end(),
+                 {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)});
   }
   for (Kernels set : kAllSets) {
     ScopedKernels use(set);
@@ -83,7 +84,8 @@ TEST(PixelRows, GreyLevelsAndTheirCountInEveryForm) {
       got[17] = 5;  // counts are added to what the table holds
       want[17] += 5;
       imaging::CountGreyLevels(rgb.data(), n, got);
-      for (int g = 0; g < 256; ++g) ASSERT_EQ(got[g], want[g]) << "set " << static_cast<int>(set) << " n " << n << " level " << g;
+      for (int g = 0; g < 256; ++g)
+        ASSERT_EQ(got[g], want[g]) << "set " << static_cast<int>(set) << " n " << n << " level " << g;
     }
   }
 }
@@ -96,7 +98,8 @@ TEST(PixelRows, ClassifyAndPaintMatchThePixelRulesInEveryForm) {
       for (unsigned limit : {0u, 387u, 766u, 200u})
         for (const auto& colour : colours) {
           std::vector<std::uint8_t> rgb = Pixels(n, static_cast<std::uint32_t>(3 * n + limit));
-          for (std::size_t k = 5; k < n; k += 11) std::copy(colour, colour + 3, rgb.begin() + 3 * k);  // some exact matches
+          for (std::size_t k = 5; k < n; k += 11)
+            std::copy(colour, colour + 3, rgb.begin() + 3 * k);  // some exact matches
           const std::size_t words = (n + 63) / 64;
           std::vector<std::uint64_t> below(words + 1, 0xdead), same(words + 1, 0xdead), white(words + 1, 0xdead);
           imaging::ClassifyRow(rgb.data(), n, limit, colour, below.data(), same.data(), white.data());
@@ -105,7 +108,8 @@ TEST(PixelRows, ClassifyAndPaintMatchThePixelRulesInEveryForm) {
             const std::uint8_t* p = &rgb[3 * (in ? k : 0)];
             const bool b = in && Sum(p) < limit, s = in && p[0] == colour[0] && p[1] == colour[1] && p[2] == colour[2];
             const bool wh = in && p[0] == 255 && p[1] == 255 && p[2] == 255;
-            ASSERT_EQ(((below[k / 64] >> (k % 64)) & 1) != 0, b) << "set " << static_cast<int>(set) << " n " << n << " limit " << limit << " pixel " << k;
+            ASSERT_EQ(((below[k / 64] >> (k % 64)) & 1) != 0, b)
+                << "set " << static_cast<int>(set) << " n " << n << " limit " << limit << " pixel " << k;
             ASSERT_EQ(((same[k / 64] >> (k % 64)) & 1) != 0, s) << "n " << n << " pixel " << k;
             ASSERT_EQ(((white[k / 64] >> (k % 64)) & 1) != 0, wh) << "n " << n << " pixel " << k;
           }
@@ -120,7 +124,8 @@ TEST(PixelRows, ClassifyAndPaintMatchThePixelRulesInEveryForm) {
           imaging::PaintRow(painted.data(), n, paint.data(), colour);
           for (std::size_t k = 0; k < n; ++k) {
             const bool on = (paint[k / 64] >> (k % 64)) & 1;
-            for (int c = 0; c < 3; ++c) ASSERT_EQ(painted[3 * k + c], on ? colour[c] : rgb[3 * k + c]) << "n " << n << " pixel " << k;
+            for (int c = 0; c < 3; ++c)
+              ASSERT_EQ(painted[3 * k + c], on ? colour[c] : rgb[3 * k + c]) << "n " << n << " pixel " << k;
           }
           EXPECT_EQ(painted.back(), 0x5a);
         }

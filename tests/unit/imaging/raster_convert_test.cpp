@@ -102,10 +102,13 @@ TEST(ConvertToRgb, TargetGetsTheSourceDescriptionAndNoPalette) {
 }
 
 TEST(MakeGray, GreyLevelsByDepth) {
-  struct Case { int r, g, b, grey; };
+  struct Case {
+    int r, g, b, grey;
+  };
   const Case rgbCases[] = {{255, 255, 255, 255}, {255, 0, 0, 76}, {0, 255, 0, 149}, {0, 0, 255, 29}, {0, 0, 0, 0}};
   CRasterImage rgb;
-  fixtures::Rgb(rgb, 5, 1, [&](unsigned x, unsigned) { return kit::MakeColorRef(rgbCases[x].r, rgbCases[x].g, rgbCases[x].b); });
+  fixtures::Rgb(rgb, 5, 1,
+                [&](unsigned x, unsigned) { return kit::MakeColorRef(rgbCases[x].r, rgbCases[x].g, rgbCases[x].b); });
   Describe(rgb);
   ASSERT_EQ(rgb.MakeGray(), 0);
   ASSERT_EQ(rgb.m_bits, 8);
@@ -121,8 +124,8 @@ TEST(MakeGray, GreyLevelsByDepth) {
   // 8-bit: 0.114 B + 0.587 G + 0.299 R of the entry, in double, truncated.
   CRasterImage pal;
   fixtures::Indexed(pal, 3, 1, 3, [](unsigned x, unsigned) { return static_cast<std::uint8_t>(x); });
-  fixtures::SetEntry(pal, 0, 10, 200, 30);   // 123.81 -> 123
-  fixtures::SetEntry(pal, 1, 255, 0, 0);     // 76.245 -> 76
+  fixtures::SetEntry(pal, 0, 10, 200, 30);  // 123.81 -> 123
+  fixtures::SetEntry(pal, 1, 255, 0, 0);    // 76.245 -> 76
   fixtures::SetEntry(pal, 2, 255, 255, 255);
   ASSERT_EQ(pal.MakeGray(), 0);
   EXPECT_EQ(pal.GetBits()[0], 123);

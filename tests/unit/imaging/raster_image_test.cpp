@@ -39,9 +39,15 @@ TEST(RasterImage, NewImageHasNoPixelsAndDefaults) {
 }
 
 TEST(RasterImage, SizeArithmetic) {
-  struct Case { unsigned w, h; int bits; unsigned bytes; };
-  const Case cases[] = {{10, 3, 1, 6}, {10, 3, 8, 30}, {10, 3, 24, 90}, {10, 3, 4, 0}, {9, 1, 1, 2}, {70000, 70000, 24, 0xFFFFFFFFu}};
-  for (const auto& c : cases) EXPECT_EQ(CRasterImage::CalcImageSize(c.w, c.h, c.bits), c.bytes) << c.w << "x" << c.h << "@" << c.bits;
+  struct Case {
+    unsigned w, h;
+    int bits;
+    unsigned bytes;
+  };
+  const Case cases[] = {{10, 3, 1, 6}, {10, 3, 8, 30}, {10, 3, 24, 90},
+                        {10, 3, 4, 0}, {9, 1, 1, 2},   {70000, 70000, 24, 0xFFFFFFFFu}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CRasterImage::CalcImageSize(c.w, c.h, c.bits), c.bytes) << c.w << "x" << c.h << "@" << c.bits;
   CRasterImage img;
   ASSERT_EQ(img.Create(9, 2, 1), 0);
   EXPECT_EQ(img.GetRowBytes(), 2u);
@@ -64,10 +70,10 @@ TEST(RasterImage, CreateRefusesHostileSizesAndLeavesImageAsItWas) {
   CRasterImage img;
   ASSERT_EQ(img.Create(4, 4, 24), 0);
   const std::uint8_t* before = img.GetBits();
-  EXPECT_EQ(img.Create(70000, 70000, 24), 1);   // would wrap 32-bit arithmetic
+  EXPECT_EQ(img.Create(70000, 70000, 24), 1);  // would wrap 32-bit arithmetic
   EXPECT_EQ(img.Create(0xFFFFFFFFu, 2, 24), 1);
-  EXPECT_EQ(img.Create(0, 10, 24), 5);          // not a picture
-  EXPECT_EQ(img.Create(10, 10, 4), 5);          // not a depth we hold
+  EXPECT_EQ(img.Create(0, 10, 24), 5);  // not a picture
+  EXPECT_EQ(img.Create(10, 10, 4), 5);  // not a depth we hold
   EXPECT_EQ(img.GetBits(), before);
   EXPECT_EQ(img.m_width, 4u);
   {

@@ -52,15 +52,15 @@ struct Size {
 
 // Every case runs on a tight source and on a sub-rectangle (5 spare pixels a row).
 const Size kShrinks[] = {
-    {2, 2, 1, 1},     {3, 1, 2, 1},     {1, 9, 1, 4},      {9, 1, 1, 1},     {40, 30, 20, 15},  // halves
-    {41, 31, 20, 15}, {62, 4, 31, 2},   {66, 6, 33, 3},    {200, 8, 100, 4}, {202, 3, 101, 3},  // tails of the halving
-    {100, 60, 45, 27}, {333, 17, 149, 7}, {17, 13, 5, 4},  {64, 64, 63, 1},  {37, 29, 11, 28},
-    {100, 100, 25, 25}, {7, 5, 1, 1},   {500, 3, 7, 2},    {1000, 2, 1, 1},  {31, 33, 30, 32},
+    {2, 2, 1, 1},       {3, 1, 2, 1},      {1, 9, 1, 4},   {9, 1, 1, 1},     {40, 30, 20, 15},  // halves
+    {41, 31, 20, 15},   {62, 4, 31, 2},    {66, 6, 33, 3}, {200, 8, 100, 4}, {202, 3, 101, 3},  // tails of the halving
+    {100, 60, 45, 27},  {333, 17, 149, 7}, {17, 13, 5, 4}, {64, 64, 63, 1},  {37, 29, 11, 28},
+    {100, 100, 25, 25}, {7, 5, 1, 1},      {500, 3, 7, 2}, {1000, 2, 1, 1},  {31, 33, 30, 32},
 };
 const Size kGrowths[] = {
-    {1, 1, 3, 2},   {2, 2, 3, 3},    {4, 4, 7, 9},     {13, 11, 40, 37}, {100, 100, 150, 150},
-    {3, 1, 10, 1},  {1, 9, 4, 20},   {333, 17, 1000, 6}, {20, 30, 30, 45}, {50, 60, 50, 60},
-    {10, 20, 12, 18}, {64, 3, 128, 6}, {7, 50, 21, 20},  {50, 7, 20, 21},
+    {1, 1, 3, 2},     {2, 2, 3, 3},    {4, 4, 7, 9},       {13, 11, 40, 37}, {100, 100, 150, 150},
+    {3, 1, 10, 1},    {1, 9, 4, 20},   {333, 17, 1000, 6}, {20, 30, 30, 45}, {50, 60, 50, 60},
+    {10, 20, 12, 18}, {64, 3, 128, 6}, {7, 50, 21, 20},    {50, 7, 20, 21},
 };
 
 using Resampler = bool (*)(const std::uint8_t*, unsigned, unsigned, std::size_t, std::uint8_t*, unsigned, unsigned,
@@ -139,7 +139,7 @@ TEST(ResampleKernels, AreaAverageOfRowsAsTheyComeOnlyShrinks) {
   EXPECT_FALSE(rows.Init(10, 10, dst.data(), 10, 11, 30));
   EXPECT_EQ(rows.NextRow(), nullptr);
   EXPECT_FALSE(rows.Finished());
-  EXPECT_FALSE(rows.Init(10, 10, dst.data(), 5, 5, 14));  // rows shorter than the width
+  EXPECT_FALSE(rows.Init(10, 10, dst.data(), 5, 5, 14));   // rows shorter than the width
   EXPECT_TRUE(rows.Init(10, 10, dst.data(), 10, 10, 30));  // equal sides: a copy
 }
 
@@ -159,7 +159,8 @@ TEST(ResampleKernels, AreaAverageRoundsExactHalvesUpWhereTheQuotientIsInexact) {
       SCOPED_TRACE(testing::Message() << Name(form) << " " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
       ScopedKernels kernels(form);
       std::vector<std::uint8_t> out(3ull * c.dw * c.dh);
-      ASSERT_TRUE(kit::ShrinkAreaAverage(src.data(), c.sw, c.sh, 3ull * c.sw, out.data(), c.dw, c.dh, 3ull * c.dw, 3, 1));
+      ASSERT_TRUE(
+          kit::ShrinkAreaAverage(src.data(), c.sw, c.sh, 3ull * c.sw, out.data(), c.dw, c.dh, 3ull * c.dw, 3, 1));
       EXPECT_EQ(out[0], c.want);
       EXPECT_EQ(reference::AreaAverageByte(src.data(), c.sw, c.sh, 3ull * c.sw, 3, c.dw, c.dh, 0, 0, 0), c.want);
     }

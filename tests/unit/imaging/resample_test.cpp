@@ -44,10 +44,12 @@ void ExpectBicubicMatchesLiteral(const std::uint8_t* src, unsigned sw, unsigned 
 }
 
 TEST(ResizeBicubic, MatchesTheLiteral16TapFormAcrossSizes) {
-  struct Case { unsigned sw, sh, dw, dh; };
-  const Case cases[] = {{1, 1, 3, 2},   {2, 2, 1, 1},    {4, 4, 7, 9},     {7, 5, 3, 2},   {13, 11, 40, 37},
-                        {100, 100, 200, 50}, {64, 48, 1, 1}, {3, 1, 10, 1}, {1, 9, 4, 20}, {333, 17, 1000, 6},
-                        {50, 60, 50, 60}};
+  struct Case {
+    unsigned sw, sh, dw, dh;
+  };
+  const Case cases[] = {{1, 1, 3, 2},     {2, 2, 1, 1},        {4, 4, 7, 9},    {7, 5, 3, 2},
+                        {13, 11, 40, 37}, {100, 100, 200, 50}, {64, 48, 1, 1},  {3, 1, 10, 1},
+                        {1, 9, 4, 20},    {333, 17, 1000, 6},  {50, 60, 50, 60}};
   for (const auto& c : cases) {
     CRasterImage img;
     fixtures::NoiseRgb(img, c.sw, c.sh);
@@ -69,15 +71,21 @@ TEST(ResizeBicubic, ResamplesASubRectangleWithTheWholeRowLength) {
   fixtures::NoiseRgb(b, 30, 20);
   for (unsigned y = 12; y < 20; ++y) std::memset(b.GetBits() + y * b.GetRowBytes(), 0, b.GetRowBytes());
   std::vector<std::uint8_t> outA(3 * 25 * 17 + 3), outB(outA.size());
-  ASSERT_TRUE(kit::ResizeBicubic(a.GetBits() + 3 * a.GetRowBytes() + 15, 12, 9, a.GetRowBytes(), outA.data(), 25, 17, 75, 3));
-  ASSERT_TRUE(kit::ResizeBicubic(b.GetBits() + 3 * b.GetRowBytes() + 15, 12, 9, b.GetRowBytes(), outB.data(), 25, 17, 75, 3));
+  ASSERT_TRUE(
+      kit::ResizeBicubic(a.GetBits() + 3 * a.GetRowBytes() + 15, 12, 9, a.GetRowBytes(), outA.data(), 25, 17, 75, 3));
+  ASSERT_TRUE(
+      kit::ResizeBicubic(b.GetBits() + 3 * b.GetRowBytes() + 15, 12, 9, b.GetRowBytes(), outB.data(), 25, 17, 75, 3));
   EXPECT_EQ(outA, outB);
 }
 
 TEST(ResizeBicubic, HandComputedValuesWithEdgeRepeatRoundingAndClamp) {
   // One row of 6 pixels enlarged to 12: output i samples source i / 2, weights at d = 0.5
   // are -1/8, 5/8, 5/8, -1/8.
-  struct Case { std::uint8_t row[6]; unsigned i; int want; };
+  struct Case {
+    std::uint8_t row[6];
+    unsigned i;
+    int want;
+  };
   const Case cases[] = {
       {{0, 100, 200, 100, 100, 100}, 0, 0},     // d = 0: the pixel itself
       {{0, 100, 200, 100, 100, 100}, 1, 38},    // taps 0(edge),0,100,200: 37.5 + 0.5 -> 38
@@ -112,19 +120,23 @@ TEST(ShrinkAreaAverage, WeighsCutPixelsByTheirCoveredFraction) {
 }
 
 TEST(ShrinkAreaAverage, MatchesTheLiteralAreaIntegralAcrossSizes) {
-  struct Case { unsigned sw, sh, dw, dh; };
+  struct Case {
+    unsigned sw, sh, dw, dh;
+  };
   const Case cases[] = {{3, 1, 2, 1}, {10, 7, 3, 2}, {100, 100, 50, 50}, {17, 13, 5, 4},
-                        {5, 5, 5, 2}, {9, 1, 1, 1},  {64, 64, 63, 1},     {37, 29, 11, 28}};
+                        {5, 5, 5, 2}, {9, 1, 1, 1},  {64, 64, 63, 1},    {37, 29, 11, 28}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
     CRasterImage img;
     fixtures::NoiseRgb(img, c.sw, c.sh);
     std::vector<std::uint8_t> out(3ull * c.dw * c.dh + 3);
-    ASSERT_TRUE(kit::ShrinkAreaAverage(img.GetBits(), c.sw, c.sh, img.GetRowBytes(), out.data(), c.dw, c.dh, 3ull * c.dw, 3, 1));
+    ASSERT_TRUE(kit::ShrinkAreaAverage(img.GetBits(), c.sw, c.sh, img.GetRowBytes(), out.data(), c.dw, c.dh,
+                                       3ull * c.dw, 3, 1));
     for (unsigned y = 0; y < c.dh; ++y)
       for (unsigned x = 0; x < c.dw; ++x)
         for (int ch = 0; ch < 3; ++ch) {
-          const double ref = reference::AreaAverage(img.GetBits(), c.sw, c.sh, img.GetRowBytes(), 3, c.dw, c.dh, x, y, ch);
+          const double ref =
+              reference::AreaAverage(img.GetBits(), c.sw, c.sh, img.GetRowBytes(), 3, c.dw, c.dh, x, y, ch);
           const int got = out[3ull * (y * c.dw + x) + ch];
           const int want = static_cast<int>(std::floor(ref + 0.5));
           if (got != want) {
@@ -177,7 +189,8 @@ std::vector<std::uint8_t> Direct(const CRasterImage& src, unsigned dw, unsigned 
 
 std::vector<std::uint8_t> Area(const CRasterImage& src, unsigned dw, unsigned dh) {
   std::vector<std::uint8_t> out(3ull * dw * dh + 3);
-  EXPECT_TRUE(kit::ShrinkAreaAverage(src.GetBits(), src.m_width, src.m_height, src.GetRowBytes(), out.data(), dw, dh, 3ull * dw, 3, 1));
+  EXPECT_TRUE(kit::ShrinkAreaAverage(src.GetBits(), src.m_width, src.m_height, src.GetRowBytes(), out.data(), dw, dh,
+                                     3ull * dw, 3, 1));
   out.resize(3ull * dw * dh);
   return out;
 }
@@ -196,9 +209,13 @@ TEST(ResizeFrom, ChoosesTheResamplerByModeAndDirection) {
   src.m_path = "source.png";
   src.m_page = 3;
 
-  struct Case { int mode; unsigned w, h; int method; };  // 0 bicubic, 1 area, 2 bilinear
-  const Case cases[] = {{3, 200, 50, 0}, {3, 50, 50, 1},   {3, 100, 101, 0}, {0, 200, 50, 2}, {0, 50, 50, 2},
-                        {-1, 50, 50, 2}, {42, 50, 50, 2},  {1, 50, 50, 0},   {2, 50, 50, 1},  {2, 200, 50, 2}};
+  struct Case {
+    int mode;
+    unsigned w, h;
+    int method;
+  };  // 0 bicubic, 1 area, 2 bilinear
+  const Case cases[] = {{3, 200, 50, 0}, {3, 50, 50, 1},  {3, 100, 101, 0}, {0, 200, 50, 2}, {0, 50, 50, 2},
+                        {-1, 50, 50, 2}, {42, 50, 50, 2}, {1, 50, 50, 0},   {2, 50, 50, 1},  {2, 200, 50, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " to " << c.w << "x" << c.h);
     CRasterImage dst;
@@ -245,7 +262,8 @@ TEST(ResizeFrom, EightBitPicturesKeepTheirPaletteAndAreNeverAveraged) {
   // A black/white checkerboard shrunk smoothly would average to grey if the indices were
   // treated as levels or the colours averaged; an 8-bit picture only ever holds its entries.
   CRasterImage src;
-  fixtures::Indexed(src, 40, 40, 3, [](unsigned x, unsigned y) { return static_cast<std::uint8_t>(((x ^ y) & 1) ? 1 : 0); });
+  fixtures::Indexed(src, 40, 40, 3,
+                    [](unsigned x, unsigned y) { return static_cast<std::uint8_t>(((x ^ y) & 1) ? 1 : 0); });
   fixtures::SetEntry(src, 0, 0, 0, 0);
   fixtures::SetEntry(src, 1, 255, 255, 255);
   fixtures::SetEntry(src, 2, 128, 128, 128);
@@ -277,7 +295,8 @@ TEST(Resize1Bit, TakesThePixelUnderEachOutputPixel) {
   EXPECT_EQ(dst.m_bits, 1);
   EXPECT_EQ(dst.m_paletteCount, 2);
   for (unsigned y = 0; y < 6; ++y)
-    for (unsigned x = 0; x < 20; ++x) EXPECT_EQ(fixtures::BitAt(dst, x, y), fixtures::BitAt(src, x / 2, y / 2)) << x << "," << y;
+    for (unsigned x = 0; x < 20; ++x)
+      EXPECT_EQ(fixtures::BitAt(dst, x, y), fixtures::BitAt(src, x / 2, y / 2)) << x << "," << y;
 }
 
 TEST(Shrink1BitThreshold, AreaShrinkKeepsThinLinesOfTheMinorityColour) {
@@ -313,7 +332,8 @@ TEST(ResampleFiltered, KernelsKeepRampsAndRefuseUnknownIds) {
     CRasterImage dst;
     ASSERT_EQ(dst.ResizeFrom(src, 32, 4, mode), 0);
     // Away from the edges a linear ramp stays linear: pixel x averages source 2x and 2x+1.
-    for (unsigned x = 4; x < 28; ++x) EXPECT_NEAR(kit::RedOf(dst.GetPixel24(x, 2)), 8.0 * x + 2, 1.0) << "mode " << mode;
+    for (unsigned x = 4; x < 28; ++x)
+      EXPECT_NEAR(kit::RedOf(dst.GetPixel24(x, 2)), 8.0 * x + 2, 1.0) << "mode " << mode;
   }
   std::uint8_t out[12];
   EXPECT_FALSE(kit::ResampleFiltered(src.GetBits(), 64, 8, src.GetRowBytes(), out, 1, 1, 3, 3, 77));

@@ -20,9 +20,13 @@ constexpr kit::ColorRef kWhite = 0xFFFFFF;
 constexpr double kPi = std::numbers::pi;
 
 TEST(GetRotatedSize, CanvasHoldsTheTurnedCorners) {
-  struct Case { unsigned w, h; double angle; int cw, ch; };
-  const Case cases[] = {{300, 200, kPi / 2, 200, 300}, {1000, 500, 0.1, 1045, 597}, {1000, 500, -0.1, 1045, 597},
-                        {10, 10, kPi, 10, 10},         {100, 1, kPi / 2, 1, 100},   {4000, 5000, 0.1, 4479, 5374},
+  struct Case {
+    unsigned w, h;
+    double angle;
+    int cw, ch;
+  };
+  const Case cases[] = {{300, 200, kPi / 2, 200, 300}, {1000, 500, 0.1, 1045, 597},    {1000, 500, -0.1, 1045, 597},
+                        {10, 10, kPi, 10, 10},         {100, 1, kPi / 2, 1, 100},      {4000, 5000, 0.1, 4479, 5374},
                         {7, 3, kPi / 4, 7, 7},         {640, 480, -kPi / 6, 794, 736}, {5, 5, 2 * kPi, 5, 5}};
   for (const auto& c : cases) {
     kit::KitSize size;
@@ -250,10 +254,12 @@ TEST(FillRotatedBackground, FillsExactlyThePixelsTheTurnLeaves) {
         uniform[i + 2] = 3;
       }
       unsigned w = 0, h = 0;
-      const std::vector<std::uint8_t> shown = reference::RotateNearest(uniform, size[0], size[1], a, kBackground, &w, &h);
+      const std::vector<std::uint8_t> shown =
+          reference::RotateNearest(uniform, size[0], size[1], a, kBackground, &w, &h);
       for (int bpp : {3, 1}) {
         std::vector<std::uint8_t> canvas(static_cast<std::size_t>(bpp) * w * h, 0xA5);
-        ASSERT_TRUE(kit::FillRotatedBackground(canvas.data(), static_cast<std::size_t>(bpp) * w, w, h, bpp, size[0], size[1], a, kFill));
+        ASSERT_TRUE(kit::FillRotatedBackground(canvas.data(), static_cast<std::size_t>(bpp) * w, w, h, bpp, size[0],
+                                               size[1], a, kFill));
         for (std::size_t k = 0; k < static_cast<std::size_t>(w) * h; ++k) {
           const bool background = shown[3 * k] == 9;
           for (int c = 0; c < bpp; ++c) {
@@ -308,8 +314,9 @@ TEST(MirrorAndFlip, ReverseRowsAndColumnsAndUndoThemselves) {
     EXPECT_EQ(Bytes(img), start);
     ASSERT_TRUE(kit::FlipVertical(img.GetBits(), img.GetRowBytes(), 5));
     for (unsigned y = 0; y < 5; ++y)
-      ASSERT_EQ(std::vector<std::uint8_t>(img.GetBits() + y * img.GetRowBytes(), img.GetBits() + (y + 1) * img.GetRowBytes()),
-                std::vector<std::uint8_t>(start.begin() + (4 - y) * 7 * bpp, start.begin() + (5 - y) * 7 * bpp));
+      ASSERT_EQ(
+          std::vector<std::uint8_t>(img.GetBits() + y * img.GetRowBytes(), img.GetBits() + (y + 1) * img.GetRowBytes()),
+          std::vector<std::uint8_t>(start.begin() + (4 - y) * 7 * bpp, start.begin() + (5 - y) * 7 * bpp));
     ASSERT_TRUE(kit::FlipVertical(img.GetBits(), img.GetRowBytes(), 5));
     EXPECT_EQ(Bytes(img), start);
   }

@@ -24,7 +24,8 @@ using kit::MakeColorRef;
 
 TEST(ThinLines, FiveWideBarBecomesItsCentreLine) {
   CRasterImage img;
-  fixtures::Rgb(img, 40, 15, [](unsigned x, unsigned y) { return x >= 5 && x < 35 && y >= 5 && y < 10 ? kBlack : kWhite; });
+  fixtures::Rgb(img, 40, 15,
+                [](unsigned x, unsigned y) { return x >= 5 && x < 35 && y >= 5 && y < 10 ? kBlack : kWhite; });
   ASSERT_EQ(img.ThinLines(), 0);
   int first = -1, last = -1;
   for (unsigned x = 0; x < 40; ++x)
@@ -46,7 +47,8 @@ TEST(ThinLines, GreyAbove128IsPaper) {
   for (auto [c, ink] : {std::pair{MakeColorRef(128, 128, 128), true}, std::pair{MakeColorRef(129, 129, 128), true},
                         std::pair{MakeColorRef(129, 129, 129), false}, std::pair{MakeColorRef(255, 0, 132), false}}) {
     CRasterImage img;
-    fixtures::Rgb(img, 30, 12, [c = c](unsigned x, unsigned y) { return x >= 3 && x < 27 && y >= 3 && y < 9 ? c : kWhite; });
+    fixtures::Rgb(img, 30, 12,
+                  [c = c](unsigned x, unsigned y) { return x >= 3 && x < 27 && y >= 3 && y < 9 ? c : kWhite; });
     ASSERT_EQ(img.ThinLines(), 0);
     std::size_t black = 0;
     for (unsigned y = 0; y < 12; ++y)
@@ -58,7 +60,8 @@ TEST(ThinLines, GreyAbove128IsPaper) {
 TEST(ThinLines, PictureResultIsTheMatrixThinningOfItsInk) {
   // A grey, noisy picture: the matrix is ink where grey <= 128, and the picture comes back
   // as the literal chain's result in black and white.
-  for (auto [rows, cols] : {std::pair{1, 1}, std::pair{1, 70}, std::pair{70, 1}, std::pair{3, 3}, std::pair{217, 301}}) {
+  for (auto [rows, cols] :
+       {std::pair{1, 1}, std::pair{1, 70}, std::pair{70, 1}, std::pair{3, 3}, std::pair{217, 301}}) {
     CRasterImage img;
     ScanLikeImage(img, rows, cols, 11);
     ByteMatrix* m = newimage(rows, cols);
@@ -71,7 +74,8 @@ TEST(ThinLines, PictureResultIsTheMatrixThinningOfItsInk) {
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < cols; ++x) {
         const std::uint8_t v = m->rows[y][x];
-        ASSERT_EQ(img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)), MakeColorRef(v, v, v)) << rows << "x" << cols << " at " << x << "," << y;
+        ASSERT_EQ(img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)), MakeColorRef(v, v, v))
+            << rows << "x" << cols << " at " << x << "," << y;
       }
     freeimage(m);
   }
@@ -131,7 +135,8 @@ void ThickenLiteral(CRasterImage& img, int n, int t) {
     std::vector<std::pair<int, int>> stack;
     for (int y = 1; y <= h - 2; ++y)
       for (int x = w - 2; x >= 1; --x)
-        if (static_cast<int>(Grey(img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)))) <= t) stack.push_back({x, y});
+        if (static_cast<int>(Grey(img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)))) <= t)
+          stack.push_back({x, y});
     while (!stack.empty()) {
       const auto [x, y] = stack.back();
       stack.pop_back();
@@ -155,7 +160,8 @@ TEST(ThickenLines, SinglePixelGrowsByOnePixelPerPass) {
     for (int y = 0; y < 15; ++y)
       for (int x = 0; x < 15; ++x) {
         const bool inBlock = std::abs(x - 7) <= c.half && std::abs(y - 7) <= c.half;
-        ASSERT_EQ(img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)), inBlock ? kBlack : kWhite) << "n " << c.n;
+        ASSERT_EQ(img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)), inBlock ? kBlack : kWhite)
+            << "n " << c.n;
       }
   }
 }
@@ -214,7 +220,9 @@ TEST(ThickenLines, MatchesTheLiteralStackOnLinePictures) {
         for (unsigned y = 0; y < img.m_height; ++y)
           for (unsigned x = 0; x < img.m_width; ++x)
             if (img.GetPixel24(x, y) == kBlack)
-              img.SetPixel(mixed == 1 ? MakeColorRef(static_cast<int>(x % 50), 0, static_cast<int>(y % 60)) : MakeColorRef(0, 20, 150), x, y);
+              img.SetPixel(mixed == 1 ? MakeColorRef(static_cast<int>(x % 50), 0, static_cast<int>(y % 60))
+                                      : MakeColorRef(0, 20, 150),
+                           x, y);
       }
       img.SetPixel(kBlack, 0, 40);  // a dark ring pixel
       CRasterImage want;
@@ -332,7 +340,9 @@ TEST(MakeLinesRed, MapsRedToFullAndGreenBlueToRed) {
 
 TEST(MakeLinesRed, TwiceTurnsRedLinesWhite) {
   CRasterImage img;
-  fixtures::Rgb(img, 256, 1, [](unsigned x, unsigned) { return MakeColorRef(static_cast<int>(x), static_cast<int>(x), static_cast<int>(x)); });
+  fixtures::Rgb(img, 256, 1, [](unsigned x, unsigned) {
+    return MakeColorRef(static_cast<int>(x), static_cast<int>(x), static_cast<int>(x));
+  });
   img.MakeLinesRed();
   img.MakeLinesRed();
   for (unsigned x = 0; x < 256; ++x) EXPECT_EQ(img.GetPixel24(x, 0), kWhite) << x;
@@ -359,7 +369,8 @@ TEST(LineOperations, ExtremeShapesGoThroughEveryOperation) {
   // Thin and long pictures (up to the side limit), tiny ones, all black and all white:
   // each operation must stay inside the buffer (the sanitizer build checks) and keep the
   // picture two-level where it promises to.
-  const std::pair<unsigned, unsigned> shapes[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 3}, {1, 70}, {70, 1}, {1000000, 1}, {1, 100000}, {129, 2}};
+  const std::pair<unsigned, unsigned> shapes[] = {{1, 1},  {2, 1},  {1, 2},       {2, 2},      {3, 3},
+                                                  {1, 70}, {70, 1}, {1000000, 1}, {1, 100000}, {129, 2}};
   for (auto [w, h] : shapes) {
     for (kit::ColorRef fill : {kBlack, kWhite, MakeColorRef(100, 150, 200)}) {
       SCOPED_TRACE(testing::Message() << w << " x " << h << " fill " << std::hex << fill);
@@ -387,7 +398,8 @@ TEST(LineOperations, ExtremeShapesGoThroughEveryOperation) {
       ASSERT_EQ(img.CopyFrom(src), 0);
       ASSERT_EQ(img.ThinLines(), 0);
       // A flat picture keeps no line on its edge; only paper or black survive.
-      for (unsigned x = 0; x < (w < 200 ? w : 200); ++x) EXPECT_TRUE(img.GetPixel24(x, 0) == kWhite || img.GetPixel24(x, 0) == kBlack);
+      for (unsigned x = 0; x < (w < 200 ? w : 200); ++x)
+        EXPECT_TRUE(img.GetPixel24(x, 0) == kWhite || img.GetPixel24(x, 0) == kBlack);
       if (w == 1 || h == 1) {
         EXPECT_TRUE(img.IsAllWhite());  // a one-pixel-thick line is a spur to its end
       }
@@ -468,7 +480,8 @@ TEST(ThinLines, RealPicturesMatchTheLiteralChain) {
     ByteMatrix* m = newimage(rows, cols);
     ASSERT_NE(m, nullptr);
     for (int y = 0; y < rows; ++y)
-      for (int x = 0; x < cols; ++x) m->rows[y][x] = img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)) == kBlack ? 0 : 255;
+      for (int x = 0; x < cols; ++x)
+        m->rows[y][x] = img.GetPixel24(static_cast<unsigned>(x), static_cast<unsigned>(y)) == kBlack ? 0 : 255;
     ASSERT_EQ(thinref::ThinLineMatrix(m), 1);
     ASSERT_EQ(img.ThinLines(), 0);
     std::size_t differ = 0;

@@ -66,7 +66,8 @@ imaging::InkBits BitsFromText(const std::vector<std::string>& text) {
   imaging::InkBits t;
   EXPECT_TRUE(t.Allocate(static_cast<int>(text.size()), static_cast<int>(text[0].size())));
   for (int i = 0; i < t.Rows(); ++i)
-    for (int j = 0; j < t.Cols(); ++j) t.Set(i, j, text[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] == '#');
+    for (int j = 0; j < t.Cols(); ++j)
+      t.Set(i, j, text[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] == '#');
   return t;
 }
 
@@ -86,7 +87,8 @@ TEST(ThinLineMatrix, AllPaperComesBackAs255) {
   InkPicture pic(7, 9);
   Matrix m(testpics::ToMatrix(pic));
   for (int i = 0; i < 7; ++i)
-    for (int j = 0; j < 9; ++j) m.m->rows[i][j] = static_cast<std::uint8_t>(1 + (i * 9 + j) % 254);  // any nonzero is paper
+    for (int j = 0; j < 9; ++j)
+      m.m->rows[i][j] = static_cast<std::uint8_t>(1 + (i * 9 + j) % 254);  // any nonzero is paper
   ASSERT_EQ(ThinLineMatrix(m.m), 1);
   for (auto v : testpics::MatrixCells(m.m)) EXPECT_EQ(v, 255);
 }
@@ -115,9 +117,9 @@ TEST(ThinLineMatrix, OneCellOpenLinesVanishCompletely) {
     for (int kind = 0; kind < 4; ++kind) {
       InkPicture pic(length + 4, length + 4);
       for (int k = 0; k < length; ++k) {
-        if (kind == 0) pic.Set(2, 2 + k);           // horizontal
-        if (kind == 1) pic.Set(2 + k, 2);           // vertical
-        if (kind == 2) pic.Set(2 + k, 2 + k);       // falling diagonal
+        if (kind == 0) pic.Set(2, 2 + k);               // horizontal
+        if (kind == 1) pic.Set(2 + k, 2);               // vertical
+        if (kind == 2) pic.Set(2 + k, 2 + k);           // falling diagonal
         if (kind == 3) pic.Set(1 + length - k, 2 + k);  // rising diagonal
       }
       Matrix m(testpics::ToMatrix(pic));
@@ -133,8 +135,8 @@ TEST(ThinLineMatrix, OneCellSquareRingBecomesItsEdgeMiddles) {
 }
 
 TEST(ThinLineMatrix, OneCellLoopStaysClosed) {
-  const auto out = ThinText({"..........", ".########.", ".#......#.", ".#......#.", ".#......#.", ".#......#.",
-                             ".########.", ".........."});
+  const auto out = ThinText(
+      {"..........", ".########.", ".#......#.", ".#......#.", ".#......#.", ".#......#.", ".########.", ".........."});
   // Every remaining ink cell has exactly two ink neighbours: still one closed loop.
   int cells = 0;
   for (int i = 1; i + 1 < static_cast<int>(out.size()); ++i)
@@ -156,12 +158,14 @@ TEST(RemoveLineSpurs, ScanOrderDecidesCellsWithTwoSeparateNeighbours) {
   // are removed first, so it goes too.
   auto caret = BitsFromText({".......", ".......", "...#...", "..#.#..", ".......", ".......", "......."});
   imaging::RemoveLineSpurs(caret);
-  EXPECT_EQ(TextFromBits(caret), std::vector<std::string>({".......", ".......", "...#...", ".......", ".......", ".......", "......."}));
+  EXPECT_EQ(TextFromBits(caret),
+            std::vector<std::string>({".......", ".......", "...#...", ".......", ".......", ".......", "......."}));
   auto vee = BitsFromText({".......", ".......", "..#.#..", "...#...", ".......", ".......", "......."});
   imaging::RemoveLineSpurs(vee);
   EXPECT_EQ(TextFromBits(vee), std::vector<std::string>(7, "......."));
   // Through the whole chain: the caret keeps its apex, the V vanishes.
-  EXPECT_EQ(ThinText({".....", "..#..", ".#.#.", "....."}), std::vector<std::string>({".....", "..#..", ".....", "....."}));
+  EXPECT_EQ(ThinText({".....", "..#..", ".#.#.", "....."}),
+            std::vector<std::string>({".....", "..#..", ".....", "....."}));
   EXPECT_EQ(ThinText({".....", ".#.#.", "..#..", "....."}), std::vector<std::string>(4, "....."));
 }
 
@@ -298,7 +302,8 @@ TEST(ZhangSuen, IterationCountMatchesTheFullScanLoop) {
     for (int i = 0; i < pic.rows + 2; ++i)
       for (int j = 0; j < pic.cols + 2; ++j) {
         const bool inside = i >= 1 && j >= 1 && i <= pic.rows && j <= pic.cols;
-        const bool ink = inside && pic.ink[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(pic.cols) + static_cast<std::size_t>(j - 1)];
+        const bool ink = inside && pic.ink[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(pic.cols) +
+                                           static_cast<std::size_t>(j - 1)];
         ref.m->rows[i][j] = ink ? 0 : 1;
         fast.Set(i, j, ink);
       }
@@ -308,7 +313,8 @@ TEST(ZhangSuen, IterationCountMatchesTheFullScanLoop) {
     EXPECT_EQ(fastIterations, refIterations) << named.name;
     EXPECT_GE(fastIterations, 1) << named.name;
     for (int i = 1; i <= pic.rows; ++i)
-      for (int j = 1; j <= pic.cols; ++j) ASSERT_EQ(fast.Get(i, j), ref.m->rows[i][j] == 0) << named.name << " " << i << "," << j;
+      for (int j = 1; j <= pic.cols; ++j)
+        ASSERT_EQ(fast.Get(i, j), ref.m->rows[i][j] == 0) << named.name << " " << i << "," << j;
   }
 }
 
@@ -352,7 +358,8 @@ TEST(ZhangSuen, ChangesAcrossABlockCornerAreSeenByTheDiagonalBlock) {
     auto fast = BitsFromText(text);
     Matrix ref(newimage(static_cast<int>(text.size()), static_cast<int>(text[0].size())));
     for (int i = 0; i < ref.m->Rows(); ++i)
-      for (int j = 0; j < ref.m->Cols(); ++j) ref.m->rows[i][j] = text[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] == '#' ? 0 : 1;
+      for (int j = 0; j < ref.m->Cols(); ++j)
+        ref.m->rows[i][j] = text[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] == '#' ? 0 : 1;
     ASSERT_TRUE(imaging::ThinZhangSuen(fast));
     ASSERT_TRUE(thinref::ThinZhangSuen(ref.m));
     for (int i = 1; i + 1 < ref.m->Rows(); ++i)
@@ -454,14 +461,16 @@ void ExpectStepsSameAsReference(const InkPicture& pic, const std::string& name) 
   for (int i = 0; i < rows; ++i)
     for (int j = 0; j < cols; ++j) {
       const bool inside = i >= 1 && j >= 1 && i <= pic.rows && j <= pic.cols;
-      const bool ink = inside && pic.ink[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(pic.cols) + static_cast<std::size_t>(j - 1)];
+      const bool ink = inside && pic.ink[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(pic.cols) +
+                                         static_cast<std::size_t>(j - 1)];
       ref.m->rows[i][j] = ink ? 0 : 1;
       fast.Set(i, j, ink);
     }
   auto same = [&](const char* step, bool inkIsZero) {
     for (int i = 0; i < rows; ++i)
       for (int j = 0; j < cols; ++j)
-        ASSERT_EQ(fast.Get(i, j), (ref.m->rows[i][j] == 0) == inkIsZero) << name << " after " << step << " at " << i << "," << j;
+        ASSERT_EQ(fast.Get(i, j), (ref.m->rows[i][j] == 0) == inkIsZero)
+            << name << " after " << step << " at " << i << "," << j;
   };
   imaging::RemoveLineSpurs(fast);
   thinref::RemoveLineSpurs(ref.m);
@@ -473,7 +482,8 @@ void ExpectStepsSameAsReference(const InkPicture& pic, const std::string& name) 
   ASSERT_TRUE(imaging::ThinZhangSuen(fast));
   ASSERT_TRUE(thinref::ThinZhangSuen(ref.m));
   for (int i = 1; i + 1 < rows; ++i)
-    for (int j = 1; j + 1 < cols; ++j) ASSERT_EQ(fast.Get(i, j), ref.m->rows[i][j] == 0) << name << " after Zhang-Suen at " << i << "," << j;
+    for (int j = 1; j + 1 < cols; ++j)
+      ASSERT_EQ(fast.Get(i, j), ref.m->rows[i][j] == 0) << name << " after Zhang-Suen at " << i << "," << j;
 }
 
 TEST(ThinningSteps, EachStepMatchesTheLiteralStepOnRandomMatrices) {
@@ -482,7 +492,8 @@ TEST(ThinningSteps, EachStepMatchesTheLiteralStepOnRandomMatrices) {
   int notchPasses = 0;
   for (int run = 0; run < 300; ++run) {
     const bool wide = run % 2 == 1;
-    InkPicture pic(3 + static_cast<int>(u(rng) * 30), wide ? 60 + static_cast<int>(u(rng) * 140) : 1 + static_cast<int>(u(rng) * 40));
+    InkPicture pic(3 + static_cast<int>(u(rng) * 30),
+                   wide ? 60 + static_cast<int>(u(rng) * 140) : 1 + static_cast<int>(u(rng) * 40));
     const double density = 0.4 + 0.58 * u(rng);
     for (auto& v : pic.ink) v = u(rng) < density;
     ExpectStepsSameAsReference(pic, "random " + std::to_string(run));
@@ -492,7 +503,10 @@ TEST(ThinningSteps, EachStepMatchesTheLiteralStepOnRandomMatrices) {
     for (int i = 0; i < pic.rows + 2; ++i)
       for (int j = 0; j < pic.cols + 2; ++j) {
         const bool inside = i >= 1 && j >= 1 && i <= pic.rows && j <= pic.cols;
-        t.m->rows[i][j] = inside && pic.ink[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(pic.cols) + static_cast<std::size_t>(j - 1)] ? 0 : 1;
+        t.m->rows[i][j] = inside && pic.ink[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(pic.cols) +
+                                            static_cast<std::size_t>(j - 1)]
+                              ? 0
+                              : 1;
       }
     thinref::RemoveLineSpurs(t.m);
     notchPasses += thinref::DeepenNotches(t.m) > 0;

@@ -22,14 +22,14 @@ TEST(FileUriToPath, LocalFileUrisOnlyWithEscapesDecoded) {
       {"file:///a%2fb", "/a/b"},
       {"file:///a?x=1#frag", "/a"},
       {"  file:///a  ", "/a"},
-      {"file://otherhost/a", ""},   // another machine's file
+      {"file://otherhost/a", ""},  // another machine's file
       {"file://", ""},
       {"file:relative/a", ""},
       {"http://host/a.png", ""},
       {"/plain/path", ""},
-      {"file:///a%2", ""},          // a cut escape
+      {"file:///a%2", ""},  // a cut escape
       {"file:///a%zz", ""},
-      {"file:///a%00b", ""},        // a NUL could cut the path short later
+      {"file:///a%00b", ""},  // a NUL could cut the path short later
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::FileUriToPath(c.uri), c.path) << c.uri;

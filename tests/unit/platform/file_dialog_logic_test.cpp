@@ -24,8 +24,7 @@ TEST(GtkWildcard, MatchesEveryLetterCaseAndMakesAllFilesAStar) {
     const char* filter;
     const char* wildcard;
   } cases[] = {
-      {"Korvalis Patterns (*.kvp)|*.kvp|All Files|*.*||",
-       "Korvalis Patterns (*.kvp)|*.kvp;*.[kK][vV][pP]|All Files|*"},
+      {"Korvalis Patterns (*.kvp)|*.kvp|All Files|*.*||", "Korvalis Patterns (*.kvp)|*.kvp;*.[kK][vV][pP]|All Files|*"},
       {"Picture Files|*.KVP;*.BMP;*.JPEG|All Files|*.*||",
        "Picture Files|*.kvp;*.[kK][vV][pP];*.[bB][mM][pP];*.[jJ][pP][eE][gG]|All Files|*"},
       // A mixed spelling gives the same pattern as the plain ones.
@@ -50,7 +49,7 @@ TEST(DefaultExtension, IsAppendedOnlyToANameWithoutOne) {
       {"/p/rose", "/p/rose.kvp"},
       {"/p/rose.kvp", "/p/rose.kvp"},
       {"/p/rose.KVP", "/p/rose.KVP"},
-      {"/p/rose.png", "/p/rose.png"},          // another extension is the user's choice
+      {"/p/rose.png", "/p/rose.png"},            // another extension is the user's choice
       {"/p/my.old/rose", "/p/my.old/rose.kvp"},  // a dot in a folder name is no extension
       {"/p/.hidden", "/p/.hidden.kvp"},
       {"/p/rose.", "/p/rose.kvp"},

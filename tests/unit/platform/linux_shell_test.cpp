@@ -60,8 +60,8 @@ TEST(LinuxShell, AnythingButAPlainWebAddressIsRefusedUnopened) {
   FakeXdg xdg;
   platform::ProcessRunner runner;
   platform::LinuxShell shell(runner);
-  for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "--help", "http://a.example/x y",
-                          "http://a.example/\n--x"}) {
+  for (const char* bad :
+       {"file:///etc/passwd", "javascript:alert(1)", "--help", "http://a.example/x y", "http://a.example/\n--x"}) {
     EXPECT_FALSE(shell.OpenUrl(bad).ok) << bad;
   }
   EXPECT_FALSE(fs::exists(xdg.log));

@@ -17,12 +17,9 @@ TEST(Notifier, DefaultIconIsExclamationOnlyForOkAndOkCancel) {
     Icon shown;
   };
   const Case cases[] = {
-      {Buttons::Ok, Icon::Default, Icon::Exclamation},
-      {Buttons::OkCancel, Icon::Default, Icon::Exclamation},
-      {Buttons::YesNo, Icon::Default, Icon::None},
-      {Buttons::YesNoCancel, Icon::Default, Icon::None},
-      {Buttons::Ok, Icon::Information, Icon::Information},
-      {Buttons::Ok, Icon::None, Icon::None},
+      {Buttons::Ok, Icon::Default, Icon::Exclamation},     {Buttons::OkCancel, Icon::Default, Icon::Exclamation},
+      {Buttons::YesNo, Icon::Default, Icon::None},         {Buttons::YesNoCancel, Icon::Default, Icon::None},
+      {Buttons::Ok, Icon::Information, Icon::Information}, {Buttons::Ok, Icon::None, Icon::None},
       {Buttons::YesNo, Icon::Question, Icon::Question},
   };
   for (const Case& c : cases) {

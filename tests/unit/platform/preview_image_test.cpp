@@ -26,19 +26,19 @@ TEST(PreviewPlacement, SmallPicturesCentreAndOthersFitWidthOrHeight) {
     int w, h, cw, ch;
     PreviewRect expected;
   } cases[] = {
-      {40, 30, 170, 140, {65, 55, 40, 30}},    // smaller both ways: own size, centred
-      {400, 100, 170, 140, {0, 49, 170, 42}},  // 1.4 >= 0.425: fit the width
-      {100, 400, 170, 140, {67, 0, 35, 140}},  // 0.35 < 1.7: fit the height
-      {170, 100, 170, 140, {0, 20, 170, 100}}, // as wide as the area: the fit rule, own size
-      {100, 140, 170, 140, {35, 0, 100, 140}}, // as high as the area: fit the height, own size
+      {40, 30, 170, 140, {65, 55, 40, 30}},     // smaller both ways: own size, centred
+      {400, 100, 170, 140, {0, 49, 170, 42}},   // 1.4 >= 0.425: fit the width
+      {100, 400, 170, 140, {67, 0, 35, 140}},   // 0.35 < 1.7: fit the height
+      {170, 100, 170, 140, {0, 20, 170, 100}},  // as wide as the area: the fit rule, own size
+      {100, 140, 170, 140, {35, 0, 100, 140}},  // as high as the area: fit the height, own size
       {1, 1, 170, 140, {84, 69, 1, 1}},
       {1, 1, 1, 1, {0, 0, 1, 1}},
       {170, 140, 170, 140, {0, 0, 170, 140}},
-      {10000, 1, 170, 140, {0, 70, 170, 0}},   // thinner than a pixel once fitted: truncated to 0
-      {999, 1000, 170, 140, {15, 0, 139, 140}}, // 999 * 140 / 1000 = 139.86, truncated
-      {1, 1, 0, 0, {}},                         // zero-size area
+      {10000, 1, 170, 140, {0, 70, 170, 0}},     // thinner than a pixel once fitted: truncated to 0
+      {999, 1000, 170, 140, {15, 0, 139, 140}},  // 999 * 140 / 1000 = 139.86, truncated
+      {1, 1, 0, 0, {}},                          // zero-size area
       {40, 30, 0, 140, {}},
-      {0, 30, 170, 140, {}},                    // no picture
+      {0, 30, 170, 140, {}},                                  // no picture
       {60000, 50000, 32767, 32767, {0, 2731, 32767, 27305}},  // no overflow in w * ch
   };
   for (const Case& c : cases)
@@ -206,7 +206,8 @@ std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
     be32(out, static_cast<std::uint32_t>(data.size()));
     const std::string body = std::string(type, 4) + data;
     out += body;
-    be32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    be32(out, static_cast<std::uint32_t>(
+                  crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
   };
   std::string png = "\x89PNG\r\n\x1a\n";
   std::string ihdr;

@@ -11,10 +11,18 @@ TEST(Profile, ParseProfileIntAcceptsWholeIntegersOnly) {
     int value;
   };
   const Case cases[] = {
-      {"1", true, 1},         {"-1", true, -1},     {" 42 ", true, 42},   {"+7", true, 7},
-      {"", false, 0},         {"abc", false, 0},    {"12x", false, 0},    {"1.5", false, 0},
-      {"2147483647", true, 2147483647},             {"2147483648", false, 0},
-      {"-2147483648", true, -2147483647 - 1},       {"99999999999999999999", false, 0},
+      {"1", true, 1},
+      {"-1", true, -1},
+      {" 42 ", true, 42},
+      {"+7", true, 7},
+      {"", false, 0},
+      {"abc", false, 0},
+      {"12x", false, 0},
+      {"1.5", false, 0},
+      {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},
+      {"-2147483648", true, -2147483647 - 1},
+      {"99999999999999999999", false, 0},
   };
   for (const Case& c : cases) {
     int v = 0;

@@ -15,14 +15,18 @@ std::vector<std::string> Texts(const std::vector<platform::LaidOutLine>& lines) 
 
 TEST(TextLayout, WrapsAtWordsAndKeepsLineBreaks) {
   using V = std::vector<std::string>;
-  struct Case { std::string text; int width; V lines; };
+  struct Case {
+    std::string text;
+    int width;
+    V lines;
+  };
   const Case cases[] = {
       {"one two three", 0, {"one two three"}},
       {"one two three", 70, {"one two", "three"}},
       {"one two three", 69, {"one", "two", "three"}},
       {"a\n\nb", 100, {"a", "", "b"}},
       {"averyveryverylongword x", 50, {"averyveryverylongword", "x"}},  // a long word overflows alone
-      {"ab   cd", 40, {"ab", "cd"}},  // spaces at the break vanish
+      {"ab   cd", 40, {"ab", "cd"}},                                    // spaces at the break vanish
       {"", 100, {""}},
       {"end\n", 100, {"end"}},
   };
@@ -34,7 +38,7 @@ TEST(TextLayout, TabsAdvanceToTheNextStop) {
   ASSERT_EQ(lines.size(), 1u);
   ASSERT_EQ(lines[0].segments.size(), 3u);
   EXPECT_EQ(lines[0].segments[0].x, 0);
-  EXPECT_EQ(lines[0].segments[1].x, 80);   // "4-6" ends at 30
+  EXPECT_EQ(lines[0].segments[1].x, 80);  // "4-6" ends at 30
   EXPECT_EQ(lines[0].segments[1].text, "0.25 sq. ft.");
   EXPECT_EQ(lines[0].segments[2].x, 240);  // "0.25 sq. ft." ends at 200
   EXPECT_EQ(lines[0].width, 270);

@@ -33,7 +33,10 @@ public:
     m_cv.notify_all();
   }
 
-  SANE_Status Init() override { ++inits; return SANE_STATUS_GOOD; }
+  SANE_Status Init() override {
+    ++inits;
+    return SANE_STATUS_GOOD;
+  }
   void Exit() override { ++exits; }
   SANE_Status GetDevices(const SANE_Device*** list, SANE_Bool) override {
     *list = m_list;
@@ -81,8 +84,7 @@ public:
         m_cv.wait(l, [&] { return m_released; });
         return SANE_STATUS_IO_ERROR;
       }
-      case ReadMode::Error:
-        return SANE_STATUS_IO_ERROR;
+      case ReadMode::Error: return SANE_STATUS_IO_ERROR;
       case ReadMode::Short:
       case ReadMode::Whole: {
         const int limit = mode == ReadMode::Short ? total - 1 : total;
@@ -102,13 +104,16 @@ public:
     m_cancelled = true;
     m_cv.notify_all();
   }
-  const char* StrStatus(SANE_Status s) override { return s == SANE_STATUS_IO_ERROR ? "Error during device I/O" : "Other"; }
+  const char* StrStatus(SANE_Status s) override {
+    return s == SANE_STATUS_IO_ERROR ? "Error during device I/O" : "Other";
+  }
 
 private:
   SANE_Device m_device{"fake:0", "Maker", "Model", "flatbed scanner"};
   const SANE_Device* m_list[2] = {&m_device, nullptr};
-  SANE_Option_Descriptor m_count{"", "", "", SANE_TYPE_INT, SANE_UNIT_NONE, sizeof(SANE_Word),
-                                 SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_NONE, {nullptr}};
+  SANE_Option_Descriptor m_count{
+      "",       "", "", SANE_TYPE_INT, SANE_UNIT_NONE, sizeof(SANE_Word), SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_NONE,
+      {nullptr}};
   std::mutex m_mutex;
   std::condition_variable m_cv;
   bool m_cancelled = false;
@@ -155,7 +160,9 @@ protected:
     parent.Size = sizeof parent;
     parent.Hooks = &hooks;
   }
-  TW_UINT16 Mgr(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) { return mgr->Entry(&app, nullptr, DG_CONTROL, dat, msg, data); }
+  TW_UINT16 Mgr(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+    return mgr->Entry(&app, nullptr, DG_CONTROL, dat, msg, data);
+  }
   TW_UINT16 Src(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data, TW_UINT32 dg = DG_CONTROL) {
     return mgr->Entry(&app, &source, dg, dat, msg, data);
   }
@@ -235,8 +242,9 @@ TEST_F(DsmFakeTest, ShortFrameIsAnErrorNeverAnImage) {
     OpenAndEnable();
     EXPECT_EQ(WaitForMessage(), MSG_CLOSEDSREQ);
     ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0], mode == FakeSane::ReadMode::Short ? "The scanner sent an incomplete image."
-                                                             : "The scanner reported a problem: Error during device I/O.");
+    EXPECT_EQ(rec.messages[0], mode == FakeSane::ReadMode::Short
+                                   ? "The scanner sent an incomplete image."
+                                   : "The scanner reported a problem: Error during device I/O.");
     TW_HANDLE h = nullptr;
     EXPECT_EQ(Src(DAT_IMAGENATIVEXFER, MSG_GET, &h, DG_IMAGE), TWRC_FAILURE);
     EXPECT_EQ(Disable(), TWRC_SUCCESS);

@@ -101,7 +101,9 @@ public:
     parent.Hooks = &hooks;
     std::strcpy(app.ProductName, "tests");
   }
-  TW_UINT16 Mgr(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) { return mgr.Entry(&app, nullptr, DG_CONTROL, dat, msg, data); }
+  TW_UINT16 Mgr(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+    return mgr.Entry(&app, nullptr, DG_CONTROL, dat, msg, data);
+  }
   TW_UINT16 Src(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
     return mgr.Entry(&app, &source, dg, dat, msg, data);
   }
@@ -119,8 +121,10 @@ public:
   }
   TW_UINT16 Status(bool ofSource) {
     TW_STATUS s{};
-    if (ofSource) Src(DG_CONTROL, DAT_STATUS, MSG_GET, &s);
-    else Mgr(DAT_STATUS, MSG_GET, &s);
+    if (ofSource)
+      Src(DG_CONTROL, DAT_STATUS, MSG_GET, &s);
+    else
+      Mgr(DAT_STATUS, MSG_GET, &s);
     return s.ConditionCode;
   }
   TW_UINT16 Enable(bool showUi) {
@@ -385,7 +389,7 @@ TEST_F(DsmSaneTest, UserSelectStoresTheDefaultForTheNextOpen) {
   EXPECT_EQ(d.rec.pickCurrent, 1);
   EXPECT_EQ(scanning::ReadDefaultSource(), "test:1");
   EXPECT_EQ(d.CloseDsm(), TWRC_SUCCESS);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(scanning::DefaultSourcePath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -478,8 +482,10 @@ TEST_F(DsmSaneTest, CapabilitiesSnapRefuseAndConvertUnits) {
     TW_UINT32 item;
     TW_UINT16 rc, cc;
   } cases[] = {
-      {ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(150.5)), TWRC_CHECKSTATUS, 0},  // whole dpi only
-      {ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(5000)), TWRC_CHECKSTATUS, 0},   // beyond 1200
+      {ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(150.5)), TWRC_CHECKSTATUS,
+       0},  // whole dpi only
+      {ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(5000)), TWRC_CHECKSTATUS,
+       0},  // beyond 1200
       {ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(-3)), TWRC_FAILURE, TWCC_BADVALUE},
       {ICAP_UNITS, TWTY_UINT16, 7, TWRC_FAILURE, TWCC_BADVALUE},
       {ICAP_PIXELTYPE, TWTY_UINT16, 9, TWRC_FAILURE, TWCC_BADVALUE},
@@ -501,7 +507,8 @@ TEST_F(DsmSaneTest, CapabilitiesSnapRefuseAndConvertUnits) {
   EXPECT_EQ(Fix(one.Item), 1200);
   // Resolution and layout are read in the units current when they are set or asked.
   ASSERT_EQ(d.SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_CENTIMETERS), TWRC_SUCCESS);
-  ASSERT_EQ(d.SetOne(ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(100))), TWRC_SUCCESS);  // 254 dpi
+  ASSERT_EQ(d.SetOne(ICAP_XRESOLUTION, TWTY_FIX32, scanning::Fix32Bits(scanning::MakeFix32(100))),
+            TWRC_SUCCESS);  // 254 dpi
   ASSERT_EQ(d.GetOne(ICAP_PHYSICALWIDTH, one), TWRC_SUCCESS);
   EXPECT_NEAR(Fix(one.Item), 20.0, 0.001);
   ASSERT_EQ(d.SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
@@ -554,7 +561,8 @@ TEST_F(DsmSaneTest, SourceDialogCancelAndScan) {
 }
 
 TEST_F(DsmSaneTest, DisableDuringASlowScanStopsItAndDeliversNothing) {
-  SaneTestEnv env(Conf{{"read-delay", "true"}, {"read-delay-duration", "200000"}, {"read-limit", "true"}, {"read-limit-size", "64"}});
+  SaneTestEnv env(Conf{
+      {"read-delay", "true"}, {"read-delay-duration", "200000"}, {"read-limit", "true"}, {"read-limit-size", "64"}});
   Driver d(mgr);
   ASSERT_EQ(d.OpenDsm(), TWRC_SUCCESS);
   ASSERT_EQ(d.OpenDefault(), TWRC_SUCCESS);

@@ -30,7 +30,8 @@ FrameParams Frame(int format, int ppl, int lines, int depth, int bpl, bool last 
 }
 
 // Feeds `data` in chunks of `chunk` bytes, which do not follow line boundaries.
-ScanStatus FeedFrame(FrameAssembler& a, const FrameParams& p, const std::vector<std::uint8_t>& data, std::size_t chunk = 5) {
+ScanStatus FeedFrame(FrameAssembler& a, const FrameParams& p, const std::vector<std::uint8_t>& data,
+                     std::size_t chunk = 5) {
   auto r = a.BeginFrame(p);
   if (r.status != ScanStatus::Ok) return r.status;
   for (std::size_t i = 0; i < data.size(); i += chunk) {
@@ -49,11 +50,19 @@ TEST(FrameAssembler, GreyDepthsAndPaddedLines) {
     std::vector<std::uint8_t> expect;
   } cases[] = {
       // 3 x 2 grey at 8 bits, lines padded to 4 bytes.
-      {"grey 8 padded", Frame(scanning::kFrameGray, 3, 2, 8, 4), {1, 2, 3, 99, 4, 5, 6, 99}, PixelKind::Gray, {1, 2, 3, 4, 5, 6}},
+      {"grey 8 padded",
+       Frame(scanning::kFrameGray, 3, 2, 8, 4),
+       {1, 2, 3, 99, 4, 5, 6, 99},
+       PixelKind::Gray,
+       {1, 2, 3, 4, 5, 6}},
       // 16 bits in host order: the high byte counts.
       {"grey 16", Frame(scanning::kFrameGray, 2, 1, 16, 4), {0x34, 0x12, 0xFF, 0xAB}, PixelKind::Gray, {0x12, 0xAB}},
       // 1 bit, MSB first, 1 = black.
-      {"grey 1 to bw", Frame(scanning::kFrameGray, 10, 1, 1, 2), {0xA0, 0x40}, PixelKind::Bw, {0, 255, 0, 255, 255, 255, 255, 255, 255, 0}},
+      {"grey 1 to bw",
+       Frame(scanning::kFrameGray, 10, 1, 1, 2),
+       {0xA0, 0x40},
+       PixelKind::Bw,
+       {0, 255, 0, 255, 255, 255, 255, 255, 255, 0}},
       // 8-bit grey asked as black and white: threshold 128.
       {"grey 8 to bw", Frame(scanning::kFrameGray, 3, 1, 8, 3), {127, 128, 200}, PixelKind::Bw, {0, 255, 255}},
       // Grey asked as colour: replicated.
@@ -142,7 +151,8 @@ TEST(FrameAssembler, RefusesWhatDoesNotAddUp) {
     SCOPED_TRACE(c.name);
     FrameAssembler a(PixelKind::Rgb);
     ScanStatus status = ScanStatus::Ok;
-    for (std::size_t i = 0; i < c.frames.size() && status == ScanStatus::Ok; ++i) status = FeedFrame(a, c.frames[i], c.data[i]);
+    for (std::size_t i = 0; i < c.frames.size() && status == ScanStatus::Ok; ++i)
+      status = FeedFrame(a, c.frames[i], c.data[i]);
     EXPECT_EQ(status, c.status);
     ScanImage img;
     EXPECT_NE(a.Finish(img).status, ScanStatus::Ok);
@@ -171,7 +181,9 @@ ScanImage Image(PixelKind kind, std::uint32_t w, std::uint32_t h) {
   return img;
 }
 
-std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
+std::uint32_t Le32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
 
 TEST(Dib, LayoutPaletteAndRoundTripThroughTheKit) {
   for (PixelKind kind : {PixelKind::Rgb, PixelKind::Gray, PixelKind::Bw}) {

@@ -66,8 +66,7 @@ int Wait(pid_t pid) {
     if (std::chrono::steady_clock::now() >= deadline) {
       ::kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the scan helper did not finish within " << kHelperTimeLimit.count()
-                    << " s and was killed";
+      ADD_FAILURE() << "the scan helper did not finish within " << kHelperTimeLimit.count() << " s and was killed";
       return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -81,7 +80,7 @@ int RunHelper(const std::vector<std::string>& args) {
 }
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -132,7 +131,8 @@ TEST(ScanHelper, ExitCodesAndNoFileUnlessWritten) {
 }
 
 TEST(ScanHelper, TerminationCancelsTheScan) {
-  SaneTestEnv env(Conf{{"read-delay", "true"}, {"read-delay-duration", "200000"}, {"read-limit", "true"}, {"read-limit-size", "256"}});
+  SaneTestEnv env(Conf{
+      {"read-delay", "true"}, {"read-delay-duration", "200000"}, {"read-limit", "true"}, {"read-limit-size", "256"}});
   const std::string out = env.ConfigHome() + "/page.png";
   const pid_t pid = Start({out});
   ASSERT_GT(pid, 0);

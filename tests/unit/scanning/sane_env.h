@@ -22,10 +22,18 @@ public:
     m_config = ::mkdtemp(tmpl);
     std::ofstream(m_root + "/sane/dll.conf") << (withBackend ? "test\n" : "");
     std::map<std::string, std::string> conf = {
-        {"number_of_devices", "2"},  {"mode", "Color"},          {"depth", "8"},
-        {"three-pass", "false"},     {"hand-scanner", "false"},  {"resolution", "75.0"},
-        {"test-picture", "\"Grid\""}, {"read-status-code", "\"Default\""}, {"geometry_min", "0.0"},
-        {"geometry_max", "200.0"},   {"geometry_quant", "1.0"},  {"read-delay", "false"},
+        {"number_of_devices", "2"},
+        {"mode", "Color"},
+        {"depth", "8"},
+        {"three-pass", "false"},
+        {"hand-scanner", "false"},
+        {"resolution", "75.0"},
+        {"test-picture", "\"Grid\""},
+        {"read-status-code", "\"Default\""},
+        {"geometry_min", "0.0"},
+        {"geometry_max", "200.0"},
+        {"geometry_quant", "1.0"},
+        {"read-delay", "false"},
     };
     for (const auto& [k, v] : overrides) conf[k] = v;
     std::ofstream out(m_root + "/sane/test.conf");

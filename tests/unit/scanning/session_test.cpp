@@ -85,7 +85,10 @@ struct FakeLoader : scanning::IDsmLoader {
   bool hasSymbol = true;
   int opened = 0, closed = 0, existsAsked = 0;
   int module = 0;
-  bool Exists() override { ++existsAsked; return exists; }
+  bool Exists() override {
+    ++existsAsked;
+    return exists;
+  }
   void* Open() override {
     if (!opens) return nullptr;
     ++opened;
@@ -119,9 +122,9 @@ struct FakeHost : scanning::ITwainHost {
 
 class TestSession : public CTwainSession {
 public:
-  using CTwainSession::CTwainSession;
   using CTwainSession::CallManager;
   using CTwainSession::CallSource;
+  using CTwainSession::CTwainSession;
   using CTwainSession::OpenSourceManager;
   using CTwainSession::SetState;
 
@@ -372,15 +375,8 @@ TEST(ToFix32, RoundsHalfAwayFromZeroAndClamps) {
     TW_INT16 whole;
     TW_UINT16 frac;
   } cases[] = {
-      {300.0, 300, 0},
-      {8.75, 8, 49152},
-      {-1.5, -2, 32768},
-      {0.5 / 65536, 0, 1},
-      {-0.5 / 65536, -1, 65535},
-      {0.0, 0, 0},
-      {40000.0, 32767, 65535},
-      {-40000.0, -32768, 0},
-      {1e300, 32767, 65535},
+      {300.0, 300, 0}, {8.75, 8, 49152},        {-1.5, -2, 32768},     {0.5 / 65536, 0, 1},   {-0.5 / 65536, -1, 65535},
+      {0.0, 0, 0},     {40000.0, 32767, 65535}, {-40000.0, -32768, 0}, {1e300, 32767, 65535},
   };
   for (const Case& c : cases) {
     const TW_FIX32 f = scanning::ToFix32(c.x);

@@ -23,9 +23,15 @@ TEST(AppCommands, ExtensionTestIgnoresCaseAndTrailingBlanksOnly) {
     const char* ext;
     bool expected;
   } cases[] = {
-      {"/p/rose.kvp", ".kvp", true},   {"/p/rose.KVP", ".kvp", true},    {"/p/rose.kvp  ", ".kvp", true},
-      {"/p/rose.kvp.bak", ".kvp", false}, {"/p/scan.PDF", ".pdf", true}, {"kvp", ".kvp", false},
-      {"", ".kvp", false},             {"/p/a.txt", ".kvp", false},       {".kvp", ".kvp", true},
+      {"/p/rose.kvp", ".kvp", true},
+      {"/p/rose.KVP", ".kvp", true},
+      {"/p/rose.kvp  ", ".kvp", true},
+      {"/p/rose.kvp.bak", ".kvp", false},
+      {"/p/scan.PDF", ".pdf", true},
+      {"kvp", ".kvp", false},
+      {"", ".kvp", false},
+      {"/p/a.txt", ".kvp", false},
+      {".kvp", ".kvp", true},
   };
   for (const Case& c : cases) EXPECT_EQ(shell::HasExtension(c.path, c.ext), c.expected) << c.path;
 }

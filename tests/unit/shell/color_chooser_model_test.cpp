@@ -97,8 +97,8 @@ TEST_F(TextureTree, ListsPictureFilesOnlySortedWithoutLetterCase) {
   // Two "a" items, each with its own file; extensions in any case; a link to a picture
   // counts. Not listed: other extensions, no extension, hidden names, folders, the FIFO
   // and the dangling link.
-  EXPECT_EQ(Texts(wood), (std::vector<std::string>{"a|a.bmp", "a|a.png", "linked|linked.png", "maple|maple.tif",
-                                                   "Oak|Oak.Jpg"}));
+  EXPECT_EQ(Texts(wood),
+            (std::vector<std::string>{"a|a.bmp", "a|a.png", "linked|linked.png", "maple|maple.tif", "Oak|Oak.Jpg"}));
   EXPECT_EQ(Texts(shell::ListTextureFolder(g_programFolder + "Tinted Glass")),
             (std::vector<std::string>{"alpha|alpha.PNG", "Glue Chip|Glue Chip.png"}));
   EXPECT_TRUE(shell::ListTextureFolder(g_programFolder + "Other Glass").empty());
@@ -123,10 +123,10 @@ TEST_F(TextureTree, OpensOnTheGlassCategoryKindAndFile) {
     const char* text;
     int tab, kind, plainSel, tintedSel;
   } cases[] = {
-      {"7,000000,FFFFFF,Oak.Jpg", 1, 3, 4, -1},          // Wood has no tinted list: never filled
-      {"7,000000,FFFFFF,gone.png", 1, 3, -1, -1},        // a file that is not listed: no selection
-      {"4,00FF00,FFFFFF,", 1, 0, 0, -1},                 // a solid colour keeps the first item selected
-      {"10,123456,FFFFFF,Weave.png", 2, 2, -1, -1},      // folders missing: empty lists
+      {"7,000000,FFFFFF,Oak.Jpg", 1, 3, 4, -1},      // Wood has no tinted list: never filled
+      {"7,000000,FFFFFF,gone.png", 1, 3, -1, -1},    // a file that is not listed: no selection
+      {"4,00FF00,FFFFFF,", 1, 0, 0, -1},             // a solid colour keeps the first item selected
+      {"10,123456,FFFFFF,Weave.png", 2, 2, -1, -1},  // folders missing: empty lists
       {"1,FFFFFF,F39770,", 0, 1, -1, 0},
   };
   for (const Case& c : cases) {
@@ -206,13 +206,13 @@ TEST_F(TextureTree, ColourButtons) {
     const char* after;
     int kind;
   } cases[] = {
-      {"0,C00000,FFFFFF,", 0, false, std::nullopt, false, "0,C00000,FFFFFF,", 0},          // cancelled
-      {"0,C00000,FFFFFF,", 0, false, 0xC00000, false, "0,C00000,FFFFFF,", 0},              // the same colour
+      {"0,C00000,FFFFFF,", 0, false, std::nullopt, false, "0,C00000,FFFFFF,", 0},  // cancelled
+      {"0,C00000,FFFFFF,", 0, false, 0xC00000, false, "0,C00000,FFFFFF,", 0},      // the same colour
       {"0,C00000,FFFFFF,", 0, false, 0x00AA00, true, "0,00AA00,FFFFFF,", 0},
       {"2,8254A3,FFFFFF,Glue Chip.png", 0, false, 0x112233, true, "2,112233,FFFFFF,Glue Chip.png", 2},
       {"7,000000,FFFFFF,Oak.Jpg", 1, false, 0x112233, true, "4,112233,FFFFFF,Oak.Jpg", 0},  // plain: solid, file kept
-      {"3,000000,FFFFFF,x.png", 1, false, 0x112233, true, "4,112233,FFFFFF,x.png", 0},     // solid of the shown tab
-      {"0,C00000,FFFFFF,", 0, true, 0x445566, true, "1,C00000,445566,", 1},                // streak: opal
+      {"3,000000,FFFFFF,x.png", 1, false, 0x112233, true, "4,112233,FFFFFF,x.png", 0},      // solid of the shown tab
+      {"0,C00000,FFFFFF,", 0, true, 0x445566, true, "1,C00000,445566,", 1},                 // streak: opal
       {"1,FFFFFF,F39770,", 0, true, 0x445566, true, "1,FFFFFF,445566,", 1},
       {"1,FFFFFF,F39770,", 0, true, 0xF39770, false, "1,FFFFFF,F39770,", 1},
       {"2,8254A3,FFFFFF,Glue Chip.png", 0, true, 0x445566, true, "1,8254A3,445566,Glue Chip.png", 1},
@@ -262,11 +262,9 @@ TEST(PreviewTile, TallTexturesAreCappedAtThreeTimesThePreviewHeight) {
     int preview;
     int tw, th;
   } cases[] = {
-      {100, 600, 130, 65, 390},
-      {100, 390, 130, 100, 390},   // exactly three times: as it is
-      {128, 128, 130, 128, 128},
-      {1, 10000, 130, 1, 390},     // never narrower than a pixel
-      {8, 8, 0, 8, 8},             // no preview height: no cap
+      {100, 600, 130, 65, 390},  {100, 390, 130, 100, 390},  // exactly three times: as it is
+      {128, 128, 130, 128, 128}, {1, 10000, 130, 1, 390},    // never narrower than a pixel
+      {8, 8, 0, 8, 8},                                       // no preview height: no cap
   };
   for (const Case& c : cases) {
     const kit::KitSize s = shell::PreviewTileSize(c.w, c.h, c.preview);

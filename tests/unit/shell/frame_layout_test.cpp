@@ -11,9 +11,8 @@ TEST(FrameLayout, ViewTakesWhatTheStepPanelAndPaletteLeave) {
       {1000, 100, 100, 814, 107, 928},  // 100 + 7 + 814 + 7 + 72 = 1000
       {150, 100, 100, 1, 107, 115},     // narrower than the panel and the palette: view 1 wide
       {186, 100, 100, 1, 107, 115},     // exactly one pixel short of a 1-pixel view
-      {187, 100, 100, 1, 107, 115},
-      {188, 100, 100, 2, 107, 116},
-      {1000, 0, 1, 913, 8, 928},        // a panel that wants nothing still gets a column
+      {187, 100, 100, 1, 107, 115},    {188, 100, 100, 2, 107, 116},
+      {1000, 0, 1, 913, 8, 928},  // a panel that wants nothing still gets a column
   };
   for (const Case& c : cases) {
     const shell::ColumnLayout l = shell::LayoutColumns(c.client, c.ideal);

@@ -94,12 +94,25 @@ TEST(MenuTable, EveryMenuCommandHasItsWordedPromptOrNone) {
   // Open from Web's prompt ends with the pattern site's host, a setting: its menu item gets it
   // when the web commands are registered (the window tests read it there).
   const std::set<int> atRegistration = {cmd::kOpenFromWeb};
-  const std::set<int> ownWording = {
-      cmd::kFileOpen,         cmd::kFileSave,       cmd::kFileSaveAs,        cmd::kFilePrintSetup,
-      cmd::kFileExport,       cmd::kFileSendMail,   cmd::kSendToPrintShop,   cmd::kPatternDetails,
-      cmd::kUseAsPaletteTexture, cmd::kFileMru1,    cmd::kAppExit,           cmd::kEditUndo,
-      cmd::kEditRedo,         cmd::kFillPaletteFromPattern, cmd::kScanLargePatterns, cmd::kFindFreePatterns,
-      cmd::kVideos,           cmd::kHelpFinder,     cmd::kAppAbout};
+  const std::set<int> ownWording = {cmd::kFileOpen,
+                                    cmd::kFileSave,
+                                    cmd::kFileSaveAs,
+                                    cmd::kFilePrintSetup,
+                                    cmd::kFileExport,
+                                    cmd::kFileSendMail,
+                                    cmd::kSendToPrintShop,
+                                    cmd::kPatternDetails,
+                                    cmd::kUseAsPaletteTexture,
+                                    cmd::kFileMru1,
+                                    cmd::kAppExit,
+                                    cmd::kEditUndo,
+                                    cmd::kEditRedo,
+                                    cmd::kFillPaletteFromPattern,
+                                    cmd::kScanLargePatterns,
+                                    cmd::kFindFreePatterns,
+                                    cmd::kVideos,
+                                    cmd::kHelpFinder,
+                                    cmd::kAppAbout};
   std::set<int> seen;
   for (const shell::MenuItem& item : shell::MenuItems()) {
     if (item.kind == shell::ItemKind::Separator) continue;

@@ -66,8 +66,8 @@ TEST_F(PaletteModelTest, StoredValuesAreReadWithFallbacks) {
   struct Case {
     const char* what;
     std::string stored;
-    std::string expected;      // the entry's text form after reading
-    bool ownTexture;           // the texture came from a file (else the solid swatch)
+    std::string expected;  // the entry's text form after reading
+    bool ownTexture;       // the texture came from a file (else the solid swatch)
   } cases[] = {
       {"empty", "", shell::g_defaultPaletteTexts[2], false},
       {"a glass of ours", "2,8254A3,FFFFFF,Glue Chip.png", "2,8254A3,FFFFFF,Glue Chip.png", true},
@@ -77,7 +77,8 @@ TEST_F(PaletteModelTest, StoredValuesAreReadWithFallbacks) {
       {"just short enough", longest, longest, false},
       {"parent folders", "2,8254A3,FFFFFF,../../../etc/passwd", "2,8254A3,FFFFFF,../../../etc/passwd", false},
       {"absolute path", "3,000000,FFFFFF,/etc/passwd", "3,000000,FFFFFF,/etc/passwd", false},
-      {"sub-folder", "2,000000,FFFFFF,../Tinted Glass/Glue Chip.png", "2,000000,FFFFFF,../Tinted Glass/Glue Chip.png", false},
+      {"sub-folder", "2,000000,FFFFFF,../Tinted Glass/Glue Chip.png", "2,000000,FFFFFF,../Tinted Glass/Glue Chip.png",
+       false},
       {"not a picture", "3,000000,FFFFFF,readme.txt", "3,000000,FFFFFF,readme.txt", false},
   };
   for (const Case& c : cases) {
@@ -184,8 +185,8 @@ TEST(PaletteScreen, ASwatchThatWouldBeCutIsNotShown) {
   };
   for (const Case& c : {Case{768, 708, 10}, Case{768, 704, 10}, Case{768, 703, 9},
                         Case{768, 660, 9},  // a 1024 x 768 screen: the tenth would be a 16-pixel strip
-                        Case{1024, 640, 9}, Case{1024, 639, 8}, Case{767, 708, 8}, Case{767, 576, 8},
-                        Case{767, 575, 7}, Case{768, 128, 1}, Case{768, 127, 0}, Case{768, 0, 0}}) {
+                        Case{1024, 640, 9}, Case{1024, 639, 8}, Case{767, 708, 8}, Case{767, 576, 8}, Case{767, 575, 7},
+                        Case{768, 128, 1}, Case{768, 127, 0}, Case{768, 0, 0}}) {
     EXPECT_EQ(shell::ShownSwatchCount(c.screen, c.palette), c.shown) << c.screen << " lines, palette " << c.palette;
   }
 }

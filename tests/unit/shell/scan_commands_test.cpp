@@ -132,8 +132,7 @@ public:
     outcome.exitCode = 0;
   }
   platform::ProcessOutcome Run(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
-                               platform::OnTimeout onTimeoutGiven,
-                               const std::function<bool()>& keepWaiting) override {
+                               platform::OnTimeout onTimeoutGiven, const std::function<bool()>& keepWaiting) override {
     runs.push_back(argv);
     timeout = limit;
     onTimeout = onTimeoutGiven;
@@ -164,7 +163,8 @@ private:
       std::memset(picture.GetBits(), 0xC0, picture.ImageBytes());
       kit::DestinationHandle dest = kit::OpenFileDestination(path, kit::kDestTruncate);
       ASSERT_TRUE(dest);
-      ASSERT_TRUE(kit::WritePng(dest, picture.GetBits(), kW, kH, picture.GetRowBytes(), 8, 0, nullptr, 2, 0.0, record, 0));
+      ASSERT_TRUE(
+          kit::WritePng(dest, picture.GetBits(), kW, kH, picture.GetRowBytes(), 8, 0, nullptr, 2, 0.0, record, 0));
       ASSERT_TRUE(kit::CloseDestination(dest));
     } else if (leaves == Leaves::GreyPicture) {
       WriteGreyBmp(path);
@@ -198,7 +198,8 @@ private:
       const std::uint8_t entry[4] = {g, g, g, 0};
       std::memcpy(&b[54 + i * 4], entry, 4);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
 };
 
@@ -279,8 +280,8 @@ TW_HANDLE MakeDib(unsigned w, unsigned h, std::uint32_t headerSize = 40) {
 }
 
 bool AtStepOneAt300Dpi(const CKorvalisDoc& doc) {
-  return doc.m_step == kStepStraighten && doc.m_dpi == 300 && doc.m_work.m_width == kW &&
-         doc.m_work.m_height == kH && doc.m_width == static_cast<float>(kW / 300.0);
+  return doc.m_step == kStepStraighten && doc.m_dpi == 300 && doc.m_work.m_width == kW && doc.m_work.m_height == kH &&
+         doc.m_width == static_cast<float>(kW / 300.0);
 }
 
 // ---------------------------------------------------------------- texts
@@ -293,7 +294,8 @@ TEST(ScanTexts, TheThreeLongTextsEndWithTheFixText) {
   EXPECT_EQ(shell::g_scanFixText.substr(shell::g_scanFixText.size() - end.size()), end);
   EXPECT_EQ(shell::g_scanInstructionsText,
             "1. Place the page in your scanner.\n\n2. Ensure that it's straight and your scanner is closed.\n\n"
-            "3. Click on the OK button.\n" + shell::g_scanFixText);
+            "3. Click on the OK button.\n" +
+                shell::g_scanFixText);
   EXPECT_EQ(shell::g_scanNotStartedText, "I couldn't start the scan." + shell::g_scanFixText);
   EXPECT_EQ(shell::g_scanProblemText, "There was a problem using the scanner." + shell::g_scanFixText);
   EXPECT_EQ(shell::ScanLoadErrorText(-7), "Error loading scanned file: -7");
@@ -317,9 +319,22 @@ TEST(ScanCommand, GatesBeforeTheScanStarts) {
       {"the open source will not close", true, 4, false, false, {}, {}, false},
       {"instructions cancelled", true, 1, true, false, {Answer::Cancel}, {shell::g_scanInstructionsText}, false},
       {"save question cancelled", true, 1, true, true, {Answer::Cancel}, {"Save changes to New?"}, false},
-      {"an automatic scan waiting starts over", true, 5, true, false, {Answer::Ok}, {shell::g_scanInstructionsText}, true},
-      {"changes not saved, scan", true, 3, true, true, {Answer::No, Answer::Ok},
-       {"Save changes to New?", shell::g_scanInstructionsText}, true},
+      {"an automatic scan waiting starts over",
+       true,
+       5,
+       true,
+       false,
+       {Answer::Ok},
+       {shell::g_scanInstructionsText},
+       true},
+      {"changes not saved, scan",
+       true,
+       3,
+       true,
+       true,
+       {Answer::No, Answer::Ok},
+       {"Save changes to New?", shell::g_scanInstructionsText},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -595,11 +610,8 @@ TEST(SelectScanner, PicksOnlyWhenReadyAndSaysWhenThePickerFails) {
     int selects;
     std::vector<std::string> boxes;
   } cases[] = {
-      {true, 1, false, 1, {}},
-      {true, 5, false, 1, {}},  // a waiting automatic scan is closed first
-      {true, 6, false, 0, {}},
-      {false, 1, false, 0, {}},
-      {true, 1, true, 1, {shell::g_scanSourceProblemText}},
+      {true, 1, false, 1, {}}, {true, 5, false, 1, {}},  // a waiting automatic scan is closed first
+      {true, 6, false, 0, {}}, {false, 1, false, 0, {}}, {true, 1, true, 1, {shell::g_scanSourceProblemText}},
   };
   for (const Case& c : cases) {
     ScanRig rig;

@@ -41,9 +41,8 @@ TEST(StepFlowTables, TemplatesAndPaletteByStep) {
     PanelTemplate panel;
     bool palette;
   } cases[] = {
-      {0, PanelTemplate::BringIn, true},     {1, PanelTemplate::Straighten, false},
-      {2, PanelTemplate::Crop, false},       {3, PanelTemplate::BlackWhite, false},
-      {4, PanelTemplate::SizeColor, true},   {5, PanelTemplate::BringIn, false},
+      {0, PanelTemplate::BringIn, true},     {1, PanelTemplate::Straighten, false}, {2, PanelTemplate::Crop, false},
+      {3, PanelTemplate::BlackWhite, false}, {4, PanelTemplate::SizeColor, true},   {5, PanelTemplate::BringIn, false},
       {-1, PanelTemplate::BringIn, false},
   };
   for (const auto& c : cases) {
@@ -58,8 +57,8 @@ TEST(StepFlowTables, FirstPrintedSize) {
     unsigned w, h, dpi;
     float width, height;
   } cases[] = {
-      {2000, 1000, 0, 10.0f, 5.0f}, {1000, 2000, 0, 5.0f, 10.0f}, {700, 700, 0, 10.0f, 10.0f},
-      {0, 500, 0, 10.0f, 10.0f},    {500, 0, 0, 10.0f, 10.0f},    {300, 150, 100, 3.0f, 1.5f},
+      {2000, 1000, 0, 10.0f, 5.0f},     {1000, 2000, 0, 5.0f, 10.0f}, {700, 700, 0, 10.0f, 10.0f},
+      {0, 500, 0, 10.0f, 10.0f},        {500, 0, 0, 10.0f, 10.0f},    {300, 150, 100, 3.0f, 1.5f},
       {1, 1, 72, 1.0f / 72, 1.0f / 72},
   };
   for (const auto& c : cases) {

@@ -122,14 +122,11 @@ TEST_F(TipReaderTest, StoredPositionPastTheEndOrInsideALine) {
     int pos;
     std::string first;
   } cases[] = {
-      {0, "First tip\n"},
-      {10, "Second tip\n"},
-      {21, "First tip\n"},      // at the end
-      {100000, "First tip\n"},  // beyond it
-      {3, "st tip\n"},          // the file was edited in place: the rest of the line is a line
-      {10 + 7, "tip\n"},
-      {10 + 6, "First tip\n"},  // " tip": skipped as an indented line, then round
-      {9, "Second tip\n"},      // on the newline: an empty line, skipped
+      {0, "First tip\n"},      {10, "Second tip\n"},    {21, "First tip\n"},  // at the end
+      {100000, "First tip\n"},                                                // beyond it
+      {3, "st tip\n"},                                   // the file was edited in place: the rest of the line is a line
+      {10 + 7, "tip\n"},       {10 + 6, "First tip\n"},  // " tip": skipped as an indented line, then round
+      {9, "Second tip\n"},                               // on the newline: an empty line, skipped
   };
   for (const Case& c : cases) {
     m_profile.WriteInt("Tip", "FilePos", c.pos);
@@ -297,14 +294,14 @@ TEST(TipDisplayText, ShowsUtf8AsItIsAndOtherBytesAsWindowsLatin1) {
       {"Plain tip\n", "Plain tip"},
       {"Windows line\r\n", "Windows line"},
       {"caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x92\xA1\n", "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x92\xA1"},
-      {"caf\xE9 na\xEFve\n", "caf\xC3\xA9 na\xC3\xAFve"},                     // Latin-1
+      {"caf\xE9 na\xEFve\n", "caf\xC3\xA9 na\xC3\xAFve"},  // Latin-1
       {"\x93quoted\x94 \x96 \x80", "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC"},
-      {"cut \xE2\x80", "cut \xC3\xA2\xE2\x82\xAC"},                          // a split sequence
-      {"tab\there\x01\x7F", "tab here  "},                                    // controls
+      {"cut \xE2\x80", "cut \xC3\xA2\xE2\x82\xAC"},  // a split sequence
+      {"tab\there\x01\x7F", "tab here  "},           // controls
       {std::string("nul\0byte", 8), "nul byte"},
-      {"\xC2\x85next \x81", " next  "},  // U+0085 and an unassigned byte
-      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},                       // no surrogates
-      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                                       // no overlong forms
+      {"\xC2\x85next \x81", " next  "},                  // U+0085 and an unassigned byte
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // no surrogates
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                  // no overlong forms
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -319,8 +316,10 @@ TEST(TipTimeText, IsCtimesTextWithoutTheNewline) {
   ::tzset();
   EXPECT_EQ(shell::TipTimeText(0), "Thu Jan  1 00:00:00 1970");
   EXPECT_EQ(shell::TipTimeText(1700000000), "Tue Nov 14 22:13:20 2023");
-  if (tz) ::setenv("TZ", saved.c_str(), 1);
-  else ::unsetenv("TZ");
+  if (tz)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
 }
 

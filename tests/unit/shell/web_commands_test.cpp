@@ -228,8 +228,7 @@ TEST(WebLinks, EveryLinkOpensItsAddressOnTheRightSite) {
   struct Installer {
     const char* path;
     const std::string& base;
-  } installers[] = {
-      {"C:\\Setup\\GlassSetup.exe", kDesign}, {"/tmp/lassoSetup.exe", kProduct}, {"", kProduct}};
+  } installers[] = {{"C:\\Setup\\GlassSetup.exe", kDesign}, {"/tmp/lassoSetup.exe", kProduct}, {"", kProduct}};
   for (const Installer& inst : installers) {
     for (const Case& c : cases) {
       WebEnv env;
@@ -464,7 +463,7 @@ TEST(OpenFromWeb, APlantedLinkAtTheDownloadNameIsReplacedNotFollowed) {
 struct Served {
   const char* name;
   fakes::LocalHttpServer::Handler handler;
-  const char* message;  // nullptr: the picture comes in
+  const char* message;       // nullptr: the picture comes in
   std::string picture = {};  // the picture file served, to compare sizes
 };
 

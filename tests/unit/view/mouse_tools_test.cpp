@@ -177,9 +177,9 @@ TEST(DragCropRect, EachHandleMovesItsOwnSides) {
     int mode;
     kit::KitRect expected;
   } cases[] = {
-      {kCropNone, {10, 20, 30, 40}},      {kCropTopLeft, {5, 7, 30, 40}},  {kCropTopRight, {10, 7, 5, 40}},
+      {kCropNone, {10, 20, 30, 40}},      {kCropTopLeft, {5, 7, 30, 40}},    {kCropTopRight, {10, 7, 5, 40}},
       {kCropBottomRight, {10, 20, 5, 7}}, {kCropBottomLeft, {5, 20, 30, 7}}, {kCropTop, {10, 7, 30, 40}},
-      {kCropRight, {10, 20, 5, 40}},      {kCropBottom, {10, 20, 30, 7}},  {kCropLeft, {5, 20, 30, 40}},
+      {kCropRight, {10, 20, 5, 40}},      {kCropBottom, {10, 20, 30, 7}},    {kCropLeft, {5, 20, 30, 40}},
   };
   for (const Case& k : cases) {
     const kit::KitRect r = DragCropRect(c, k.mode, p);

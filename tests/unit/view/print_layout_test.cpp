@@ -213,8 +213,8 @@ TEST(PrintSheet, OnlyCopiesMeetingThePageAreVisitedWithTheSameResult) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> size(0.3f, 4.0f), gap(0.0f, 1.5f);
   for (int trial = 0; trial < 40; ++trial) {
-    const PrintPattern p = Grid(size(rng), size(rng), 1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 12),
-                                gap(rng), gap(rng));
+    const PrintPattern p = Grid(size(rng), size(rng), 1 + static_cast<int>(rng() % 12),
+                                1 + static_cast<int>(rng() % 12), gap(rng), gap(rng));
     const PageGeometry g = trial % 2 ? Letter600() : PageGeometry{2400, 3150, 300, 300};
     const SheetLayout l = LayoutSheet(p, g, static_cast<int>(rng() % 3), static_cast<int>(rng() % 3));
     const int pages = CountPrintPages(p, g);
@@ -252,8 +252,8 @@ TEST(PrintLineWidth, EighthInchAtThreeHundredPixelsPerInch) {
   const kit::KitRect d{100, 100, 2100, 2100};
   EXPECT_EQ(ThickenWidthRaw(8, {1000, 1000}, d, Letter600()), 25);  // floor(24.975 + 0.5)
   EXPECT_EQ(ThickenWidth(8, {1000, 1000}, d, Letter600()), 25);
-  EXPECT_EQ(ThickenWidth(16, {1000, 1000}, d, Letter600()), 12);   // 12.4875 + 0.5
-  EXPECT_EQ(ThickenWidth(0, {1000, 1000}, d, Letter600()), 0);      // hairthin: no thickening
+  EXPECT_EQ(ThickenWidth(16, {1000, 1000}, d, Letter600()), 12);  // 12.4875 + 0.5
+  EXPECT_EQ(ThickenWidth(0, {1000, 1000}, d, Letter600()), 0);    // hairthin: no thickening
   EXPECT_EQ(ThickenWidth(-1, {1000, 1000}, d, Letter600()), 0);
 }
 
@@ -301,8 +301,8 @@ TEST(PrintNumbers, LabelsFollowTheTrimmedPicture) {
   EXPECT_EQ(edge->at, (kit::KitPoint{-1, 2999}));
   EXPECT_EQ(edge->clip, (kit::KitRect{0, 2999, 1, 3001}));
   // Untrimmed, the same label sits a tenth of the copy further in.
-  const auto whole = PlaceNumber(100, 500, {2, 2}, p, g, l, SourceFrame{0, 0, 1000, 1000}, 0, 0,
-                                 SheetRect{0, 0, 5999, 5999});
+  const auto whole =
+      PlaceNumber(100, 500, {2, 2}, p, g, l, SourceFrame{0, 0, 1000, 1000}, 0, 0, SheetRect{0, 0, 5999, 5999});
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->at, (kit::KitPoint{599, 2999}));
 }

@@ -402,8 +402,8 @@ TEST_F(PrintCommandsTest, JobSettingsFromViewProfileAndFrame) {
   EXPECT_FALSE(s.colored);
   EXPECT_TRUE(s.adjustLineWidth);
   EXPECT_EQ(s.lineWidth, 16);
-  EXPECT_FALSE(s.redLines);         // "tint" defaults to 0
-  EXPECT_TRUE(s.showPageNumbers);   // "show page numbers" defaults to on
+  EXPECT_FALSE(s.redLines);        // "tint" defaults to 0
+  EXPECT_TRUE(s.showPageNumbers);  // "show page numbers" defaults to on
   // Show Colors with at least one piece makes a coloured print: no line adjustment.
   m_showColors = true;
   EXPECT_FALSE(m_commands->MakeJobSettings().colored);  // no pieces yet

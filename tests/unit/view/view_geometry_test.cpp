@@ -57,11 +57,9 @@ TEST(ZoomSteps, ZoomInStopsAtQuarterAndNeverZoomsOut) {
     float from, to;
   };
   const Case cases[] = {
-      {1.0f, 1.0f * 0.9f},
-      {0.26f, 0.25f},  // 0.234 is past the limit
-      {0.25f, 0.25f},  // at the limit nothing changes
-      {0.2777f, 0.25f},
-      {0.1f, 0.1f},    // a tiny picture fitted below the limit is not shown smaller
+      {1.0f, 1.0f * 0.9f}, {0.26f, 0.25f},  // 0.234 is past the limit
+      {0.25f, 0.25f},                       // at the limit nothing changes
+      {0.2777f, 0.25f},    {0.1f, 0.1f},    // a tiny picture fitted below the limit is not shown smaller
       {0.002f, 0.002f},
   };
   for (const Case& c : cases) {
@@ -116,11 +114,16 @@ TEST(ScrollBars, RequestsMoveByTenthOrPage) {
     std::optional<int> pos;
   };
   const Case cases[] = {
-      {ScrollCode::LineUp, 0, 150},          {ScrollCode::LineDown, 0, 250},
-      {ScrollCode::PageUp, 0, 0},            {ScrollCode::PageDown, 0, 500},
-      {ScrollCode::ThumbTrack, 321, 321},    {ScrollCode::ThumbPosition, 9999, 500},
-      {ScrollCode::ThumbTrack, -5, 0},       {ScrollCode::Top, 0, std::nullopt},
-      {ScrollCode::Bottom, 0, std::nullopt}, {ScrollCode::EndScroll, 0, std::nullopt},
+      {ScrollCode::LineUp, 0, 150},
+      {ScrollCode::LineDown, 0, 250},
+      {ScrollCode::PageUp, 0, 0},
+      {ScrollCode::PageDown, 0, 500},
+      {ScrollCode::ThumbTrack, 321, 321},
+      {ScrollCode::ThumbPosition, 9999, 500},
+      {ScrollCode::ThumbTrack, -5, 0},
+      {ScrollCode::Top, 0, std::nullopt},
+      {ScrollCode::Bottom, 0, std::nullopt},
+      {ScrollCode::EndScroll, 0, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.code));
@@ -200,13 +203,13 @@ TEST(CropHitTest, CornersWinOverEdges) {
     int code;
   };
   const Case cases[] = {
-      {{100, 100}, kCropTopLeft},   {{93, 93}, kCropTopLeft},       {{106, 106}, kCropTopLeft},
-      {{107, 100}, kCropTop},       {{92, 100}, kCropNone},         {{100, 107}, kCropLeft},
-      {{300, 100}, kCropTopRight},  {{306, 93}, kCropTopRight},     {{300, 200}, kCropBottomRight},
-      {{100, 200}, kCropBottomLeft},{{200, 100}, kCropTop},         {{200, 94}, kCropTop},
-      {{200, 106}, kCropTop},       {{200, 107}, kCropNone},        {{300, 150}, kCropRight},
-      {{200, 200}, kCropBottom},    {{100, 150}, kCropLeft},        {{200, 150}, kCropNone},
-      {{306, 150}, kCropRight},     {{307, 150}, kCropNone},
+      {{100, 100}, kCropTopLeft},    {{93, 93}, kCropTopLeft},   {{106, 106}, kCropTopLeft},
+      {{107, 100}, kCropTop},        {{92, 100}, kCropNone},     {{100, 107}, kCropLeft},
+      {{300, 100}, kCropTopRight},   {{306, 93}, kCropTopRight}, {{300, 200}, kCropBottomRight},
+      {{100, 200}, kCropBottomLeft}, {{200, 100}, kCropTop},     {{200, 94}, kCropTop},
+      {{200, 106}, kCropTop},        {{200, 107}, kCropNone},    {{300, 150}, kCropRight},
+      {{200, 200}, kCropBottom},     {{100, 150}, kCropLeft},    {{200, 150}, kCropNone},
+      {{306, 150}, kCropRight},      {{307, 150}, kCropNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y);
@@ -252,7 +255,8 @@ TEST(WheelZoom, OneStepPerWholeDeltaAndNoneSideways) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WheelZoom wheel;
-    for (std::size_t i = 0; i < c.rotations.size(); ++i) EXPECT_EQ(wheel.Add(c.rotations[i], 120, c.horizontal), c.steps[i]);
+    for (std::size_t i = 0; i < c.rotations.size(); ++i)
+      EXPECT_EQ(wheel.Add(c.rotations[i], 120, c.horizontal), c.steps[i]);
   }
   WheelZoom wheel;
   EXPECT_EQ(wheel.Add(INT_MAX, 0, false), 1);  // a missing wheel delta counts as 120

@@ -73,7 +73,8 @@ TEST_F(RendererTest, PictureIsCentredInsideABlackFrame) {
   const Composed c = ComposeScene(m_scene, {300, 200}, 1.0f);
   EXPECT_EQ(c.layout.dest, (KitRect{50, 50, 250, 150}));
   // The frame is the outline of the picture's place; inside it the picture, outside grey.
-  for (const KitPoint p : {KitPoint{50, 50}, KitPoint{249, 50}, KitPoint{50, 149}, KitPoint{249, 149}, KitPoint{150, 50}})
+  for (const KitPoint p :
+       {KitPoint{50, 50}, KitPoint{249, 50}, KitPoint{50, 149}, KitPoint{249, 149}, KitPoint{150, 50}})
     EXPECT_EQ(c.canvas.GetPixel(p.x, p.y), kBlack) << p.x << "," << p.y;
   EXPECT_EQ(c.canvas.GetPixel(51, 51), kWhite);
   EXPECT_EQ(c.canvas.GetPixel(248, 148), kWhite);
@@ -168,7 +169,7 @@ TEST_F(RendererTest, CropBandIsRedOverPaperAndCyanOverLines) {
   const Composed c = ComposeScene(m_scene, {200, 100}, 1.0f);
   ASSERT_EQ(c.layout.dest, (KitRect{0, 0, 200, 100}));
   for (int i = 0; i < kCropBandWidth; ++i) {
-    EXPECT_EQ(c.canvas.GetPixel(50, 20 + i), kRed) << i;   // top edge over white
+    EXPECT_EQ(c.canvas.GetPixel(50, 20 + i), kRed) << i;    // top edge over white
     EXPECT_EQ(c.canvas.GetPixel(150, 20 + i), kCyan) << i;  // top edge over black
     EXPECT_EQ(c.canvas.GetPixel(179 - i, 50), kCyan) << i;  // right edge over black
     EXPECT_EQ(c.canvas.GetPixel(20 + i, 50), kRed) << i;

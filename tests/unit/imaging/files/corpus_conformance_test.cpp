@@ -88,13 +88,13 @@ TEST_P(CorpusRow, LoadsAsTheManifestSays) {
       const int d = std::abs(static_cast<int>(got[i]) - static_cast<int>(ref.rgb[i]));
       if (d > worst) worst = d, where = i;
     }
-    EXPECT_LE(worst, tolerance) << "pixel " << where / 3 % img.m_width << "," << where / 3 / img.m_width
-                                << " channel " << where % 3 << ": got " << int(got[where]) << ", reference "
-                                << int(ref.rgb[where]);
+    EXPECT_LE(worst, tolerance) << "pixel " << where / 3 % img.m_width << "," << where / 3 / img.m_width << " channel "
+                                << where % 3 << ": got " << int(got[where]) << ", reference " << int(ref.rgb[where]);
   } else {
     // Rough content: the same picture, whatever the colour conversion.
     double sum = 0;
-    for (std::size_t i = 0; i < got.size(); ++i) sum += std::abs(static_cast<int>(got[i]) - static_cast<int>(ref.rgb[i]));
+    for (std::size_t i = 0; i < got.size(); ++i)
+      sum += std::abs(static_cast<int>(got[i]) - static_cast<int>(ref.rgb[i]));
     EXPECT_LT(sum / static_cast<double>(got.size()), 48.0);
   }
 }

@@ -148,10 +148,10 @@ TEST(ImageTypeFromExtension, Table) {
     const char* name;
     int type;
   } cases[] = {
-      {"a.bmp", 2},   {"a.BMP", 2},   {"a.wbmp", 16}, {"a.wbm", 16},  {"a.tga", 10},   {"a.jpeg", 0},
-      {"a.jpg", 0},   {"a.JpG", 0},   {"a.tif", 8},   {"a.tiff", 8},  {"a.pcx", 4},    {"a.gif", 21},
-      {"a.png", 6},   {"a.wmf", 12},  {"a.emf", 13},  {"a.psd", 14},  {"a.pcd", 22},   {"a.txt", 22},
-      {"noext", 22},  {"", 22},       {".png", 6},    {"a.png.bak", 22}, {"dir.jpg/file", 22}, {"a.", 22},
+      {"a.bmp", 2},  {"a.BMP", 2},  {"a.wbmp", 16}, {"a.wbm", 16},     {"a.tga", 10},        {"a.jpeg", 0},
+      {"a.jpg", 0},  {"a.JpG", 0},  {"a.tif", 8},   {"a.tiff", 8},     {"a.pcx", 4},         {"a.gif", 21},
+      {"a.png", 6},  {"a.wmf", 12}, {"a.emf", 13},  {"a.psd", 14},     {"a.pcd", 22},        {"a.txt", 22},
+      {"noext", 22}, {"", 22},      {".png", 6},    {"a.png.bak", 22}, {"dir.jpg/file", 22}, {"a.", 22},
   };
   for (const auto& c : cases) EXPECT_EQ(ImageTypeFromExtension(c.name), c.type) << c.name;
 }
@@ -170,8 +170,10 @@ TEST(DetectImageFileType, DepthVariantsByHeader) {
   grey.components = 1;
   filefix::PngSpec pal1, pal4, pal8, grey1, grey8, rgba, rgb16;
   pal1.colorType = 3, pal1.bitDepth = 1, pal1.palette = {{0, 0, 0}, {255, 0, 0}}, pal1.samples = Samples(4, 3, 1, 1);
-  pal4.colorType = 3, pal4.bitDepth = 4, pal4.palette = std::vector<filefix::Rgb>(16), pal4.samples = Samples(4, 3, 1, 15);
-  pal8.colorType = 3, pal8.bitDepth = 8, pal8.palette = std::vector<filefix::Rgb>(200), pal8.samples = Samples(4, 3, 1, 199);
+  pal4.colorType = 3, pal4.bitDepth = 4, pal4.palette = std::vector<filefix::Rgb>(16),
+  pal4.samples = Samples(4, 3, 1, 15);
+  pal8.colorType = 3, pal8.bitDepth = 8, pal8.palette = std::vector<filefix::Rgb>(200),
+  pal8.samples = Samples(4, 3, 1, 199);
   grey1.colorType = 0, grey1.bitDepth = 1, grey1.samples = Samples(4, 3, 1, 1);
   grey8.colorType = 0, grey8.bitDepth = 8, grey8.samples = Samples(4, 3, 1, 255);
   rgba.colorType = 6, rgba.samples = Samples(4, 3, 4, 255);

@@ -27,8 +27,8 @@ namespace {
 struct Case {
   std::string what;
   Bytes bytes;
-  int type;                 // read as this type
-  int code = 0;             // expected status when it matters, else any non-zero
+  int type;      // read as this type
+  int code = 0;  // expected status when it matters, else any non-zero
 };
 
 void ExpectCleanFailure(const Case& c) {
@@ -56,8 +56,8 @@ Bytes PngChunk(const std::string& type, const Bytes& data) {
   filefix::PutBe32(c, static_cast<std::uint32_t>(data.size()));
   c.insert(c.end(), type.begin(), type.end());
   c.insert(c.end(), data.begin(), data.end());
-  const std::uint32_t crc = static_cast<std::uint32_t>(crc32(crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4),
-                                                             data.data(), static_cast<uInt>(data.size())));
+  const std::uint32_t crc = static_cast<std::uint32_t>(
+      crc32(crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4), data.data(), static_cast<uInt>(data.size())));
   filefix::PutBe32(c, crc);
   return c;
 }
@@ -210,7 +210,7 @@ Bytes Tiff(std::vector<Entry> entries, const Bytes& tail, std::uint32_t nextIfd 
 std::uint32_t TailAt(std::size_t n) { return static_cast<std::uint32_t>(8 + 2 + 12 * n + 4); }
 
 std::vector<Entry> Grey(std::uint32_t w, std::uint32_t h, std::uint32_t stripOffset, std::uint32_t stripBytes) {
-  return {{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+  return {{256, 4, 1, w},           {257, 4, 1, h}, {258, 3, 1, 8}, {259, 3, 1, 1},         {262, 3, 1, 1},
           {273, 4, 1, stripOffset}, {277, 3, 1, 1}, {278, 4, 1, h}, {279, 4, 1, stripBytes}};
 }
 

@@ -37,7 +37,7 @@ TEST(KitJpeg, CmykIsConvertedToRgb) {
   filefix::JpegSpec spec;
   spec.components = 4, spec.jfif = false, spec.width = 16, spec.height = 8, spec.quality = 100;
   spec.sample = [](unsigned x, unsigned, int c) -> std::uint8_t {
-    if (x < 8) return 255;              // white
+    if (x < 8) return 255;                // white
     return (c == 0 || c == 3) ? 255 : 0;  // red
   };
   const Bytes jpg = filefix::MakeJpeg(spec);
@@ -89,8 +89,8 @@ TEST(KitPng, SixteenBitSamplesAreScaledAndRounded) {
   ASSERT_NE(r.pixels, nullptr);
   EXPECT_EQ(r.pixels[0], 0);
   EXPECT_EQ(r.pixels[3], 255);
-  EXPECT_EQ(r.pixels[6], 128);   // 32896 * 255 / 65535 = 128.0
-  EXPECT_EQ(r.pixels[9], 100);   // 25828 -> 100.5 rounds to 100 or 101
+  EXPECT_EQ(r.pixels[6], 128);  // 32896 * 255 / 65535 = 128.0
+  EXPECT_EQ(r.pixels[9], 100);  // 25828 -> 100.5 rounds to 100 or 101
 }
 
 TEST(KitPng, InterlacedMatchesPlain) {
@@ -192,7 +192,7 @@ TEST(KitGif, InterlacedLocalMapAndPlacement) {
   EXPECT_EQ(r.h, 12u);
   EXPECT_EQ(transparent, -1);
   for (unsigned y = 0; y < 9; ++y) EXPECT_EQ(r.pixels[(y + 2) * 5 + 1], y % 3) << y;  // rows in order
-  EXPECT_EQ(r.pixels[0], 3);                                                        // background
+  EXPECT_EQ(r.pixels[0], 3);                                                          // background
   EXPECT_EQ(palette[2].blue, 30);
   EXPECT_EQ(palette[4].red, 0);  // beyond the map: cleared
 }

@@ -189,8 +189,8 @@ TEST(ReadByType, TiffDepthsPalettesAndTheOneBitRule) {
   filefix::TiffPage pal;
   pal.width = 4, pal.height = 1, pal.samples = 1, pal.photometric = 3, pal.bitsPerSample = 8;
   pal.colormap = std::vector<std::uint16_t>(3 * 256, 0);
-  pal.colormap[5] = 0xFFFF;          // entry 5 red
-  pal.colormap[256 + 6] = 0x8080;    // entry 6 green 128
+  pal.colormap[5] = 0xFFFF;        // entry 5 red
+  pal.colormap[256 + 6] = 0x8080;  // entry 6 green 128
   pal.data = {5, 6, 0, 5};
   ASSERT_EQ(img.LoadFile(dir.Write("p.tif", filefix::MakeTiff({pal}))), 0);
   EXPECT_EQ(img.m_fileType, kFileTypeTiff8);
@@ -443,8 +443,8 @@ TEST(ReadByType, FieldsAReadKeepsAndSets) {
   img.m_page = 3;
   img.m_palette[200].red = 77;
   ASSERT_EQ(img.LoadFile(pngPath), 0);
-  EXPECT_EQ(img.m_page, 3);                 // not a TIFF: the page stays
-  EXPECT_EQ(img.m_palette[200].red, 77);    // entries a read does not set stay
+  EXPECT_EQ(img.m_page, 3);               // not a TIFF: the page stays
+  EXPECT_EQ(img.m_palette[200].red, 77);  // entries a read does not set stay
   EXPECT_EQ(img.m_path, pngPath);
 
   // A failed read still records the path, and leaves no pixels.
@@ -499,11 +499,11 @@ namespace {
 Bytes EmptyPlaceableWmf(unsigned w, unsigned h) {
   Bytes b;
   filefix::PutLe32(b, 0x9AC6CDD7u);
-  filefix::PutLe16(b, 0);  // handle
-  filefix::PutLe16(b, 0);  // left
-  filefix::PutLe16(b, 0);  // top
-  filefix::PutLe16(b, w);  // right
-  filefix::PutLe16(b, h);  // bottom
+  filefix::PutLe16(b, 0);   // handle
+  filefix::PutLe16(b, 0);   // left
+  filefix::PutLe16(b, 0);   // top
+  filefix::PutLe16(b, w);   // right
+  filefix::PutLe16(b, h);   // bottom
   filefix::PutLe16(b, 96);  // units per inch
   filefix::PutLe32(b, 0);
   unsigned checksum = 0;

@@ -65,8 +65,8 @@ filefix::PngSpec Png(unsigned w, unsigned h, int colorType, int depth) {
 filefix::PngSpec PalettePng(unsigned w, unsigned h, int depth, int entries) {
   filefix::PngSpec s = Png(w, h, 3, depth);
   for (int i = 0; i < entries; ++i)
-    s.palette.push_back({static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i * 11),
-                         static_cast<std::uint8_t>(i * 5)});
+    s.palette.push_back(
+        {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i * 11), static_cast<std::uint8_t>(i * 5)});
   for (std::uint16_t& v : s.samples) v = static_cast<std::uint16_t>(v % entries);
   return s;
 }
@@ -173,8 +173,7 @@ INSTANTIATE_TEST_SUITE_P(ReadShrunk, KernelForms, testing::Values(kit::KitKernel
 TEST(ReadShrunk, PictureTheRuleKeepsIsReadAsLoadFileReadsIt) {
   filefix::TempDir dir;
   const std::string grey = dir.Write("grey.jpg", filefix::MakeJpeg(Jpeg(64, 48, 1)));
-  const std::string bmp =
-      dir.Write("p.bmp", filefix::MakeBmp(2, 2, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}));
+  const std::string bmp = dir.Write("p.bmp", filefix::MakeBmp(2, 2, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}));
   g_to = {1, 1};
   for (const auto& [path, rule] : {std::pair{grey, &KeepSides}, std::pair{bmp, &ToChosenSides}}) {
     SCOPED_TRACE(path);

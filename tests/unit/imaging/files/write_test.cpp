@@ -158,7 +158,8 @@ TEST(WriteJpeg, BaselineJfifWithTheExportDensity) {
   ASSERT_EQ(img.Create(16, 16, 24), 0);
   std::memset(img.GetBits(), 0, img.ImageBytes());
   for (unsigned y = 0; y < 16; ++y)
-    for (unsigned x = 0; x < 16; ++x) img.SetPixel(x < 8 ? kit::MakeColorRef(200, 30, 30) : kit::MakeColorRef(20, 20, 220), x, y);
+    for (unsigned x = 0; x < 16; ++x)
+      img.SetPixel(x < 8 ? kit::MakeColorRef(200, 30, 30) : kit::MakeColorRef(20, 20, 220), x, y);
   const std::string path = dir.File("out.jpg");
   ASSERT_EQ(img.SaveFile(path, kFileTypeJpeg), 0);
   const Bytes jpg = filefix::ReadFileBytes(path);
@@ -258,9 +259,9 @@ TEST(WriteByType, PaletteAndBitPicturesAreWrittenInTheirColours) {
   CRasterImage indexed;
   ASSERT_EQ(indexed.Create(3, 1, 8), 0);
   indexed.m_paletteCount = 3;
-  indexed.m_palette[0] = kit::PaletteEntry{0, 0, 255, 0};   // red
-  indexed.m_palette[1] = kit::PaletteEntry{255, 0, 0, 0};   // blue
-  indexed.m_palette[2] = kit::PaletteEntry{0, 255, 0, 0};   // green
+  indexed.m_palette[0] = kit::PaletteEntry{0, 0, 255, 0};  // red
+  indexed.m_palette[1] = kit::PaletteEntry{255, 0, 0, 0};  // blue
+  indexed.m_palette[2] = kit::PaletteEntry{0, 255, 0, 0};  // green
   indexed.GetBits()[0] = 2, indexed.GetBits()[1] = 0, indexed.GetBits()[2] = 1;
   const Bytes before(indexed.GetBits(), indexed.GetBits() + 3);
   int status = -1;
@@ -368,7 +369,7 @@ TEST(SaveFile, AFailedWriteKeepsItsReason) {
   for (int type : {int{kFileTypePng}, int{kFileTypeJpeg}}) {
     SCOPED_TRACE(type);
     const std::string path = dir.File("big" + std::to_string(type));
-    struct rlimit saved{};
+    struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit tiny = saved;

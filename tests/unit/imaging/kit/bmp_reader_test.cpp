@@ -25,7 +25,7 @@ struct BmpSpec {
   int bitCount;
   std::uint32_t compression;
   bool topDown;
-  std::uint32_t colours;  // table entries written (and declared)
+  std::uint32_t colours;             // table entries written (and declared)
   std::vector<std::uint32_t> masks;  // written after a 40-byte header, or inside a larger one
   std::int32_t ppm = 11811;
 };
@@ -43,9 +43,15 @@ std::vector<std::uint8_t> StoredRows(const BmpSpec& s) {
         case 1: row[x / 8] |= v << (7 - x % 8); break;
         case 4: row[x / 2] |= v << (x % 2 ? 0 : 4); break;
         case 8: row[x] = v; break;
-        case 16: row[2 * x] = v ? 0xFF : 0; row[2 * x + 1] = v ? 0xFF : 0; break;  // 565 white
+        case 16:
+          row[2 * x] = v ? 0xFF : 0;
+          row[2 * x + 1] = v ? 0xFF : 0;
+          break;  // 565 white
         case 24: row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = v ? 255 : 0; break;
-        case 32: row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = v ? 255 : 0; row[4 * x + 3] = 0; break;
+        case 32:
+          row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = v ? 255 : 0;
+          row[4 * x + 3] = 0;
+          break;
       }
     }
     out.insert(out.end(), row.begin(), row.end());
@@ -86,9 +92,17 @@ std::vector<std::uint8_t> MakeBmp(const BmpSpec& s, const std::vector<std::uint8
   if (s.headerSize == 12) {
     info.Le32(12).Le16(kW).Le16(kH).Le16(1).Le16(s.bitCount);
   } else {
-    info.Le32(s.headerSize).Le32(kW).Le32(s.topDown ? static_cast<std::uint32_t>(-kH) : kH).Le16(1).Le16(s.bitCount)
-        .Le32(s.compression).Le32(static_cast<std::uint32_t>(pixels.size())).Le32(s.ppm).Le32(s.ppm)
-        .Le32(s.bitCount <= 8 ? s.colours : 0).Le32(0);
+    info.Le32(s.headerSize)
+        .Le32(kW)
+        .Le32(s.topDown ? static_cast<std::uint32_t>(-kH) : kH)
+        .Le16(1)
+        .Le16(s.bitCount)
+        .Le32(s.compression)
+        .Le32(static_cast<std::uint32_t>(pixels.size()))
+        .Le32(s.ppm)
+        .Le32(s.ppm)
+        .Le32(s.bitCount <= 8 ? s.colours : 0)
+        .Le32(0);
     if (s.headerSize > 40) {
       for (std::size_t i = 0; i < 4; ++i) info.Le32(i < s.masks.size() ? s.masks[i] : 0);
       info.Fill(s.headerSize - 56, 0);
@@ -104,7 +118,9 @@ std::vector<std::uint8_t> MakeBmp(const BmpSpec& s, const std::vector<std::uint8
     }
   }
   Bytes file;
-  file.Text("BM").Le32(static_cast<std::uint32_t>(14 + info.Size() + pixels.size())).Le32(0)
+  file.Text("BM")
+      .Le32(static_cast<std::uint32_t>(14 + info.Size() + pixels.size()))
+      .Le32(0)
       .Le32(static_cast<std::uint32_t>(14 + info.Size()));
   file.Raw(info.Get()).Raw(pixels);
   return file.Get();
@@ -176,7 +192,8 @@ TEST(BmpReader, EightBitReadGivesIndicesAndTheTableWithTheRestZeroed) {
   EXPECT_EQ(palette[0].red, 0);
   EXPECT_EQ(palette[1].red, 255);
   EXPECT_EQ(palette[1].reserved, 0);
-  for (int i = 2; i < 256; ++i) EXPECT_EQ(palette[i].blue + palette[i].green + palette[i].red + palette[i].reserved, 0) << i;
+  for (int i = 2; i < 256; ++i)
+    EXPECT_EQ(palette[i].blue + palette[i].green + palette[i].red + palette[i].reserved, 0) << i;
   kit::CloseSource(src);
 }
 
@@ -277,33 +294,213 @@ struct HostileCase {
 
 TEST(BmpReader, HostileHeadersFailCleanlyWithTheirCodes) {
   const std::vector<HostileCase> cases = {
-      {"file_shorter_than_its_header", [] { auto b = Good8(); return kit_test::Truncated(b, 10); }, 24, kit::kErrRead},
-      {"not_bm_magic", [] { auto b = Good8(); b[0] = 'X'; return b; }, 24, kit::kErrUnsupported},
-      {"info_header_size_7", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo, 7); return b.Get(); }, 24, kit::kErrCorrupt},
-      {"info_header_size_past_the_file", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo, 250); return b.Get(); }, 24, kit::kErrRead},
-      {"zero_width", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo + 4, 0); return b.Get(); }, 24, kit::kErrCorrupt},
-      {"negative_width", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo + 4, 0xFFFFFFF0u); return b.Get(); }, 24, kit::kErrCorrupt},
-      {"zero_height", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo + 8, 0); return b.Get(); }, 24, kit::kErrCorrupt},
-      {"most_negative_height", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo + 8, 0x80000000u); return b.Get(); }, 24, kit::kErrTooLarge},
-      {"huge_sides_in_a_small_file", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo + 4, 70000); b.PutLe32(kInfo + 8, 70000); return b.Get(); }, 24, kit::kErrTooLarge},
-      {"claim_within_the_limits_in_a_small_file", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo + 4, 9000); b.PutLe32(kInfo + 8, 9000); return b.Get(); }, 24, kit::kErrRead},
-      {"widest_32_bit_rows_times_most_rows", [] { Bytes b; b.Raw(MakeBmp({40, 32}, StoredRows({40, 32}))); b.PutLe32(kInfo + 4, 0x7FFFFFFF); b.PutLe32(kInfo + 8, 0x80000000u); return b.Get(); }, 24, kit::kErrTooLarge},
-      {"rle8_huge_sides", [] { Bytes b; b.Raw(MakeBmp({40, 8, 1}, Rle8Rows())); b.PutLe32(kInfo + 4, 2000000); return b.Get(); }, 24, kit::kErrTooLarge},
-      {"bit_count_3", [] { Bytes b; b.Raw(Good8()); b.PutLe16(kInfo + 14, 3); return b.Get(); }, 24, kit::kErrUnsupported},
-      {"embedded_jpeg", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo + 16, 4); return b.Get(); }, 24, kit::kErrUnsupported},
-      {"rle8_declared_on_24_bits", [] { Bytes b; b.Raw(MakeBmp({40, 24}, StoredRows({40, 24}))); b.PutLe32(kInfo + 16, 1); return b.Get(); }, 24, kit::kErrCorrupt},
-      {"bitfields_on_8_bits", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo + 16, 3); return b.Get(); }, 24, kit::kErrUnsupported},
-      {"pixels_cut_off", [] { auto b = Good8(); return kit_test::Truncated(b, b.size() - 4); }, 24, kit::kErrRead},
-      {"colour_count_beyond_256", [] { Bytes b; b.Raw(Good8()); b.PutLe32(kInfo + 32, 100000); return b.Get(); }, 24, 0},
-      {"colour_table_missing", [] { auto b = MakeBmp({40, 8, 0, false, 0}, StoredRows({40, 8})); Bytes c; c.Raw(b); c.PutLe32(kInfo + 32, 0); c.PutLe32(10, 14 + 40); return c.Get(); }, 24, kit::kErrCorrupt},
-      {"pixel_offset_past_the_file", [] { Bytes b; b.Raw(Good8()); b.PutLe32(10, 0x7FFFFFF0); return b.Get(); }, 24, 0},
-      {"rle8_run_past_the_row", [] { Bytes r; r.U8(200).U8(1).U8(0).U8(1); return MakeBmp({40, 8, 1}, r.Get()); }, 24, 0},
-      {"rle8_delta_past_the_picture", [] { Bytes r; r.U8(0).U8(2).U8(255).U8(255).U8(1).U8(1); return MakeBmp({40, 8, 1}, r.Get()); }, 24, 0},
-      {"rle8_literal_cut_off", [] { Bytes r; r.U8(0).U8(40).U8(1); return MakeBmp({40, 8, 1}, r.Get()); }, 24, kit::kErrRead},
-      {"rle8_ends_before_the_picture", [] { Bytes r; r.U8(2).U8(1).U8(0).U8(0); return MakeBmp({40, 8, 1}, r.Get()); }, 24, kit::kErrRead},
-      {"rle4_odd_literal_run", [] { Bytes r; r.U8(0).U8(5).U8(0x10).U8(0x10).U8(0x10).U8(0).U8(0).U8(1); return MakeBmp({40, 4, 2, false, 16}, r.Get()); }, 24, 0},
-      {"index_beyond_the_table", [] { auto px = StoredRows({40, 8}); px[0] = 200; return MakeBmp({40, 8}, px); }, 24, 0},
-      {"true_colour_read_at_8_bits", [] { return MakeBmp({40, 24}, StoredRows({40, 24})); }, 8, kit::kErrUnsupported},
+      {"file_shorter_than_its_header",
+       [] {
+         auto b = Good8();
+         return kit_test::Truncated(b, 10);
+       },
+       24, kit::kErrRead},
+      {"not_bm_magic",
+       [] {
+         auto b = Good8();
+         b[0] = 'X';
+         return b;
+       },
+       24, kit::kErrUnsupported},
+      {"info_header_size_7",
+       [] {
+         Bytes b;
+         b.Raw(Good8());
+         b.PutLe32(kInfo, 7);
+         return b.Get();
+       },
+       24, kit::kErrCorrupt},
+      {"info_header_size_past_the_file",
+       [] {
+         Bytes b;
+         b.Raw(Good8());
+         b.PutLe32(kInfo, 250);
+         return b.Get();
+       },
+       24, kit::kErrRead},
+      {"zero_width",
+       [] {
+         Bytes b;
+         b.Raw(Good8());
+         b.PutLe32(kInfo + 4, 0);
+         return b.Get();
+       },
+       24, kit::kErrCorrupt},
+      {"negative_width",
+       [] {
+         Bytes b;
+         b.Raw(Good8());
+         b.PutLe32(kInfo + 4, 0xFFFFFFF0u);
+         return b.Get();
+       },
+       24, kit::kErrCorrupt},
+      {"zero_height",
+       [] {
+         Bytes b;
+         b.Raw(Good8());
+         b.PutLe32(kInfo + 8, 0);
+         return b.Get();
+       },
+       24, kit::kErrCorrupt},
+      {"most_negative_height",
+       [] {
+         Bytes b;
+         b.Raw(Good8());
+         b.PutLe32(kInfo + 8, 0x80000000u);
+         return b.Get();
+       },
+       24, kit::kErrTooLarge},
+      {"huge_sides_in_a_small_file",
+       [] {
+         Bytes b;
+         b.Raw(Good8());
+         b.PutLe32(kInfo + 4, 70000);
+         b.PutLe32(kInfo + 8, 70000);
+         return b.Get();
+       },
+       24, kit::kErrTooLarge},
+      {"claim_within_the_limits_in_a_small_file",
+       [] {
+         Bytes b;
+         b.Raw(Good8());
+         b.PutLe32(kInfo + 4, 9000);
+         b.PutLe32(kInfo + 8, 9000);
+         return b.Get();
+       },
+       24, kit::kErrRead},
+      {"widest_32_bit_rows_times_most_rows",
+       [] {
+         Bytes b;
+         b.Raw(MakeBmp({40, 32}, StoredRows({40, 32})));
+         b.PutLe32(kInfo + 4, 0x7FFFFFFF);
+         b.PutLe32(kInfo + 8, 0x80000000u);
+         return b.Get();
+       },
+       24, kit::kErrTooLarge},
+      {"rle8_huge_sides",
+       [] {
+         Bytes b;
+         b.Raw(MakeBmp({40, 8, 1}, Rle8Rows()));
+         b.PutLe32(kInfo + 4, 2000000);
+         return b.Get();
+       },
+       24, kit::kErrTooLarge},
+      {"bit_count_3",
+       [] {
+         Bytes b;
+         b.Raw(Good8());
+         b.PutLe16(kInfo + 14, 3);
+         return b.Get();
+       },
+       24, kit::kErrUnsupported},
+      {"embedded_jpeg",
+       [] {
+         Bytes b;
+         b.Raw(Good8());
+         b.PutLe32(kInfo + 16, 4);
+         return b.Get();
+       },
+       24, kit::kErrUnsupported},
+      {"rle8_declared_on_24_bits",
+       [] {
+         Bytes b;
+         b.Raw(MakeBmp({40, 24}, StoredRows({40, 24})));
+         b.PutLe32(kInfo + 16, 1);
+         return b.Get();
+       },
+       24, kit::kErrCorrupt},
+      {"bitfields_on_8_bits",
+       [] {
+         Bytes b;
+         b.Raw(Good8());
+         b.PutLe32(kInfo + 16, 3);
+         return b.Get();
+       },
+       24, kit::kErrUnsupported},
+      {"pixels_cut_off",
+       [] {
+         auto b = Good8();
+         return kit_test::Truncated(b, b.size() - 4);
+       },
+       24, kit::kErrRead},
+      {"colour_count_beyond_256",
+       [] {
+         Bytes b;
+         b.Raw(Good8());
+         b.PutLe32(kInfo + 32, 100000);
+         return b.Get();
+       },
+       24, 0},
+      {"colour_table_missing",
+       [] {
+         auto b = MakeBmp({40, 8, 0, false, 0}, StoredRows({40, 8}));
+         Bytes c;
+         c.Raw(b);
+         c.PutLe32(kInfo + 32, 0);
+         c.PutLe32(10, 14 + 40);
+         return c.Get();
+       },
+       24, kit::kErrCorrupt},
+      {"pixel_offset_past_the_file",
+       [] {
+         Bytes b;
+         b.Raw(Good8());
+         b.PutLe32(10, 0x7FFFFFF0);
+         return b.Get();
+       },
+       24, 0},
+      {"rle8_run_past_the_row",
+       [] {
+         Bytes r;
+         r.U8(200).U8(1).U8(0).U8(1);
+         return MakeBmp({40, 8, 1}, r.Get());
+       },
+       24, 0},
+      {"rle8_delta_past_the_picture",
+       [] {
+         Bytes r;
+         r.U8(0).U8(2).U8(255).U8(255).U8(1).U8(1);
+         return MakeBmp({40, 8, 1}, r.Get());
+       },
+       24, 0},
+      {"rle8_literal_cut_off",
+       [] {
+         Bytes r;
+         r.U8(0).U8(40).U8(1);
+         return MakeBmp({40, 8, 1}, r.Get());
+       },
+       24, kit::kErrRead},
+      {"rle8_ends_before_the_picture",
+       [] {
+         Bytes r;
+         r.U8(2).U8(1).U8(0).U8(0);
+         return MakeBmp({40, 8, 1}, r.Get());
+       },
+       24, kit::kErrRead},
+      {"rle4_odd_literal_run",
+       [] {
+         Bytes r;
+         r.U8(0).U8(5).U8(0x10).U8(0x10).U8(0x10).U8(0).U8(0).U8(1);
+         return MakeBmp({40, 4, 2, false, 16}, r.Get());
+       },
+       24, 0},
+      {"index_beyond_the_table",
+       [] {
+         auto px = StoredRows({40, 8});
+         px[0] = 200;
+         return MakeBmp({40, 8}, px);
+       },
+       24, 0},
+      {"true_colour_read_at_8_bits",
+       [] {
+         return MakeBmp({40, 24}, StoredRows({40, 24}));
+       },
+       8, kit::kErrUnsupported},
       {"eight_bit_read_at_1_bit", [] { return Good8(); }, 1, kit::kErrUnsupported},
       {"depth_4_asked", [] { return Good8(); }, 4, kit::kErrBadArgument},
   };

@@ -88,15 +88,54 @@ bool LoadAsRgb(const fs::path& path, int type, int* w, int* h, std::vector<std::
   std::uint8_t* px = nullptr;
   switch (type) {
     case 2: px = kit::ReadBmp(src, w, h, 24, nullptr); break;
-    case 3: bits = 8; px = kit::ReadBmp(src, w, h, 8, palette); if (px) { kit::SeekSource(src, 0, 0); (void)kit::GetBmpPalette(src, &count, palette); } break;
-    case 19: bits = 1; px = kit::ReadBmp(src, w, h, 1, palette); if (px) { kit::SeekSource(src, 0, 0); (void)kit::GetBmpPalette(src, &count, palette); } break;
+    case 3:
+      bits = 8;
+      px = kit::ReadBmp(src, w, h, 8, palette);
+      if (px) {
+        kit::SeekSource(src, 0, 0);
+        (void)kit::GetBmpPalette(src, &count, palette);
+      }
+      break;
+    case 19:
+      bits = 1;
+      px = kit::ReadBmp(src, w, h, 1, palette);
+      if (px) {
+        kit::SeekSource(src, 0, 0);
+        (void)kit::GetBmpPalette(src, &count, palette);
+      }
+      break;
     case 4: px = kit::ReadPcx(src, w, h, 24, nullptr); break;
-    case 5: bits = 8; px = kit::ReadPcx(src, w, h, 8, palette); if (px) { kit::SeekSource(src, 0, 0); (void)kit::GetPcxPalette(src, &count, palette); } break;
+    case 5:
+      bits = 8;
+      px = kit::ReadPcx(src, w, h, 8, palette);
+      if (px) {
+        kit::SeekSource(src, 0, 0);
+        (void)kit::GetPcxPalette(src, &count, palette);
+      }
+      break;
     case 10: px = kit::ReadTga(src, w, h, 24, nullptr); break;
-    case 11: bits = 8; px = kit::ReadTga(src, w, h, 8, palette); if (px) { kit::SeekSource(src, 0, 0); (void)kit::GetTgaPalette(src, &count, palette); } break;
+    case 11:
+      bits = 8;
+      px = kit::ReadTga(src, w, h, 8, palette);
+      if (px) {
+        kit::SeekSource(src, 0, 0);
+        (void)kit::GetTgaPalette(src, &count, palette);
+      }
+      break;
     case 14: px = kit::ReadPsd(src, w, h, 24, nullptr); break;
-    case 15: bits = 8; px = kit::ReadPsd(src, w, h, 8, palette); if (px) { kit::SeekSource(src, 0, 0); (void)kit::GetPsdPalette(src, &count, palette); } break;
-    case 16: bits = 8; px = kit::ReadWbmp(src, w, h, palette, 8); count = 2; break;
+    case 15:
+      bits = 8;
+      px = kit::ReadPsd(src, w, h, 8, palette);
+      if (px) {
+        kit::SeekSource(src, 0, 0);
+        (void)kit::GetPsdPalette(src, &count, palette);
+      }
+      break;
+    case 16:
+      bits = 8;
+      px = kit::ReadWbmp(src, w, h, palette, 8);
+      count = 2;
+      break;
     case 20: px = kit::ReadPhotoCd(src, w, h, 3); break;
     default: break;
   }
@@ -114,12 +153,16 @@ bool LoadAsRgb(const fs::path& path, int type, int* w, int* h, std::vector<std::
     for (int x = 0; x < *w; ++x) {
       std::uint8_t* o = rgb->data() + (static_cast<std::size_t>(y) * *w + x) * 3;
       if (bits == 24) {
-        o[0] = row[3 * x]; o[1] = row[3 * x + 1]; o[2] = row[3 * x + 2];
+        o[0] = row[3 * x];
+        o[1] = row[3 * x + 1];
+        o[2] = row[3 * x + 2];
         continue;
       }
       const unsigned index = bits == 8 ? row[x] : (row[x >> 3] >> (7 - (x & 7))) & 1u;
       const kit::PaletteEntry e = static_cast<int>(index) < count ? palette[index] : kit::PaletteEntry{};
-      o[0] = e.red; o[1] = e.green; o[2] = e.blue;
+      o[0] = e.red;
+      o[1] = e.green;
+      o[2] = e.blue;
     }
   }
   kit::KitFree(px);

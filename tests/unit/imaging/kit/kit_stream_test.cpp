@@ -147,8 +147,8 @@ TEST_F(StreamTest, AtomicSaveTakesAwayStaleTemporaryFilesOfItsPathOnly) {
   for (const std::string& name : stale) WriteAll(dir / name, {7, 7});
   for (const std::string& name : kept)
     if (name != "rose.kvp") WriteAll(dir / name, {8});
-  fs::create_directory(dir / "rose.kvp.tmp-1111111111111111");               // a folder
-  fs::create_symlink("sub/target", dir / "rose.kvp.tmp-2222222222222222");     // a link
+  fs::create_directory(dir / "rose.kvp.tmp-1111111111111111");              // a folder
+  fs::create_symlink("sub/target", dir / "rose.kvp.tmp-2222222222222222");  // a link
   WriteAll(dir / "sub" / "target", {9});
 
   // A save of the same file in progress (another copy of the program) holds its file.

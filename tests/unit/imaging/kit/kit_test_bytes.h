@@ -16,13 +16,22 @@ namespace kit_test {
 
 class Bytes {
 public:
-  Bytes& U8(unsigned v) { m_b.push_back(static_cast<std::uint8_t>(v)); return *this; }
+  Bytes& U8(unsigned v) {
+    m_b.push_back(static_cast<std::uint8_t>(v));
+    return *this;
+  }
   Bytes& Le16(unsigned v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
   Bytes& Le32(std::uint32_t v) { return Le16(v & 0xFFFF).Le16(v >> 16); }
   Bytes& Be16(unsigned v) { return U8((v >> 8) & 0xFF).U8(v & 0xFF); }
   Bytes& Be32(std::uint32_t v) { return Be16(v >> 16).Be16(v & 0xFFFF); }
-  Bytes& Text(const std::string& s) { m_b.insert(m_b.end(), s.begin(), s.end()); return *this; }
-  Bytes& Raw(const std::vector<std::uint8_t>& v) { m_b.insert(m_b.end(), v.begin(), v.end()); return *this; }
+  Bytes& Text(const std::string& s) {
+    m_b.insert(m_b.end(), s.begin(), s.end());
+    return *this;
+  }
+  Bytes& Raw(const std::vector<std::uint8_t>& v) {
+    m_b.insert(m_b.end(), v.begin(), v.end());
+    return *this;
+  }
   Bytes& Fill(std::size_t n, unsigned v) {
     for (std::size_t i = 0; i < n; ++i) m_b.push_back(static_cast<std::uint8_t>(v));
     return *this;
@@ -63,7 +72,8 @@ Read ReadBytes(const std::vector<std::uint8_t>& bytes, int bits, Reader reader) 
   r.position = kit::TellSource(src);
   kit::CloseSource(src);
   if (px) {
-    const std::size_t n = kit::RowBytesFor(static_cast<std::uint64_t>(r.width), bits) * static_cast<std::size_t>(r.height);
+    const std::size_t n =
+        kit::RowBytesFor(static_cast<std::uint64_t>(r.width), bits) * static_cast<std::size_t>(r.height);
     r.pixels.assign(px, px + n);
     kit::KitFree(px);
   }

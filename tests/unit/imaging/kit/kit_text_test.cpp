@@ -94,7 +94,7 @@ TEST(KitText, TextLandsAtTheTopLeftOfItsRectangleAndNowhereElse) {
   EXPECT_GE(ink.top, 30);
   EXPECT_LT(ink.top, 30 + 20);  // cap height below the line's top
   EXPECT_LE(ink.bottom, 30 + 48);
-  EXPECT_LT(ink.right, 200);    // one short word
+  EXPECT_LT(ink.right, 200);  // one short word
 }
 
 TEST(KitText, NewlinesAndBlankLinesAdvanceOneCellHeightEach) {
@@ -182,8 +182,8 @@ TEST(KitText, OpaqueModeFillsTheLineCellWithTheBackground) {
   int white = 0;
   for (unsigned x = 10; x < 100; ++x) white += c.Ink(x, 12) ? 0 : 1;
   EXPECT_GT(white, 50);
-  EXPECT_TRUE(c.Ink(5, 12));    // left of the rectangle: untouched
-  EXPECT_TRUE(c.Ink(50, 60));   // below the only line: untouched
+  EXPECT_TRUE(c.Ink(5, 12));   // left of the rectangle: untouched
+  EXPECT_TRUE(c.Ink(50, 60));  // below the only line: untouched
 }
 
 TEST(KitText, MissingPixelsFailWithCodeFive) {

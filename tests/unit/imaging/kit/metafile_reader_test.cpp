@@ -60,7 +60,8 @@ std::vector<std::uint8_t> Wmf(const std::vector<std::vector<std::uint8_t>>& reco
   return b.Get();
 }
 
-std::vector<std::uint8_t> Placeable(int left, int top, int right, int bottom, int inch, const std::vector<std::uint8_t>& wmf) {
+std::vector<std::uint8_t> Placeable(int left, int top, int right, int bottom, int inch,
+                                    const std::vector<std::uint8_t>& wmf) {
   Bytes b;
   b.Le32(0x9AC6CDD7).Le16(0).Le16(left).Le16(top).Le16(right).Le16(bottom).Le16(inch).Le32(0).Le16(0);
   b.Raw(wmf);
@@ -69,7 +70,7 @@ std::vector<std::uint8_t> Placeable(int left, int top, int right, int bottom, in
 
 // A black brush, no pen, and a rectangle.
 std::vector<std::vector<std::uint8_t>> BlackBox(int l, int t, int r, int b) {
-  return {WmfRecord(0x02FC, {0, 0, 0, 0}), WmfRecord(0x012D, {0}),  // solid black brush, selected
+  return {WmfRecord(0x02FC, {0, 0, 0, 0}), WmfRecord(0x012D, {0}),     // solid black brush, selected
           WmfRecord(0x02FA, {5, 0, 0, 0, 0}), WmfRecord(0x012D, {1}),  // null pen, selected
           WmfRecord(0x041B, {b, r, t, l})};
 }
@@ -139,11 +140,12 @@ TEST(MetafileReader, PlainWmfIsItsWindowInPixels) {
 TEST(MetafileReader, WmfObjectsTakeTheLowestFreeSlot) {
   const std::vector<std::vector<std::uint8_t>> records = {
       WmfRecord(0x020C, {10, 10}),
-      WmfRecord(0x02FC, {0, 0x00FF, 0, 0}),    // slot 0: red brush
-      WmfRecord(0x02FA, {5, 0, 0, 0, 0}),      // slot 1: null pen
-      WmfRecord(0x01F0, {0}),                  // slot 0 freed
-      WmfRecord(0x02FC, {0, 0xFF00, 0, 0}),    // slot 0 again: green brush
-      WmfRecord(0x012D, {0}), WmfRecord(0x012D, {1}),
+      WmfRecord(0x02FC, {0, 0x00FF, 0, 0}),  // slot 0: red brush
+      WmfRecord(0x02FA, {5, 0, 0, 0, 0}),    // slot 1: null pen
+      WmfRecord(0x01F0, {0}),                // slot 0 freed
+      WmfRecord(0x02FC, {0, 0xFF00, 0, 0}),  // slot 0 again: green brush
+      WmfRecord(0x012D, {0}),
+      WmfRecord(0x012D, {1}),
       WmfRecord(0x041B, {10, 10, 0, 0}),
   };
   const Picture p = Render(Wmf(records));
@@ -171,8 +173,19 @@ std::vector<std::uint8_t> Emf(std::array<std::int32_t, 4> frame, const std::vect
   b.Le32(1).Le32(88);
   for (int v : {0, 0, 100, 100}) b.Le32(v);  // bounds
   for (std::int32_t v : frame) b.Le32(static_cast<std::uint32_t>(v));
-  b.Text(" EMF").Le32(0x10000).Le32(static_cast<std::uint32_t>(88 + body.Size())).Le32(static_cast<std::uint32_t>(records.size() + 2))
-      .Le16(4).Le16(0).Le32(0).Le32(0).Le32(0).Le32(1000).Le32(1000).Le32(static_cast<std::uint32_t>(mmX)).Le32(254);
+  b.Text(" EMF")
+      .Le32(0x10000)
+      .Le32(static_cast<std::uint32_t>(88 + body.Size()))
+      .Le32(static_cast<std::uint32_t>(records.size() + 2))
+      .Le16(4)
+      .Le16(0)
+      .Le32(0)
+      .Le32(0)
+      .Le32(0)
+      .Le32(1000)
+      .Le32(1000)
+      .Le32(static_cast<std::uint32_t>(mmX))
+      .Le32(254);
   b.Raw(body.Get());
   return b.Get();
 }
@@ -218,8 +231,9 @@ TEST(MetafileReader, DibPatternBrushesTileFromThePictureOrigin) {
   brush.Le32(94).Le32(32 + 40 + 8).Le32(1).Le32(0).Le32(32).Le32(40).Le32(72).Le32(8);
   brush.Le32(40).Le32(2).Le32(1).Le16(1).Le16(24).Le32(0).Le32(8).Le32(0).Le32(0).Le32(0).Le32(0);
   brush.U8(0).U8(0).U8(0).U8(255).U8(255).U8(255).U8(0).U8(0);
-  const std::vector<std::vector<std::uint8_t>> records = {
-      brush.Get(), EmfRecord(37, {1}), EmfRecord(37, {static_cast<std::int32_t>(0x80000008)}), EmfRecord(43, {0, 0, 10, 4})};
+  const std::vector<std::vector<std::uint8_t>> records = {brush.Get(), EmfRecord(37, {1}),
+                                                          EmfRecord(37, {static_cast<std::int32_t>(0x80000008)}),
+                                                          EmfRecord(43, {0, 0, 10, 4})};
   const Picture p = Render(Emf({0, 0, 2540, 2540}, records));
   ASSERT_TRUE(p.ok());
   EXPECT_EQ(p.At(0, 1), kBlackPixel);
@@ -287,41 +301,163 @@ TEST(MetafileReader, HostileHeadersAndRecordsFailCleanlyWithTheirCodes) {
       {"not_a_metafile", [] { return std::vector<std::uint8_t>(100, 7); }, kit::kErrUnsupported},
       {"empty", [] { return std::vector<std::uint8_t>(); }, kit::kErrUnsupported},
       {"placeable_zero_units_per_inch", [] { return Placeable(0, 0, 10, 10, 0, Wmf({})); }, kit::kErrCorrupt},
-      {"placeable_without_its_wmf_header", [] { return Placeable(0, 0, 10, 10, 96, std::vector<std::uint8_t>(18, 0)); }, kit::kErrCorrupt},
+      {"placeable_without_its_wmf_header", [] { return Placeable(0, 0, 10, 10, 96, std::vector<std::uint8_t>(18, 0)); },
+       kit::kErrCorrupt},
       {"placeable_empty_box", [] { return Placeable(5, 5, 5, 9, 96, Wmf({})); }, kit::kErrCorrupt},
       {"placeable_box_beyond_the_limit", [] { return Placeable(-32768, 0, 32767, 10, 1, Wmf({})); }, kit::kErrTooLarge},
-      {"wmf_record_size_below_three_words", [plain] { return plain({RecordWithWords(0x041B, 1, {})}); }, kit::kErrCorrupt},
-      {"wmf_record_past_the_end", [plain] { return plain({RecordWithWords(0x041B, 100000, {1, 2, 3, 4})}); }, kit::kErrRead},
-      {"wmf_without_its_end_record", [plain] { auto b = plain({}); return kit_test::Truncated(b, b.size() - 6); }, kit::kErrRead},
-      {"wmf_polygon_count_beyond_the_record", [plain] { return plain({WmfRecord(0x0324, {30000, 1, 2})}); }, 0},
-      {"wmf_polypolygon_counts_beyond_the_record", [plain] { return plain({WmfRecord(0x0538, {2, 30000, 30000, 1, 1})}); }, 0},
-      {"wmf_text_longer_than_the_record", [plain] { return plain({WmfRecord(0x0521, {1000, 0x4141})}); }, 0},
-      {"wmf_select_object_beyond_the_table", [plain] { return plain({WmfRecord(0x012D, {60000}), WmfRecord(0x01F0, {60000})}); }, 0},
-      {"wmf_more_objects_than_slots", [plain] { std::vector<std::vector<std::uint8_t>> r(20, WmfRecord(0x02FC, {0, 0, 0, 0})); return plain(r); }, 0},
-      {"wmf_dib_header_lying", [plain] { return plain({WmfRecord(0x0F43, {0x20, 0xCC, 0, 1, 1, 0, 0, 10, 10, 0, 0, 40, 0, 30000, 0, 30000, 0, 1, 24})}); }, 0},
-      {"wmf_restore_more_than_saved", [plain] { return plain({WmfRecord(0x001E, {}), WmfRecord(0x0127, {-50}), WmfRecord(0x0127, {5})}); }, 0},
-      {"wmf_zero_window_extent", [plain] { auto r = BlackBox(0, 0, 5, 5); r.insert(r.begin(), WmfRecord(0x020C, {0, 0})); return plain(r); }, 0},
-      {"emf_header_size_past_the_file", [emf] { Bytes b; b.Raw(emf({})); b.PutLe32(4, 100000); return b.Get(); }, kit::kErrCorrupt},
-      {"emf_zero_millimetres", [] { return Emf({0, 0, 100, 100}, {}, 0); }, kit::kErrCorrupt},
-      {"emf_frame_beyond_the_limit", [] { return Emf({0, 0, 2000000000, 100}, {}); }, kit::kErrTooLarge},
-      {"emf_inverted_frame", [] { return Emf({100, 100, 0, 0}, {}); }, 0},
-      {"emf_record_size_not_a_multiple_of_4", [emf] { Bytes r; r.Le32(43).Le32(13).Fill(5, 0); return emf({r.Get()}); }, kit::kErrCorrupt},
-      {"emf_record_size_below_8", [emf] { Bytes r; r.Le32(43).Le32(4); return emf({r.Get()}); }, kit::kErrCorrupt},
-      {"emf_record_past_the_end", [emf] { Bytes r; r.Le32(43).Le32(0x7FFFFFF0); return emf({r.Get()}); }, kit::kErrRead},
-      {"emf_polyline_count_beyond_the_record", [emf] { return emf({EmfRecord(4, {0, 0, 1, 1, 0x7FFFFFFF, 1, 2})}); }, 0},
-      {"emf_polypolygon_counts_beyond_the_record", [emf] { return emf({EmfRecord(8, {0, 0, 1, 1, 0x40000000, 0x40000000, 3})}); }, 0},
-      {"emf_stretchdibits_offsets_outside_the_record", [emf] { return emf({EmfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 4, 4, 1 << 30, 40, 1 << 30, 48, 0, 0xCC0020, 4, 4})}); }, 0},
-      {"emf_text_offset_outside_the_record", [emf] { return emf({EmfRecord(84, {0, 0, 1, 1, 1, 0, 0, 5, 5, 1000, 0x7FFFFF00, 0, 0, 0, 0, 0, 0})}); }, 0},
-      {"emf_huge_font_text", [emf] {
+      {"wmf_record_size_below_three_words", [plain] { return plain({RecordWithWords(0x041B, 1, {})}); },
+       kit::kErrCorrupt},
+      {"wmf_record_past_the_end",
+       [plain] {
+         return plain({RecordWithWords(0x041B, 100000, {1, 2, 3, 4})});
+       },
+       kit::kErrRead},
+      {"wmf_without_its_end_record",
+       [plain] {
+         auto b = plain({});
+         return kit_test::Truncated(b, b.size() - 6);
+       },
+       kit::kErrRead},
+      {"wmf_polygon_count_beyond_the_record",
+       [plain] {
+         return plain({WmfRecord(0x0324, {30000, 1, 2})});
+       },
+       0},
+      {"wmf_polypolygon_counts_beyond_the_record",
+       [plain] {
+         return plain({WmfRecord(0x0538, {2, 30000, 30000, 1, 1})});
+       },
+       0},
+      {"wmf_text_longer_than_the_record",
+       [plain] {
+         return plain({WmfRecord(0x0521, {1000, 0x4141})});
+       },
+       0},
+      {"wmf_select_object_beyond_the_table",
+       [plain] {
+         return plain({WmfRecord(0x012D, {60000}), WmfRecord(0x01F0, {60000})});
+       },
+       0},
+      {"wmf_more_objects_than_slots",
+       [plain] {
+         std::vector<std::vector<std::uint8_t>> r(20, WmfRecord(0x02FC, {0, 0, 0, 0}));
+         return plain(r);
+       },
+       0},
+      {"wmf_dib_header_lying",
+       [plain] {
+         return plain({WmfRecord(0x0F43, {0x20, 0xCC, 0, 1, 1, 0, 0, 10, 10, 0, 0, 40, 0, 30000, 0, 30000, 0, 1, 24})});
+       },
+       0},
+      {"wmf_restore_more_than_saved",
+       [plain] {
+         return plain({WmfRecord(0x001E, {}), WmfRecord(0x0127, {-50}), WmfRecord(0x0127, {5})});
+       },
+       0},
+      {"wmf_zero_window_extent",
+       [plain] {
+         auto r = BlackBox(0, 0, 5, 5);
+         r.insert(r.begin(), WmfRecord(0x020C, {0, 0}));
+         return plain(r);
+       },
+       0},
+      {"emf_header_size_past_the_file",
+       [emf] {
+         Bytes b;
+         b.Raw(emf({}));
+         b.PutLe32(4, 100000);
+         return b.Get();
+       },
+       kit::kErrCorrupt},
+      {"emf_zero_millimetres",
+       [] {
+         return Emf({0, 0, 100, 100}, {}, 0);
+       },
+       kit::kErrCorrupt},
+      {"emf_frame_beyond_the_limit",
+       [] {
+         return Emf({0, 0, 2000000000, 100}, {});
+       },
+       kit::kErrTooLarge},
+      {"emf_inverted_frame",
+       [] {
+         return Emf({100, 100, 0, 0}, {});
+       },
+       0},
+      {"emf_record_size_not_a_multiple_of_4",
+       [emf] {
+         Bytes r;
+         r.Le32(43).Le32(13).Fill(5, 0);
+         return emf({r.Get()});
+       },
+       kit::kErrCorrupt},
+      {"emf_record_size_below_8",
+       [emf] {
+         Bytes r;
+         r.Le32(43).Le32(4);
+         return emf({r.Get()});
+       },
+       kit::kErrCorrupt},
+      {"emf_record_past_the_end",
+       [emf] {
+         Bytes r;
+         r.Le32(43).Le32(0x7FFFFFF0);
+         return emf({r.Get()});
+       },
+       kit::kErrRead},
+      {"emf_polyline_count_beyond_the_record",
+       [emf] {
+         return emf({EmfRecord(4, {0, 0, 1, 1, 0x7FFFFFFF, 1, 2})});
+       },
+       0},
+      {"emf_polypolygon_counts_beyond_the_record",
+       [emf] {
+         return emf({EmfRecord(8, {0, 0, 1, 1, 0x40000000, 0x40000000, 3})});
+       },
+       0},
+      {"emf_stretchdibits_offsets_outside_the_record",
+       [emf] {
+         return emf({EmfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 4, 4, 1 << 30, 40, 1 << 30, 48, 0, 0xCC0020, 4, 4})});
+       },
+       0},
+      {"emf_text_offset_outside_the_record",
+       [emf] {
+         return emf({EmfRecord(84, {0, 0, 1, 1, 1, 0, 0, 5, 5, 1000, 0x7FFFFF00, 0, 0, 0, 0, 0, 0})});
+       },
+       0},
+      {"emf_huge_font_text",
+       [emf] {
          std::vector<std::int32_t> font = {1, -2000000000};
          font.resize(2 + 23, 0);
          auto text = EmfRecord(84, {0, 0, 1, 1, 1, 0, 0, 5, 5, 2, 76, 0, 0, 0, 0, 0, 0, 0x00410041});
          return emf({EmfRecord(82, font), EmfRecord(37, {1}), text});
-       }, 0},
-      {"emf_singular_world_transform", [emf] { auto r = EmfBlackBox(0, 0, 50, 50); r.insert(r.begin(), EmfRecord(35, {0, 0, 0, 0, 0, 0})); return emf(r); }, 0},
-      {"emf_object_index_beyond_the_table", [emf] { return emf({EmfRecord(39, {70000, 0, 0, 0}), EmfRecord(37, {70000}), EmfRecord(40, {-5})}); }, 0},
-      {"emf_deep_save_nesting", [emf] { std::vector<std::vector<std::uint8_t>> r(5000, EmfRecord(33, {})); r.push_back(EmfRecord(34, {-6000})); return emf(r); }, 0},
-      {"emf_dashed_line_far_longer_than_the_picture", [emf] { return emf({EmfRecord(38, {1, 1, 0, 0, 0}), EmfRecord(37, {1}), EmfRecord(27, {-100000000, 5}), EmfRecord(54, {100000000, 5})}); }, 0},
+       },
+       0},
+      {"emf_singular_world_transform",
+       [emf] {
+         auto r = EmfBlackBox(0, 0, 50, 50);
+         r.insert(r.begin(), EmfRecord(35, {0, 0, 0, 0, 0, 0}));
+         return emf(r);
+       },
+       0},
+      {"emf_object_index_beyond_the_table",
+       [emf] {
+         return emf({EmfRecord(39, {70000, 0, 0, 0}), EmfRecord(37, {70000}), EmfRecord(40, {-5})});
+       },
+       0},
+      {"emf_deep_save_nesting",
+       [emf] {
+         std::vector<std::vector<std::uint8_t>> r(5000, EmfRecord(33, {}));
+         r.push_back(EmfRecord(34, {-6000}));
+         return emf(r);
+       },
+       0},
+      {"emf_dashed_line_far_longer_than_the_picture",
+       [emf] {
+         return emf({EmfRecord(38, {1, 1, 0, 0, 0}), EmfRecord(37, {1}), EmfRecord(27, {-100000000, 5}),
+                     EmfRecord(54, {100000000, 5})});
+       },
+       0},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.fault);

@@ -130,18 +130,94 @@ struct HostileCase {
 
 TEST(PcxReader, HostileHeadersFailCleanlyWithTheirCodes) {
   const std::vector<HostileCase> cases = {
-      {"header_cut_off", [] { auto b = EightBit(true); return kit_test::Truncated(b, 100); }, 8, kit::kErrRead},
-      {"not_a_pcx_manufacturer", [] { auto b = EightBit(true); b[0] = 0x0B; return b; }, 8, kit::kErrUnsupported},
-      {"encoding_2", [] { auto b = EightBit(true); b[2] = 2; return b; }, 8, kit::kErrUnsupported},
-      {"window_inverted", [] { Bytes b; b.Raw(EightBit(true)); b.PutLe16(4, 9); return b.Get(); }, 8, kit::kErrCorrupt},
-      {"line_shorter_than_the_picture", [] { Bytes b; b.Raw(EightBit(true)); b.PutLe16(66, 2); return b.Get(); }, 8, kit::kErrCorrupt},
-      {"sixteen_bits_per_plane", [] { auto b = EightBit(true); b[3] = 16; return b; }, 8, kit::kErrUnsupported},
-      {"five_planes", [] { auto b = EightBit(true); b[65] = 5; return b; }, 8, kit::kErrUnsupported},
-      {"data_cut_off", [] { Bytes b = Header(8, 1, 3, 2, 4); b.U8(0xC5).U8(1); return b.Get(); }, 8, kit::kErrRead},
-      {"run_byte_without_its_value", [] { Bytes b = Header(8, 1, 3, 2, 4); b.U8(1).U8(2).U8(3).U8(4).U8(5).U8(6).U8(7).U8(0xC2); return b.Get(); }, 8, kit::kErrRead},
-      {"huge_window_in_a_small_file", [] { Bytes b; b.Raw(EightBit(true)); b.PutLe16(8, 65000); b.PutLe16(10, 65000); b.PutLe16(66, 65002); return b.Get(); }, 8, kit::kErrRead},
-      {"last_run_past_the_picture", [] { Bytes b = Header(8, 1, 3, 2, 4); b.U8(0xFF).U8(3); return b.Get(); }, 8, 0},
-      {"true_colour_read_at_8_bits", [] { Bytes b = Header(8, 3, 1, 1, 1); b.U8(1).U8(2).U8(3); return b.Get(); }, 8, kit::kErrUnsupported},
+      {"header_cut_off",
+       [] {
+         auto b = EightBit(true);
+         return kit_test::Truncated(b, 100);
+       },
+       8, kit::kErrRead},
+      {"not_a_pcx_manufacturer",
+       [] {
+         auto b = EightBit(true);
+         b[0] = 0x0B;
+         return b;
+       },
+       8, kit::kErrUnsupported},
+      {"encoding_2",
+       [] {
+         auto b = EightBit(true);
+         b[2] = 2;
+         return b;
+       },
+       8, kit::kErrUnsupported},
+      {"window_inverted",
+       [] {
+         Bytes b;
+         b.Raw(EightBit(true));
+         b.PutLe16(4, 9);
+         return b.Get();
+       },
+       8, kit::kErrCorrupt},
+      {"line_shorter_than_the_picture",
+       [] {
+         Bytes b;
+         b.Raw(EightBit(true));
+         b.PutLe16(66, 2);
+         return b.Get();
+       },
+       8, kit::kErrCorrupt},
+      {"sixteen_bits_per_plane",
+       [] {
+         auto b = EightBit(true);
+         b[3] = 16;
+         return b;
+       },
+       8, kit::kErrUnsupported},
+      {"five_planes",
+       [] {
+         auto b = EightBit(true);
+         b[65] = 5;
+         return b;
+       },
+       8, kit::kErrUnsupported},
+      {"data_cut_off",
+       [] {
+         Bytes b = Header(8, 1, 3, 2, 4);
+         b.U8(0xC5).U8(1);
+         return b.Get();
+       },
+       8, kit::kErrRead},
+      {"run_byte_without_its_value",
+       [] {
+         Bytes b = Header(8, 1, 3, 2, 4);
+         b.U8(1).U8(2).U8(3).U8(4).U8(5).U8(6).U8(7).U8(0xC2);
+         return b.Get();
+       },
+       8, kit::kErrRead},
+      {"huge_window_in_a_small_file",
+       [] {
+         Bytes b;
+         b.Raw(EightBit(true));
+         b.PutLe16(8, 65000);
+         b.PutLe16(10, 65000);
+         b.PutLe16(66, 65002);
+         return b.Get();
+       },
+       8, kit::kErrRead},
+      {"last_run_past_the_picture",
+       [] {
+         Bytes b = Header(8, 1, 3, 2, 4);
+         b.U8(0xFF).U8(3);
+         return b.Get();
+       },
+       8, 0},
+      {"true_colour_read_at_8_bits",
+       [] {
+         Bytes b = Header(8, 3, 1, 1, 1);
+         b.U8(1).U8(2).U8(3);
+         return b.Get();
+       },
+       8, kit::kErrUnsupported},
       {"depth_1_asked", [] { return EightBit(true); }, 1, kit::kErrBadArgument},
   };
   for (const HostileCase& c : cases) {

@@ -34,10 +34,16 @@ std::vector<std::uint8_t> MakePsd(const PsdSpec& s, const std::vector<std::vecto
   Bytes layers;
   if (s.layerCount != 0) {
     // Layer info: its length, then the count (no records follow: enough for the sign).
-    if (s.version == 2) layers.Be32(0).Be32(2); else layers.Be32(2);
+    if (s.version == 2)
+      layers.Be32(0).Be32(2);
+    else
+      layers.Be32(2);
     layers.Be16(static_cast<std::uint16_t>(s.layerCount));
   }
-  if (s.version == 2) b.Be32(0).Be32(static_cast<std::uint32_t>(layers.Size())); else b.Be32(static_cast<std::uint32_t>(layers.Size()));
+  if (s.version == 2)
+    b.Be32(0).Be32(static_cast<std::uint32_t>(layers.Size()));
+  else
+    b.Be32(static_cast<std::uint32_t>(layers.Size()));
   b.Raw(layers.Get());
   b.Be16(s.compression);
   const std::size_t rowBytes = s.depth == 1 ? (s.width + 7) / 8 : s.width * s.depth / 8;
@@ -47,7 +53,10 @@ std::vector<std::uint8_t> MakePsd(const PsdSpec& s, const std::vector<std::vecto
     // PackBits: each row as one literal run; the table of row lengths first.
     for (std::size_t c = 0; c < planes.size(); ++c)
       for (int y = 0; y < s.height; ++y) {
-        if (s.version == 2) b.Be32(static_cast<std::uint32_t>(rowBytes + 1)); else b.Be16(static_cast<unsigned>(rowBytes + 1));
+        if (s.version == 2)
+          b.Be32(static_cast<std::uint32_t>(rowBytes + 1));
+        else
+          b.Be16(static_cast<unsigned>(rowBytes + 1));
       }
     for (const auto& p : planes)
       for (int y = 0; y < s.height; ++y) {
@@ -160,7 +169,7 @@ TEST(PsdReader, CmykAndLabComeOutAsRgb) {
   r = ReadPsdBytes(MakePsd(lab, {{255, 0}, {128, 128}, {128, 128}}), 24);
   ASSERT_TRUE(r.ok());
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.pixels[i], 255, 1);  // L 100: white
-  for (int i = 3; i < 6; ++i) EXPECT_EQ(r.pixels[i], 0);        // L 0: black
+  for (int i = 3; i < 6; ++i) EXPECT_EQ(r.pixels[i], 0);         // L 0: black
   EXPECT_FALSE(ReadPsdBytes(MakePsd(lab, {{255, 0}, {128, 128}, {128, 128}}), 8).ok());
 }
 
@@ -180,25 +189,138 @@ constexpr std::size_t kImageData = 26 + 4 + 4 + 4;  // compression field of a fi
 
 TEST(PsdReader, HostileHeadersFailCleanlyWithTheirCodes) {
   const std::vector<HostileCase> cases = {
-      {"header_cut_off", [] { auto b = GoodRgb(); return kit_test::Truncated(b, 20); }, 24, kit::kErrRead},
-      {"bad_signature", [] { auto b = GoodRgb(); b[0] = '9'; return b; }, 24, kit::kErrUnsupported},
-      {"version_3", [] { auto b = GoodRgb(); b[5] = 3; return b; }, 24, kit::kErrUnsupported},
-      {"zero_channels", [] { auto b = GoodRgb(); b[13] = 0; return b; }, 24, kit::kErrCorrupt},
-      {"57_channels", [] { auto b = GoodRgb(); b[13] = 57; return b; }, 24, kit::kErrCorrupt},
-      {"fewer_channels_than_rgb_needs", [] { auto b = GoodRgb(); b[13] = 2; return b; }, 24, kit::kErrCorrupt},
-      {"depth_7", [] { auto b = GoodRgb(); b[23] = 7; return b; }, 24, kit::kErrUnsupported},
-      {"zero_width", [] { auto b = GoodRgb(); b[21] = 0; return b; }, 24, kit::kErrCorrupt},
-      {"multichannel_mode", [] { auto b = GoodRgb(); b[25] = 7; return b; }, 24, kit::kErrUnsupported},
-      {"bitmap_mode_at_8_bits_depth", [] { auto b = GoodRgb(); b[25] = 0; return b; }, 24, kit::kErrUnsupported},
-      {"colour_mode_data_longer_than_file", [] { auto b = GoodRgb(); b[26] = 0x7F; return b; }, 24, kit::kErrRead},
-      {"layer_section_longer_than_file", [] { auto b = GoodRgb(); b[34] = 0x7F; return b; }, 24, kit::kErrRead},
-      {"zip_compression", [] { auto b = GoodRgb(); b[kImageData + 1] = 2; return b; }, 24, kit::kErrUnsupported},
-      {"raw_data_cut_off", [] { auto b = GoodRgb(); b.pop_back(); return b; }, 24, kit::kErrRead},
-      {"row_length_table_cut_off", [] { auto b = GoodRgb(1); return kit_test::Truncated(b, kImageData + 4); }, 24, kit::kErrRead},
-      {"row_lengths_past_the_file", [] { auto b = GoodRgb(1); b[kImageData + 2] = 0x7F; return b; }, 24, kit::kErrRead},
-      {"packbits_row_shorter_than_the_picture", [] { auto b = GoodRgb(1); b[kImageData + 2 + 6] = 0; return b; }, 24, kit::kErrCorrupt},
-      {"huge_sides_in_a_small_file", [] { auto b = GoodRgb(); b[14] = b[18] = 0x01; return b; }, 24, kit::kErrTooLarge},
-      {"indexed_without_its_table", [] { PsdSpec s; s.channels = 1; s.mode = kit::kPsdIndexed; return MakePsd(s, {{0, 1}}); }, 8, kit::kErrCorrupt},
+      {"header_cut_off",
+       [] {
+         auto b = GoodRgb();
+         return kit_test::Truncated(b, 20);
+       },
+       24, kit::kErrRead},
+      {"bad_signature",
+       [] {
+         auto b = GoodRgb();
+         b[0] = '9';
+         return b;
+       },
+       24, kit::kErrUnsupported},
+      {"version_3",
+       [] {
+         auto b = GoodRgb();
+         b[5] = 3;
+         return b;
+       },
+       24, kit::kErrUnsupported},
+      {"zero_channels",
+       [] {
+         auto b = GoodRgb();
+         b[13] = 0;
+         return b;
+       },
+       24, kit::kErrCorrupt},
+      {"57_channels",
+       [] {
+         auto b = GoodRgb();
+         b[13] = 57;
+         return b;
+       },
+       24, kit::kErrCorrupt},
+      {"fewer_channels_than_rgb_needs",
+       [] {
+         auto b = GoodRgb();
+         b[13] = 2;
+         return b;
+       },
+       24, kit::kErrCorrupt},
+      {"depth_7",
+       [] {
+         auto b = GoodRgb();
+         b[23] = 7;
+         return b;
+       },
+       24, kit::kErrUnsupported},
+      {"zero_width",
+       [] {
+         auto b = GoodRgb();
+         b[21] = 0;
+         return b;
+       },
+       24, kit::kErrCorrupt},
+      {"multichannel_mode",
+       [] {
+         auto b = GoodRgb();
+         b[25] = 7;
+         return b;
+       },
+       24, kit::kErrUnsupported},
+      {"bitmap_mode_at_8_bits_depth",
+       [] {
+         auto b = GoodRgb();
+         b[25] = 0;
+         return b;
+       },
+       24, kit::kErrUnsupported},
+      {"colour_mode_data_longer_than_file",
+       [] {
+         auto b = GoodRgb();
+         b[26] = 0x7F;
+         return b;
+       },
+       24, kit::kErrRead},
+      {"layer_section_longer_than_file",
+       [] {
+         auto b = GoodRgb();
+         b[34] = 0x7F;
+         return b;
+       },
+       24, kit::kErrRead},
+      {"zip_compression",
+       [] {
+         auto b = GoodRgb();
+         b[kImageData + 1] = 2;
+         return b;
+       },
+       24, kit::kErrUnsupported},
+      {"raw_data_cut_off",
+       [] {
+         auto b = GoodRgb();
+         b.pop_back();
+         return b;
+       },
+       24, kit::kErrRead},
+      {"row_length_table_cut_off",
+       [] {
+         auto b = GoodRgb(1);
+         return kit_test::Truncated(b, kImageData + 4);
+       },
+       24, kit::kErrRead},
+      {"row_lengths_past_the_file",
+       [] {
+         auto b = GoodRgb(1);
+         b[kImageData + 2] = 0x7F;
+         return b;
+       },
+       24, kit::kErrRead},
+      {"packbits_row_shorter_than_the_picture",
+       [] {
+         auto b = GoodRgb(1);
+         b[kImageData + 2 + 6] = 0;
+         return b;
+       },
+       24, kit::kErrCorrupt},
+      {"huge_sides_in_a_small_file",
+       [] {
+         auto b = GoodRgb();
+         b[14] = b[18] = 0x01;
+         return b;
+       },
+       24, kit::kErrTooLarge},
+      {"indexed_without_its_table",
+       [] {
+         PsdSpec s;
+         s.channels = 1;
+         s.mode = kit::kPsdIndexed;
+         return MakePsd(s, {{0, 1}});
+       },
+       8, kit::kErrCorrupt},
       {"rgb_read_at_8_bits", [] { return GoodRgb(); }, 8, kit::kErrUnsupported},
   };
   for (const HostileCase& c : cases) {

@@ -15,7 +15,8 @@ using kit_test::Read;
 
 constexpr int kW = 3, kH = 2;
 // Picture, top row first, as R,G,B.
-const std::uint8_t kPicture[kH][kW][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {{255, 255, 255}, {0, 0, 0}, {128, 128, 128}}};
+const std::uint8_t kPicture[kH][kW][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
+                                          {{255, 255, 255}, {0, 0, 0}, {128, 128, 128}}};
 
 std::vector<std::uint8_t> PictureRgb() {
   std::vector<std::uint8_t> out;
@@ -27,8 +28,18 @@ std::vector<std::uint8_t> PictureRgb() {
 Bytes Header(int type, int depth, int descriptor, int w = kW, int h = kH, int mapType = 0, int mapFirst = 0,
              int mapLength = 0, int mapBits = 0, int idLength = 0) {
   Bytes b;
-  b.U8(idLength).U8(mapType).U8(type).Le16(mapFirst).Le16(mapLength).U8(mapBits).Le16(0).Le16(0).Le16(w).Le16(h)
-      .U8(depth).U8(descriptor);
+  b.U8(idLength)
+      .U8(mapType)
+      .U8(type)
+      .Le16(mapFirst)
+      .Le16(mapLength)
+      .U8(mapBits)
+      .Le16(0)
+      .Le16(0)
+      .Le16(w)
+      .Le16(h)
+      .U8(depth)
+      .U8(descriptor);
   b.Fill(idLength, 'I');
   return b;
 }
@@ -167,22 +178,120 @@ std::vector<std::uint8_t> Good24() {
 
 TEST(TgaReader, HostileHeadersFailCleanlyWithTheirCodes) {
   const std::vector<HostileCase> cases = {
-      {"header_cut_off", [] { auto b = Good24(); return kit_test::Truncated(b, 17); }, 24, kit::kErrRead},
-      {"image_type_4", [] { auto b = Good24(); b[2] = 4; return b; }, 24, kit::kErrUnsupported},
-      {"no_image_data_type_0", [] { auto b = Good24(); b[2] = 0; return b; }, 24, kit::kErrUnsupported},
-      {"colour_map_type_2", [] { auto b = Good24(); b[1] = 2; return b; }, 24, kit::kErrUnsupported},
-      {"depth_12", [] { auto b = Good24(); b[16] = 12; return b; }, 24, kit::kErrUnsupported},
-      {"zero_width", [] { auto b = Good24(); b[12] = b[13] = 0; return b; }, 24, kit::kErrCorrupt},
-      {"sides_65535_in_a_small_file", [] { auto b = Good24(); b[12] = b[13] = b[14] = b[15] = 0xFF; return b; }, 24, kit::kErrRead},
-      {"raw_pixels_cut_off", [] { auto b = Good24(); b.pop_back(); return b; }, 24, kit::kErrRead},
-      {"rle_packet_cut_off", [] { Bytes b = Header(10, 24, 0x20); b.U8(0x85).U8(1); return b.Get(); }, 24, kit::kErrRead},
-      {"rle_raw_packet_longer_than_picture", [] { Bytes b = Header(10, 24, 0x20); b.U8(0x7F); b.Fill(18, 9); return b.Get(); }, 24, 0},
-      {"colour_map_cut_off", [] { Bytes b = Header(1, 8, 0x20, kW, kH, 1, 0, 200, 24); b.Fill(30, 0); return b.Get(); }, 8, kit::kErrRead},
-      {"colour_map_entry_7_bits", [] { Bytes b = Header(1, 8, 0x20, kW, kH, 1, 0, 2, 7); b.Fill(10, 0); return b.Get(); }, 8, kit::kErrCorrupt},
-      {"colour_mapped_without_a_map", [] { Bytes b = Header(1, 8, 0x20); b.Fill(6, 0); return b.Get(); }, 8, kit::kErrUnsupported},
-      {"colour_map_starting_past_256", [] { Bytes b = Header(1, 8, 0x20, kW, kH, 1, 300, 1, 24); b.Fill(3 + 6, 0); return b.Get(); }, 8, kit::kErrCorrupt},
-      {"index_beyond_the_map", [] { Bytes b = Header(1, 8, 0x20, kW, kH, 1, 0, 1, 24); b.Fill(3, 200); b.Fill(6, 250); return b.Get(); }, 24, 0},
-      {"id_field_past_the_end", [] { Bytes b = Header(2, 24, 0x20); b.Get()[0] = 255; b.Fill(10, 0); return b.Get(); }, 24, kit::kErrRead},
+      {"header_cut_off",
+       [] {
+         auto b = Good24();
+         return kit_test::Truncated(b, 17);
+       },
+       24, kit::kErrRead},
+      {"image_type_4",
+       [] {
+         auto b = Good24();
+         b[2] = 4;
+         return b;
+       },
+       24, kit::kErrUnsupported},
+      {"no_image_data_type_0",
+       [] {
+         auto b = Good24();
+         b[2] = 0;
+         return b;
+       },
+       24, kit::kErrUnsupported},
+      {"colour_map_type_2",
+       [] {
+         auto b = Good24();
+         b[1] = 2;
+         return b;
+       },
+       24, kit::kErrUnsupported},
+      {"depth_12",
+       [] {
+         auto b = Good24();
+         b[16] = 12;
+         return b;
+       },
+       24, kit::kErrUnsupported},
+      {"zero_width",
+       [] {
+         auto b = Good24();
+         b[12] = b[13] = 0;
+         return b;
+       },
+       24, kit::kErrCorrupt},
+      {"sides_65535_in_a_small_file",
+       [] {
+         auto b = Good24();
+         b[12] = b[13] = b[14] = b[15] = 0xFF;
+         return b;
+       },
+       24, kit::kErrRead},
+      {"raw_pixels_cut_off",
+       [] {
+         auto b = Good24();
+         b.pop_back();
+         return b;
+       },
+       24, kit::kErrRead},
+      {"rle_packet_cut_off",
+       [] {
+         Bytes b = Header(10, 24, 0x20);
+         b.U8(0x85).U8(1);
+         return b.Get();
+       },
+       24, kit::kErrRead},
+      {"rle_raw_packet_longer_than_picture",
+       [] {
+         Bytes b = Header(10, 24, 0x20);
+         b.U8(0x7F);
+         b.Fill(18, 9);
+         return b.Get();
+       },
+       24, 0},
+      {"colour_map_cut_off",
+       [] {
+         Bytes b = Header(1, 8, 0x20, kW, kH, 1, 0, 200, 24);
+         b.Fill(30, 0);
+         return b.Get();
+       },
+       8, kit::kErrRead},
+      {"colour_map_entry_7_bits",
+       [] {
+         Bytes b = Header(1, 8, 0x20, kW, kH, 1, 0, 2, 7);
+         b.Fill(10, 0);
+         return b.Get();
+       },
+       8, kit::kErrCorrupt},
+      {"colour_mapped_without_a_map",
+       [] {
+         Bytes b = Header(1, 8, 0x20);
+         b.Fill(6, 0);
+         return b.Get();
+       },
+       8, kit::kErrUnsupported},
+      {"colour_map_starting_past_256",
+       [] {
+         Bytes b = Header(1, 8, 0x20, kW, kH, 1, 300, 1, 24);
+         b.Fill(3 + 6, 0);
+         return b.Get();
+       },
+       8, kit::kErrCorrupt},
+      {"index_beyond_the_map",
+       [] {
+         Bytes b = Header(1, 8, 0x20, kW, kH, 1, 0, 1, 24);
+         b.Fill(3, 200);
+         b.Fill(6, 250);
+         return b.Get();
+       },
+       24, 0},
+      {"id_field_past_the_end",
+       [] {
+         Bytes b = Header(2, 24, 0x20);
+         b.Get()[0] = 255;
+         b.Fill(10, 0);
+         return b.Get();
+       },
+       24, kit::kErrRead},
       {"true_colour_read_at_8_bits", [] { return Good24(); }, 8, kit::kErrUnsupported},
       {"depth_1_asked", [] { return Good24(); }, 1, kit::kErrBadArgument},
   };
