@@ -18,6 +18,12 @@ export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:alloc_deallo
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 status=0
+# The sources keep one layout (.clang-format); scripts/format.sh rewrites what it lists.
+if ! ./scripts/format.sh --check; then
+  echo "test.sh: the files above are not formatted; scripts/format.sh formats them" >&2
+  status=1
+fi
+
 (cd build && ctest -L unit --output-on-failure -j "$JOBS") || status=1
 (cd build-asan && ctest -L unit --output-on-failure -j "$JOBS") || status=1
 (cd build && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 LANG=C.UTF-8 GTK_OVERLAY_SCROLLING=0 \

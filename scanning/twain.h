@@ -136,9 +136,11 @@ typedef struct KV_DSMHOOKS {
   void (*Wake)(void* ctx);  // any thread: post one source-wake event
   void (*Busy)(void* ctx, TW_BOOL on);
   int (*PickSource)(void* ctx, TW_MEMREF window, const TW_IDENTITY* list, int count, int current);  // index or -1
-  TW_BOOL (*SourceDialog)
-  (void* ctx, TW_MEMREF window, const TW_IDENTITY* source, KV_SCANSETTINGS* inout,
-   const KV_SCANLIMITS* limits);                               // TRUE = Scan
+  // The formatter turns this declaration back and forth between two layouts.
+  // clang-format off
+  TW_BOOL (*SourceDialog)(void* ctx, TW_MEMREF window, const TW_IDENTITY* source, KV_SCANSETTINGS* inout,
+                          const KV_SCANLIMITS* limits);  // TRUE = Scan
+  // clang-format on
   void (*Progress)(void* ctx, TW_MEMREF window, int percent);  // -1 unknown, 0..100, 101 done
   void (*Message)(void* ctx, TW_MEMREF window, const char* text);
 } KV_DSMHOOKS;

@@ -39,11 +39,12 @@ if [[ $check -eq 0 ]]; then
   exit 0
 fi
 
-status=0
-for f in "${files[@]}"; do
-  if ! "$CLANG_FORMAT" --style=file "$f" | cmp -s "$f" -; then
-    echo "$f"
-    status=1
-  fi
-done
-exit $status
+# One clang-format per file, several at a time; each prints the name of a file it would change.
+export CLANG_FORMAT
+changed=$(printf '%s\0' "${files[@]}" |
+  xargs -0 -r -P "$(nproc)" -n 1 sh -c '"$CLANG_FORMAT" --style=file "$1" | cmp -s "$1" - || echo "$1"' sh | sort)
+if [[ -n "$changed" ]]; then
+  echo "$changed"
+  exit 1
+fi
+exit 0
