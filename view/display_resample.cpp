@@ -25,9 +25,7 @@ const std::uint8_t* SourceRow(const RgbRows& src, int y) {
   return src.bits + static_cast<std::ptrdiff_t>(y) * src.stride;
 }
 
-std::uint8_t* TargetRow(const RgbTarget& dst, int y) {
-  return dst.bits + static_cast<std::ptrdiff_t>(y) * dst.stride;
-}
+std::uint8_t* TargetRow(const RgbTarget& dst, int y) { return dst.bits + static_cast<std::ptrdiff_t>(y) * dst.stride; }
 
 // Keys cubic convolution with a = -1 for the fractional offset d of the sample position.
 void CubicWeights(double d, float* w) {
@@ -42,8 +40,8 @@ void CubicWeights(double d, float* w) {
 // baseline, and chosen at load time: the wider lanes take about a third off a 4x
 // enlargement of a full window (view_bench).
 __attribute__((target_clones("avx2", "default"))) void CombineRows(const float* r0, const float* r1, const float* r2,
-                                                                     const float* r3, float w0, float w1, float w2,
-                                                                     float w3, std::uint8_t* out, std::size_t n) {
+                                                                   const float* r3, float w0, float w1, float w2,
+                                                                   float w3, std::uint8_t* out, std::size_t n) {
   for (std::size_t k = 0; k < n; ++k) {
     const float v = w0 * r0[k] + w1 * r1[k] + w2 * r2[k] + w3 * r3[k] + 0.5f;
     out[k] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
@@ -99,7 +97,8 @@ void BuildCubicTaps(int srcCount, int dstCount, int lo, int hi, std::vector<int>
     const double base = std::floor(x);
     const std::size_t at = static_cast<std::size_t>(i - lo) * 4;
     CubicWeights(x - base, &weights[at]);
-    for (int t = 0; t < 4; ++t) index[at + static_cast<std::size_t>(t)] = std::clamp(static_cast<int>(base) - 1 + t, 0, srcCount - 1);
+    for (int t = 0; t < 4; ++t)
+      index[at + static_cast<std::size_t>(t)] = std::clamp(static_cast<int>(base) - 1 + t, 0, srcCount - 1);
   }
 }
 
@@ -139,7 +138,8 @@ void DisplayResampler::Resample(const RgbRows& src, KitRect from, const RgbTarge
   // The part's bounds in level pixels, rounded outward, so the edge pixels of the part
   // still weigh in where they share a block with their neighbours outside it.
   const KitRect bounds{static_cast<int>(std::floor(from.left / scale)), static_cast<int>(std::floor(from.top / scale)),
-                       static_cast<int>(std::ceil(from.right / scale)), static_cast<int>(std::ceil(from.bottom / scale))};
+                       static_cast<int>(std::ceil(from.right / scale)),
+                       static_cast<int>(std::ceil(from.bottom / scale))};
   const RgbLevel& rows = pyramid.GetLevel(src, key, version, level, bounds.top, bounds.bottom);
   ShrinkFrom(rows.Rows(), from.left / scale, from.top / scale, fx / scale, fy / scale, bounds, dst, to);
 }

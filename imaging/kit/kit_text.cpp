@@ -196,8 +196,7 @@ std::string ResolveKitFontFile(const std::string& face) {
 double KitEmHeightFor(const KitFont& font) { return GeometryFor(font).em; }
 
 bool DrawTextIntoImage(std::uint8_t* pixels, unsigned width, unsigned height, std::size_t rowBytes,
-                       const std::string& text, KitRect& rect, const KitTextStyle& style,
-                       unsigned format) {
+                       const std::string& text, KitRect& rect, const KitTextStyle& style, unsigned format) {
   ClearKitError();
   const bool calcOnly = (format & kDtCalcRect) != 0;
   if (!calcOnly && (pixels == nullptr || width == 0 || height == 0 || rowBytes < 3ull * width)) {
@@ -325,8 +324,7 @@ bool DrawTextIntoImage(std::uint8_t* pixels, unsigned width, unsigned height, st
       cairo_rectangle(cr, laid.x, lineTop, laid.width, geo.cell);
       cairo_fill(cr);
     }
-    cairo_set_source_rgb(cr, RedOf(style.color) / 255.0, GreenOf(style.color) / 255.0,
-                         BlueOf(style.color) / 255.0);
+    cairo_set_source_rgb(cr, RedOf(style.color) / 255.0, GreenOf(style.color) / 255.0, BlueOf(style.color) / 255.0);
     cairo_move_to(cr, laid.x, lineTop + geo.ascent);
     pango_cairo_show_layout_line(cr, laid.line);
     lineTop += geo.cell;

@@ -31,10 +31,12 @@ Picture MakePicture(int w, int h) {
   return p;
 }
 
-std::vector<std::uint8_t> Render(const Picture& src, kit::KitRect from, int dw, int dh, int canvasW, int canvasH, kit::KitRect to) {
+std::vector<std::uint8_t> Render(const Picture& src, kit::KitRect from, int dw, int dh, int canvasW, int canvasH,
+                                 kit::KitRect to) {
   std::vector<std::uint8_t> canvas(static_cast<std::size_t>(canvasW) * canvasH * 3, 77);
   DisplayResampler r;
-  r.Resample(src.Rows(), from, RgbTarget{canvas.data(), static_cast<std::ptrdiff_t>(canvasW) * 3, canvasW, canvasH}, to);
+  r.Resample(src.Rows(), from, RgbTarget{canvas.data(), static_cast<std::ptrdiff_t>(canvasW) * 3, canvasW, canvasH},
+             to);
   (void)dw;
   (void)dh;
   return canvas;
@@ -51,15 +53,16 @@ TEST(DisplayResample, MatchesTheSlowReferenceOverSizes) {
     int sw, sh, dw, dh, tolerance;
   };
   const Case cases[] = {
-      {1, 1, 1, 1, 0},    {1, 1, 7, 5, 0},     {3, 2, 13, 9, 1},  {17, 11, 68, 44, 1}, {16, 16, 40, 40, 1},
-      {9, 7, 4, 3, 2},    {40, 40, 10, 10, 2}, {33, 17, 8, 5, 2}, {101, 57, 99, 55, 2}, {5, 3, 1, 1, 2},
+      {1, 1, 1, 1, 0},     {1, 1, 7, 5, 0},     {3, 2, 13, 9, 1},  {17, 11, 68, 44, 1},  {16, 16, 40, 40, 1},
+      {9, 7, 4, 3, 2},     {40, 40, 10, 10, 2}, {33, 17, 8, 5, 2}, {101, 57, 99, 55, 2}, {5, 3, 1, 1, 2},
       {12, 12, 12, 12, 0}, {10, 20, 12, 18, 1},  // one side grows: bicubic both ways
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
     const Picture src = MakePicture(c.sw, c.sh);
     const std::vector<std::uint8_t> fast = Render(src, {0, 0, c.sw, c.sh}, c.dw, c.dh, c.dw, c.dh, {0, 0, c.dw, c.dh});
-    const std::vector<std::uint8_t> slow = testref::SmoothResize(src.bits.data(), c.sw, c.sh, src.width * 3, c.dw, c.dh);
+    const std::vector<std::uint8_t> slow =
+        testref::SmoothResize(src.bits.data(), c.sw, c.sh, src.width * 3, c.dw, c.dh);
     EXPECT_LE(MaxDifference(fast, slow), c.tolerance);
   }
 }
@@ -71,7 +74,8 @@ TEST(DisplayResample, AgreesWithCropThenSmoothResizeOfThePictureClass) {
   CRasterImage picture;
   ASSERT_EQ(picture.Create(90, 70, 24), 0);
   for (int y = 0; y < 70; ++y)
-    std::copy_n(&src.bits[static_cast<std::size_t>(y) * 270], 270, picture.GetBits() + static_cast<std::size_t>(y) * picture.GetRowBytes());
+    std::copy_n(&src.bits[static_cast<std::size_t>(y) * 270], 270,
+                picture.GetBits() + static_cast<std::size_t>(y) * picture.GetRowBytes());
   const kit::KitRect from{11, 5, 71, 50};  // 60 x 45
   for (const auto& [dw, dh] : {std::pair{240, 180}, std::pair{25, 18}, std::pair{60, 45}}) {
     SCOPED_TRACE(testing::Message() << dw << "x" << dh);
@@ -82,7 +86,8 @@ TEST(DisplayResample, AgreesWithCropThenSmoothResizeOfThePictureClass) {
     ASSERT_EQ(shown.ResizeFrom(part, static_cast<unsigned>(dw), static_cast<unsigned>(dh), kResizeSmooth), 0);
     std::vector<std::uint8_t> expected(static_cast<std::size_t>(dw) * dh * 3);
     for (int y = 0; y < dh; ++y)
-      std::copy_n(shown.GetBits() + static_cast<std::size_t>(y) * shown.GetRowBytes(), dw * 3, &expected[static_cast<std::size_t>(y) * dw * 3]);
+      std::copy_n(shown.GetBits() + static_cast<std::size_t>(y) * shown.GetRowBytes(), dw * 3,
+                  &expected[static_cast<std::size_t>(y) * dw * 3]);
     const std::vector<std::uint8_t> fast = Render(src, from, dw, dh, dw, dh, {0, 0, dw, dh});
     EXPECT_LE(MaxDifference(fast, expected), 2);
   }
@@ -111,7 +116,8 @@ TEST(DisplayResample, PartOfThePictureEqualsResizingItsCrop) {
   const kit::KitRect from{13, 7, 43, 27};
   Picture crop{30, 20, {}};
   for (int y = from.top; y < from.bottom; ++y)
-    crop.bits.insert(crop.bits.end(), src.bits.begin() + (y * 60 + from.left) * 3, src.bits.begin() + (y * 60 + from.right) * 3);
+    crop.bits.insert(crop.bits.end(), src.bits.begin() + (y * 60 + from.left) * 3,
+                     src.bits.begin() + (y * 60 + from.right) * 3);
   for (const auto& [dw, dh] : {std::pair{30, 20}, std::pair{90, 60}, std::pair{11, 7}}) {
     SCOPED_TRACE(testing::Message() << dw << "x" << dh);
     const std::vector<std::uint8_t> part = Render(src, from, dw, dh, dw, dh, {0, 0, dw, dh});
@@ -176,7 +182,8 @@ std::vector<std::uint8_t> LiteralShrink(const Picture& src, int dw, int dh) {
       for (int c = 0; c < 3; ++c) {
         int sum = 0;
         for (int t = 0; t < tx.count; ++t)
-          sum += xw[static_cast<std::size_t>(tx.weightAt + t)] * rowAvg[static_cast<std::size_t>((tx.first + t) * 3 + c)];
+          sum +=
+              xw[static_cast<std::size_t>(tx.weightAt + t)] * rowAvg[static_cast<std::size_t>((tx.first + t) * 3 + c)];
         out[(static_cast<std::size_t>(oy) * dw + static_cast<std::size_t>(ox)) * 3 + static_cast<std::size_t>(c)] =
             static_cast<std::uint8_t>((sum + 128) >> 8);
       }
@@ -188,7 +195,7 @@ std::vector<std::uint8_t> LiteralShrink(const Picture& src, int dw, int dh) {
 TEST(DisplayResample, ReductionsEqualTheirLiteralTwoPassSums) {
   // One to three taps each way (a page fitted to the window), one way only, and many taps.
   const int cases[][4] = {{1000, 1000, 703, 703}, {301, 203, 211, 150}, {10, 10, 10, 7}, {12, 9, 7, 9},
-                          {5, 3, 4, 2},           {40, 40, 10, 10},     {33, 17, 8, 5}, {9, 7, 4, 3}};
+                          {5, 3, 4, 2},           {40, 40, 10, 10},     {33, 17, 8, 5},  {9, 7, 4, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c[0] << "x" << c[1] << " -> " << c[2] << "x" << c[3]);
     Picture src = MakePicture(c[0], c[1]);
@@ -248,8 +255,8 @@ TEST(DisplayPyramid, HalvesOddSizesAveragingEdgesWithThemselves) {
 TEST(DisplayPyramid, HalvedCopyMatchesTheLiteralAverageInEveryKernelForm) {
   // Widths around the vector block of the halving row, odd sizes, single rows and columns,
   // and rows longer than the picture (a part of a wider buffer).
-  const int sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {3, 3}, {1, 17}, {17, 1}, {18, 4}, {19, 5}, {20, 2},
-                          {21, 3}, {35, 6}, {36, 7}, {37, 8}, {203, 9}, {64, 64}};
+  const int sizes[][2] = {{1, 1},  {2, 1},  {1, 2},  {3, 3},  {1, 17}, {17, 1},  {18, 4}, {19, 5},
+                          {20, 2}, {21, 3}, {35, 6}, {36, 7}, {37, 8}, {203, 9}, {64, 64}};
   for (kit::KitKernels form : {kit::KitKernels::Portable, kit::KitKernels::Vector}) {
     kit::UseKitKernels(form);
     for (const auto& [w, h] : sizes) {
@@ -284,7 +291,8 @@ TEST(DisplayPyramid, OnlyTheBandsAskedForAreMadeAndTheyMatchTheWholeCopy) {
   RgbLevel whole;
   HalveRgb(src.Rows(), whole);
   for (int y = 40; y < 70; ++y)
-    for (int k = 0; k < 25 * 3; ++k) ASSERT_EQ(part.bits[static_cast<std::size_t>(y * 75 + k)], whole.bits[static_cast<std::size_t>(y * 75 + k)]);
+    for (int k = 0; k < 25 * 3; ++k)
+      ASSERT_EQ(part.bits[static_cast<std::size_t>(y * 75 + k)], whole.bits[static_cast<std::size_t>(y * 75 + k)]);
   // Level 2 rows 10..20 need level 1 rows 20..40 only.
   pyramid.GetLevel(src.Rows(), &src, 1, 2, 10, 20);
   EXPECT_EQ(pyramid.GetReadyBands(2), 1);
@@ -324,8 +332,9 @@ TEST(DisplayResample, LargeReductionsThroughReducedCopiesStayCloseToTheExactAver
       q[1] = static_cast<std::uint8_t>(y);
       q[2] = static_cast<std::uint8_t>((x + y) / 2);
     }
-  for (const auto& [from, dw, dh] : {std::tuple{kit::KitRect{0, 0, 240, 180}, 60, 45}, std::tuple{kit::KitRect{13, 7, 213, 157}, 37, 28},
-                                      std::tuple{kit::KitRect{0, 0, 240, 180}, 7, 5}}) {
+  for (const auto& [from, dw, dh] :
+       {std::tuple{kit::KitRect{0, 0, 240, 180}, 60, 45}, std::tuple{kit::KitRect{13, 7, 213, 157}, 37, 28},
+        std::tuple{kit::KitRect{0, 0, 240, 180}, 7, 5}}) {
     SCOPED_TRACE(testing::Message() << dw << "x" << dh);
     std::vector<std::uint8_t> fast(static_cast<std::size_t>(dw) * dh * 3);
     DisplayResampler r;
@@ -334,8 +343,10 @@ TEST(DisplayResample, LargeReductionsThroughReducedCopiesStayCloseToTheExactAver
     EXPECT_GE(pyramid.GetLevelCount(), 1);
     Picture part{from.right - from.left, from.bottom - from.top, {}};
     for (int y = from.top; y < from.bottom; ++y)
-      part.bits.insert(part.bits.end(), src.bits.begin() + (y * 240 + from.left) * 3, src.bits.begin() + (y * 240 + from.right) * 3);
-    const std::vector<std::uint8_t> slow = testref::SmoothResize(part.bits.data(), part.width, part.height, part.width * 3, dw, dh);
+      part.bits.insert(part.bits.end(), src.bits.begin() + (y * 240 + from.left) * 3,
+                       src.bits.begin() + (y * 240 + from.right) * 3);
+    const std::vector<std::uint8_t> slow =
+        testref::SmoothResize(part.bits.data(), part.width, part.height, part.width * 3, dw, dh);
     EXPECT_LE(MaxDifference(fast, slow), 3);
   }
 }

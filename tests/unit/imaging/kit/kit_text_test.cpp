@@ -94,7 +94,7 @@ TEST(KitText, TextLandsAtTheTopLeftOfItsRectangleAndNowhereElse) {
   EXPECT_GE(ink.top, 30);
   EXPECT_LT(ink.top, 30 + 20);  // cap height below the line's top
   EXPECT_LE(ink.bottom, 30 + 48);
-  EXPECT_LT(ink.right, 200);    // one short word
+  EXPECT_LT(ink.right, 200);  // one short word
 }
 
 TEST(KitText, NewlinesAndBlankLinesAdvanceOneCellHeightEach) {
@@ -145,7 +145,8 @@ TEST(KitText, PixelsTheTextDoesNotCoverKeepTheirExactBytes) {
     std::string text;
     KitRect rect;
   };
-  const Case cases[] = {{"   ", KitRect{7, 5, 90, 40}}, {"Hello", KitRect{7, 5, 90, 40}}, {"Hello", KitRect{40, 3, 97, 45}}};
+  const Case cases[] = {
+      {"   ", KitRect{7, 5, 90, 40}}, {"Hello", KitRect{7, 5, 90, 40}}, {"Hello", KitRect{40, 3, 97, 45}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Canvas canvas(97, 50);
@@ -156,13 +157,14 @@ TEST(KitText, PixelsTheTextDoesNotCoverKeepTheirExactBytes) {
     style.font.height = 20;
     style.opaque = false;
     KitRect rect = c.rect;
-    ASSERT_TRUE(kit::DrawTextIntoImage(canvas.px.data(), canvas.w, canvas.h, canvas.RowBytes(), c.text, rect, style, 0));
+    ASSERT_TRUE(
+        kit::DrawTextIntoImage(canvas.px.data(), canvas.w, canvas.h, canvas.RowBytes(), c.text, rect, style, 0));
     int changed = 0;
     for (int y = 0; y < 50; ++y)
       for (int x = 0; x < 97; ++x) {
         const std::size_t at = (static_cast<std::size_t>(y) * 97 + static_cast<std::size_t>(x)) * 3;
-        const bool same = canvas.px[at] == before[at] && canvas.px[at + 1] == before[at + 1] &&
-                          canvas.px[at + 2] == before[at + 2];
+        const bool same =
+            canvas.px[at] == before[at] && canvas.px[at + 1] == before[at + 1] && canvas.px[at + 2] == before[at + 2];
         const bool inside = x >= c.rect.left && x < c.rect.right && y >= c.rect.top && y < c.rect.bottom;
         if (!inside) {
           EXPECT_TRUE(same) << x << "," << y;
@@ -222,8 +224,8 @@ TEST(KitText, OpaqueModeFillsTheLineCellWithTheBackground) {
   int white = 0;
   for (unsigned x = 10; x < 100; ++x) white += c.Ink(x, 12) ? 0 : 1;
   EXPECT_GT(white, 50);
-  EXPECT_TRUE(c.Ink(5, 12));    // left of the rectangle: untouched
-  EXPECT_TRUE(c.Ink(50, 60));   // below the only line: untouched
+  EXPECT_TRUE(c.Ink(5, 12));   // left of the rectangle: untouched
+  EXPECT_TRUE(c.Ink(50, 60));  // below the only line: untouched
 }
 
 TEST(KitText, MissingPixelsFailWithCodeFive) {
