@@ -175,7 +175,22 @@ void DisplayResampler::Shrink(const RgbRows& src, double x0, double y0, double f
   const int colHi = m_xTaps.back().first + m_xTaps.back().count;
   const std::size_t n = static_cast<std::size_t>(colHi - colLo) * 3;
   m_rowSum.resize(n);
-  m_rowAvg.resize(n);
+  // Two spare pixels, kept zero, for the padded taps below.
+  m_rowAvg.assign(n + 6, 0);
+
+  // A reduction by less than two across (the usual fit of a page to the window) covers at
+  // most three columns per output pixel: padded with zero weights to exactly three, the
+  // pass across runs without an inner loop and gives the same sums.
+  bool threeTaps = true;
+  for (const AxisTaps& t : m_xTaps) threeTaps = threeTaps && t.count <= 3;
+  m_xThree.clear();
+  if (threeTaps) {
+    for (const AxisTaps& t : m_xTaps) {
+      ThreeTaps three{(t.first - colLo) * 3, {0, 0, 0}};
+      for (int k = 0; k < t.count; ++k) three.w[k] = m_xWeights[static_cast<std::size_t>(t.weightAt + k)];
+      m_xThree.push_back(three);
+    }
+  }
   std::uint16_t* sum = m_rowSum.data();
   std::uint8_t* avg = m_rowAvg.data();
 
@@ -183,19 +198,45 @@ void DisplayResampler::Shrink(const RgbRows& src, double x0, double y0, double f
     // Down the rows first: the weighted sum of up to a few whole source rows, in 16 bits
     // (the weights sum to 256, so 255 * 256 is the largest sum and nothing overflows).
     const AxisTaps& ty = m_yTaps[static_cast<std::size_t>(oy - yLo)];
-    for (int t = 0; t < ty.count; ++t) {
-      const std::uint16_t w = m_yWeights[static_cast<std::size_t>(ty.weightAt + t)];
-      const std::uint8_t* s = SourceRow(src, ty.first + t) + static_cast<std::ptrdiff_t>(colLo) * 3;
-      if (t == 0) {
-        for (std::size_t k = 0; k < n; ++k) sum[k] = static_cast<std::uint16_t>(w * s[k]);
-      } else {
-        for (std::size_t k = 0; k < n; ++k) sum[k] = static_cast<std::uint16_t>(sum[k] + w * s[k]);
+    if (ty.count <= 3) {
+      // The usual fit of a page to the window takes two or three rows: one pass, the same
+      // sums (a missing third row weighs zero), and 255 * 256 + 128 still fits 16 bits.
+      const std::uint16_t* w = &m_yWeights[static_cast<std::size_t>(ty.weightAt)];
+      const std::uint16_t w0 = w[0];
+      const std::uint16_t w1 = ty.count > 1 ? w[1] : 0;
+      const std::uint16_t w2 = ty.count > 2 ? w[2] : 0;
+      const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(colLo) * 3;
+      const std::uint8_t* s0 = SourceRow(src, ty.first) + at;
+      const std::uint8_t* s1 = ty.count > 1 ? SourceRow(src, ty.first + 1) + at : s0;
+      const std::uint8_t* s2 = ty.count > 2 ? SourceRow(src, ty.first + 2) + at : s0;
+      for (std::size_t k = 0; k < n; ++k)
+        avg[k] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(w0 * s0[k] + w1 * s1[k] + w2 * s2[k] + 128) >> 8);
+    } else {
+      for (int t = 0; t < ty.count; ++t) {
+        const std::uint16_t wt = m_yWeights[static_cast<std::size_t>(ty.weightAt + t)];
+        const std::uint8_t* s = SourceRow(src, ty.first + t) + static_cast<std::ptrdiff_t>(colLo) * 3;
+        if (t == 0) {
+          for (std::size_t k = 0; k < n; ++k) sum[k] = static_cast<std::uint16_t>(wt * s[k]);
+        } else {
+          for (std::size_t k = 0; k < n; ++k) sum[k] = static_cast<std::uint16_t>(sum[k] + wt * s[k]);
+        }
       }
+      for (std::size_t k = 0; k < n; ++k) avg[k] = static_cast<std::uint8_t>((sum[k] + 128) >> 8);
     }
-    for (std::size_t k = 0; k < n; ++k) avg[k] = static_cast<std::uint8_t>((sum[k] + 128) >> 8);
 
     // Then across: each output pixel from its few averaged columns.
     std::uint8_t* out = TargetRow(dst, to.top + oy) + static_cast<std::ptrdiff_t>(clip.left) * 3;
+    if (threeTaps) {
+      for (const ThreeTaps& t : m_xThree) {
+        const std::uint8_t* p = avg + t.at;
+        const unsigned w0 = t.w[0], w1 = t.w[1], w2 = t.w[2];
+        out[0] = static_cast<std::uint8_t>((w0 * p[0] + w1 * p[3] + w2 * p[6] + 128) >> 8);
+        out[1] = static_cast<std::uint8_t>((w0 * p[1] + w1 * p[4] + w2 * p[7] + 128) >> 8);
+        out[2] = static_cast<std::uint8_t>((w0 * p[2] + w1 * p[5] + w2 * p[8] + 128) >> 8);
+        out += 3;
+      }
+      continue;
+    }
     for (int ox = xLo; ox < xHi; ++ox) {
       const AxisTaps& tx = m_xTaps[static_cast<std::size_t>(ox - xLo)];
       const std::uint16_t* w = &m_xWeights[static_cast<std::size_t>(tx.weightAt)];

@@ -65,6 +65,11 @@ private:
   // Area-average taps, weights in 1/256 summing to 256.
   std::vector<AxisTaps> m_xTaps, m_yTaps;
   std::vector<std::uint16_t> m_xWeights, m_yWeights;
+  struct ThreeTaps {
+    int at;  // byte offset of the first column in the averaged row
+    std::uint16_t w[3];
+  };
+  std::vector<ThreeTaps> m_xThree;
   std::vector<std::uint16_t> m_rowSum;
   std::vector<std::uint8_t> m_rowAvg;
   // Bicubic taps (always four, edge-repeated indices) and the cached horizontal passes.

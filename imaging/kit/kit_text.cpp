@@ -12,8 +12,10 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -29,6 +31,20 @@ constexpr int kDefaultCellHeight = 16;
 constexpr std::size_t kMaxTextBytes = 1u << 20;
 constexpr double kMaxLayoutWidth = 1 << 20;
 constexpr double kMaxEm = 1 << 16;
+
+// The red, green and blue bytes at p as Cairo's 0x00RRGGBB; reads p[3] too and drops it.
+std::uint32_t ReadRgbAsXrgb(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(v) >> 8;
+  return v >> 8;
+}
+
+// 0x00RRGGBB as red, green, blue bytes at p, and a zero byte at p[3].
+void WriteXrgbAsRgb(std::uint32_t xrgb, std::uint8_t* p) {
+  const std::uint32_t v = std::endian::native == std::endian::little ? __builtin_bswap32(xrgb) >> 8 : xrgb << 8;
+  std::memcpy(p, &v, 4);
+}
 
 struct FaceAlias {
   const char* asked;
@@ -287,12 +303,13 @@ bool DrawTextIntoImage(std::uint8_t* pixels, unsigned width, unsigned height, st
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
+  // Pixels go over four bytes at a time (the fourth, the next pixel's red, is shifted out),
+  // except the last of a row, whose next byte may lie past the picture.
   for (int y = 0; y < sh; ++y) {
     const std::uint8_t* src = pixels + static_cast<std::size_t>(cy0 + y) * rowBytes + 3 * static_cast<std::size_t>(cx0);
     auto* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < sw; ++x, src += 3) {
-      dst[x] = (static_cast<std::uint32_t>(src[0]) << 16) | (static_cast<std::uint32_t>(src[1]) << 8) | src[2];
-    }
+    for (int x = 0; x + 1 < sw; ++x, src += 3) dst[x] = ReadRgbAsXrgb(src);
+    dst[sw - 1] = (static_cast<std::uint32_t>(src[0]) << 16) | (static_cast<std::uint32_t>(src[1]) << 8) | src[2];
   }
   cairo_surface_mark_dirty(surface);
 
@@ -317,14 +334,15 @@ bool DrawTextIntoImage(std::uint8_t* pixels, unsigned width, unsigned height, st
   cairo_surface_flush(surface);
 
   if (drawn) {
+    // Back four bytes at a time as well: the fourth is the next pixel's red, written again
+    // by that pixel; the last of a row writes its three bytes only.
     for (int y = 0; y < sh; ++y) {
       std::uint8_t* dst = pixels + static_cast<std::size_t>(cy0 + y) * rowBytes + 3 * static_cast<std::size_t>(cx0);
       const auto* src = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-      for (int x = 0; x < sw; ++x, dst += 3) {
-        dst[0] = static_cast<std::uint8_t>(src[x] >> 16);
-        dst[1] = static_cast<std::uint8_t>(src[x] >> 8);
-        dst[2] = static_cast<std::uint8_t>(src[x]);
-      }
+      for (int x = 0; x + 1 < sw; ++x, dst += 3) WriteXrgbAsRgb(src[x], dst);
+      dst[0] = static_cast<std::uint8_t>(src[sw - 1] >> 16);
+      dst[1] = static_cast<std::uint8_t>(src[sw - 1] >> 8);
+      dst[2] = static_cast<std::uint8_t>(src[sw - 1]);
     }
   }
   cairo_surface_destroy(surface);

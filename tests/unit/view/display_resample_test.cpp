@@ -158,6 +158,54 @@ TEST(DisplayResample, EmptyOrOutsidePartsDrawNothing) {
   EXPECT_EQ(cut, plain);
 }
 
+// The reduction computed literally from its taps: a weighted sum of rows rounded to bytes,
+// then a weighted sum of those columns rounded again. The resampler's shortcuts for the
+// few-tap reductions must give exactly these pixels.
+std::vector<std::uint8_t> LiteralShrink(const Picture& src, int dw, int dh) {
+  std::vector<AxisTaps> xt, yt;
+  std::vector<std::uint16_t> xw, yw;
+  BuildAreaTaps(0.0, static_cast<double>(src.width) / dw, 0, src.width, 0, dw, xt, xw);
+  BuildAreaTaps(0.0, static_cast<double>(src.height) / dh, 0, src.height, 0, dh, yt, yw);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(dw) * dh * 3);
+  std::vector<int> rowAvg(static_cast<std::size_t>(src.width) * 3);
+  for (int oy = 0; oy < dh; ++oy) {
+    const AxisTaps& ty = yt[static_cast<std::size_t>(oy)];
+    for (int k = 0; k < src.width * 3; ++k) {
+      int sum = 0;
+      for (int t = 0; t < ty.count; ++t)
+        sum += yw[static_cast<std::size_t>(ty.weightAt + t)] *
+               src.bits[static_cast<std::size_t>(ty.first + t) * src.width * 3 + static_cast<std::size_t>(k)];
+      rowAvg[static_cast<std::size_t>(k)] = (sum + 128) >> 8;
+    }
+    for (int ox = 0; ox < dw; ++ox) {
+      const AxisTaps& tx = xt[static_cast<std::size_t>(ox)];
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int t = 0; t < tx.count; ++t)
+          sum +=
+              xw[static_cast<std::size_t>(tx.weightAt + t)] * rowAvg[static_cast<std::size_t>((tx.first + t) * 3 + c)];
+        out[(static_cast<std::size_t>(oy) * dw + static_cast<std::size_t>(ox)) * 3 + static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>((sum + 128) >> 8);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(DisplayResample, ReductionsEqualTheirLiteralTwoPassSums) {
+  // One to three taps each way (a page fitted to the window), one way only, and many taps.
+  const int cases[][4] = {{1000, 1000, 703, 703}, {301, 203, 211, 150}, {10, 10, 10, 7}, {12, 9, 7, 9},
+                          {5, 3, 4, 2},           {40, 40, 10, 10},     {33, 17, 8, 5},  {9, 7, 4, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c[0] << "x" << c[1] << " -> " << c[2] << "x" << c[3]);
+    Picture src = MakePicture(c[0], c[1]);
+    // Full-range noise as well, so a sum near 255 * 256 shows any overflow.
+    for (std::size_t i = 0; i < src.bits.size(); i += 7) src.bits[i] = static_cast<std::uint8_t>(255 - (i % 3));
+    const std::vector<std::uint8_t> fast = Render(src, {0, 0, c[0], c[1]}, c[2], c[3], c[2], c[3], {0, 0, c[2], c[3]});
+    EXPECT_EQ(fast, LiteralShrink(src, c[2], c[3]));
+  }
+}
+
 TEST(AreaTaps, WeightsCoverEachOutputExactly) {
   std::vector<AxisTaps> taps;
   std::vector<std::uint16_t> weights;

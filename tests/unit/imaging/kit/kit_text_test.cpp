@@ -137,6 +137,48 @@ TEST(KitText, DrawingIsClippedToTheRectangleUnlessAskedNotTo) {
   EXPECT_GT(free.InkBox().bottom, 70);
 }
 
+// Drawing copies the part it draws on out to Cairo and back: without a background, every
+// pixel outside the rectangle, and every pixel inside it no glyph touches, keeps its exact
+// bytes, also where the part reaches the picture's last column.
+TEST(KitText, PixelsTheTextDoesNotCoverKeepTheirExactBytes) {
+  struct Case {
+    std::string text;
+    KitRect rect;
+  };
+  const Case cases[] = {
+      {"   ", KitRect{7, 5, 90, 40}}, {"Hello", KitRect{7, 5, 90, 40}}, {"Hello", KitRect{40, 3, 97, 45}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Canvas canvas(97, 50);
+    for (std::size_t i = 0; i < canvas.px.size(); ++i) canvas.px[i] = static_cast<std::uint8_t>(i * 131 + i / 7);
+    const std::vector<std::uint8_t> before = canvas.px;
+    kit::KitTextStyle style;
+    style.font.face = "Arial";
+    style.font.height = 20;
+    style.opaque = false;
+    KitRect rect = c.rect;
+    ASSERT_TRUE(
+        kit::DrawTextIntoImage(canvas.px.data(), canvas.w, canvas.h, canvas.RowBytes(), c.text, rect, style, 0));
+    int changed = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 97; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * 97 + static_cast<std::size_t>(x)) * 3;
+        const bool same =
+            canvas.px[at] == before[at] && canvas.px[at + 1] == before[at + 1] && canvas.px[at + 2] == before[at + 2];
+        const bool inside = x >= c.rect.left && x < c.rect.right && y >= c.rect.top && y < c.rect.bottom;
+        if (!inside) {
+          EXPECT_TRUE(same) << x << "," << y;
+        }
+        changed += same ? 0 : 1;
+      }
+    if (c.text == "   ") {
+      EXPECT_EQ(changed, 0);
+    } else {
+      EXPECT_GT(changed, 0);
+    }
+  }
+}
+
 TEST(KitText, TextRunningOffThePictureIsCutAtItsEdge) {
   Canvas c(60, 30);
   ASSERT_TRUE(c.Draw("Hello world", KitRect{-20, -10, 500, 500}, kit::kDtWordBreak));
