@@ -67,6 +67,8 @@ wxWindow* Create(wxWindow* parent, const ControlSpec& s, wxPoint pos, wxSize siz
     }
     case ControlKind::Notebook:
       return new wxNotebook(parent, IdOf(s), pos, size);
+    case ControlKind::Area:
+      return nullptr;
   }
   return nullptr;
 }
@@ -80,6 +82,10 @@ ControlTable::ControlTable(wxWindow* parent, std::span<const ControlSpec> specs,
     // Made at the toolkit's own size, so that what it reports as its best size is its own
     // and not the template's; Layout gives each its place.
     wxWindow* w = Create(parent, s, ToPixels(wxPoint(s.x, s.y) - m_origin), wxDefaultSize);
+    if (!w) {
+      m_windows.push_back(nullptr);
+      continue;
+    }
     if (s.flags & kHidden) w->Hide();
     if ((s.flags & kDefault) && s.kind == ControlKind::Button) static_cast<wxButton*>(w)->SetDefault();
     m_windows.push_back(w);
@@ -95,6 +101,12 @@ wxSize ControlTable::FitTemplate(wxSize templateDu, wxSize extent) const {
   return wxSize(std::max(templ.x, extent.x), std::max(templ.y, extent.y + bottomMargin));
 }
 
+wxRect ControlTable::Rect(int id) const {
+  for (std::size_t i = 0; i < m_specs.size() && i < m_rects.size(); ++i)
+    if (m_specs[i].id == id && id >= 0) return m_rects[i];
+  return wxRect();
+}
+
 wxWindow* ControlTable::Find(int id) const {
   for (std::size_t i = 0; i < m_specs.size(); ++i)
     if (m_specs[i].id == id && id >= 0) return m_windows[i];
@@ -108,6 +120,10 @@ wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes) {
     const ControlSpec& s = m_specs[i];
     wxWindow* w = m_windows[i];
     wxRect r(ToPixels(wxPoint(s.x, s.y) - m_origin), ToPixels(wxSize(s.w, s.h)));
+    if (!w) {
+      rects[i] = r;
+      continue;
+    }
     if (IsLabel(s.kind) && s.kind == ControlKind::Label) {
       // A label longer than its width wraps within it, as the template's box did.
       auto* label = static_cast<wxStaticText*>(w);
@@ -160,9 +176,22 @@ wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes) {
     }
     placed.push_back(i);
   }
+  return Place(rects);
+}
+
+wxSize ControlTable::LayoutExact() {
+  std::vector<wxRect> rects;
+  rects.reserve(m_specs.size());
+  for (const ControlSpec& s : m_specs)
+    rects.emplace_back(ToPixels(wxPoint(s.x, s.y) - m_origin), ToPixels(wxSize(s.w, s.h)));
+  return Place(rects);
+}
+
+wxSize ControlTable::Place(const std::vector<wxRect>& rects) {
+  m_rects = rects;
   wxSize extent(0, 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    m_windows[i]->SetSize(rects[i]);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    if (m_windows[i]) m_windows[i]->SetSize(rects[i]);
     extent.x = std::max(extent.x, rects[i].GetRight() + 1);
     extent.y = std::max(extent.y, rects[i].GetBottom() + 1);
   }

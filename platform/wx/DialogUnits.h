@@ -27,6 +27,7 @@ enum class ControlKind {
   Edit,           // one-line text box
   Choice,         // drop-down list
   Notebook,       // tab strip with pages
+  Area,           // no window: a place the dialog paints or fills with a window of its own (Rect)
 };
 
 // Extra features of a control.
@@ -57,18 +58,25 @@ public:
   // controls by id (pixels). Returns the size that holds every control: the table's right
   // and bottom edges.
   wxSize Layout(const std::map<int, wxSize>& minSizes = {});
+  // Places every control at exactly the template's rectangle, for a window whose size is not
+  // its own to choose (a panel set into a toolkit dialog). Returns the same extent as Layout.
+  wxSize LayoutExact();
+
+  // A row's rectangle in pixels as the last layout placed it (Area rows included).
+  wxRect Rect(int id) const;
 
   // The size of a window made from a template of `templateDu` (dialog units) whose controls
   // Layout placed within `extent`: at least the template's size, and below a control that
   // the toolkit's larger controls pushed down, the template's bottom margin (7 units).
   wxSize FitTemplate(wxSize templateDu, wxSize extent) const;
 
-  // The control with this id, or null.
+  // The control with this id, or null (always null for an Area).
   wxWindow* Find(int id) const;
   template <typename T>
   T* Get(int id) const {
     return dynamic_cast<T*>(Find(id));
   }
+  // One per row of the table, in its order; null for an Area.
   const std::vector<wxWindow*>& Windows() const { return m_windows; }
   wxWindow* Parent() const { return m_parent; }
 
@@ -77,10 +85,13 @@ public:
   wxSize ToPixels(wxSize du) const;
 
 private:
+  wxSize Place(const std::vector<wxRect>& rects);
+
   wxWindow* m_parent;
   std::span<const ControlSpec> m_specs;
   wxPoint m_origin;
   std::vector<wxWindow*> m_windows;  // one per row of the table, in its order
+  std::vector<wxRect> m_rects;       // where the last layout placed each row
 };
 
 }  // namespace platform
