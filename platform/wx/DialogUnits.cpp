@@ -113,7 +113,7 @@ wxWindow* ControlTable::Find(int id) const {
   return nullptr;
 }
 
-wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes) {
+wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes, LayoutRules rules) {
   const std::size_t n = m_specs.size();
   std::vector<wxRect> rects(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -137,7 +137,8 @@ wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes) {
     // as the toolkit makes it.
     r.height = s.kind == ControlKind::Choice ? best.y : std::max(r.height, best.y);
     if (s.kind == ControlKind::CheckBox || s.kind == ControlKind::RadioFirst || s.kind == ControlKind::Radio ||
-        s.kind == ControlKind::Choice || s.kind == ControlKind::Notebook)
+        s.kind == ControlKind::Choice || s.kind == ControlKind::Notebook ||
+        (rules.widenButtons && s.kind == ControlKind::Button))
       r.width = std::max(r.width, best.x);
     // A one-line label wider in the toolkit's font than in the template's grows rather than
     // losing its end: to the right, or both ways when centred.
@@ -152,6 +153,7 @@ wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes) {
     }
     rects[i] = r;
   }
+  if (!rules.pushDown) return Place(rects);
   // Top to bottom in the template's order; a control that a taller one above it reaches
   // into moves down, and so does everything below it.
   std::vector<std::size_t> order(n);

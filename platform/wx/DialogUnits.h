@@ -48,6 +48,12 @@ struct ControlSpec {
   unsigned flags = kNoFlags;
 };
 
+// Where a dialog's own rules differ from the usual ones.
+struct LayoutRules {
+  bool widenButtons = false;  // buttons too grow to the toolkit's width for their text
+  bool pushDown = true;       // false: every control keeps the template's place (its template leaves room)
+};
+
 class ControlTable {
 public:
   // Creates every control of the table as a child of `parent`. `originDu` is subtracted from
@@ -57,7 +63,7 @@ public:
   // Places the controls (see the file comment). `minSizes` raises the width and height of
   // controls by id (pixels). Returns the size that holds every control: the table's right
   // and bottom edges.
-  wxSize Layout(const std::map<int, wxSize>& minSizes = {});
+  wxSize Layout(const std::map<int, wxSize>& minSizes = {}, LayoutRules rules = {});
   // Places every control at exactly the template's rectangle, for a window whose size is not
   // its own to choose (a panel set into a toolkit dialog). Returns the same extent as Layout.
   wxSize LayoutExact();
