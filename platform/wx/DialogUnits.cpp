@@ -147,6 +147,12 @@ wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes, LayoutRules r
       if (s.kind == ControlKind::LabelCentred) r.x -= (best.x - r.width) / 2;
       r.width = best.x;
     }
+    if (rules.centreInBox && !IsLabel(s.kind)) {
+      const wxRect box(ToPixels(wxPoint(s.x, s.y) - m_origin), ToPixels(wxSize(s.w, s.h)));
+      r.width = box.width;
+      r.height = std::max(box.height, best.y);
+      r.y = box.y + (box.height - r.height) / 2;
+    }
     if (const auto it = minSizes.find(s.id); s.id >= 0 && it != minSizes.end()) {
       r.width = std::max(r.width, it->second.x);
       r.height = std::max(r.height, it->second.y);

@@ -52,6 +52,10 @@ struct ControlSpec {
 struct LayoutRules {
   bool widenButtons = false;  // buttons too grow to the toolkit's width for their text
   bool pushDown = true;       // false: every control keeps the template's place (its template leaves room)
+  // Controls other than labels keep the template's width; one the toolkit makes taller than
+  // its box is centred on the box. For a template whose boxes are its design (with pushDown
+  // false).
+  bool centreInBox = false;
 };
 
 class ControlTable {
