@@ -41,8 +41,8 @@ FieldResult ParseCopies(std::string_view text, int& value) {
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) digits = 1;
   long long v = 0;
   const auto r = std::from_chars(t.data() + digits, t.data() + t.size(), v);
-  const bool whole = digits < t.size() && std::isdigit(static_cast<unsigned char>(t[digits])) &&
-                     r.ptr == t.data() + t.size();
+  const bool whole =
+      digits < t.size() && std::isdigit(static_cast<unsigned char>(t[digits])) && r.ptr == t.data() + t.size();
   if (!whole) return {false, texts::kEnterInteger};
   // Digits beyond what a number can hold are still a whole number, just out of range.
   if (r.ec != std::errc()) return {false, texts::kCopiesRange};

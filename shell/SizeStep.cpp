@@ -161,7 +161,9 @@ double LeadingNumber(std::string_view text) {
 
 }  // namespace
 
-bool IsStorablePrintedSize(double inches) { return std::isfinite(inches) && inches >= 0.0 && inches <= kMaxPrintedInches; }
+bool IsStorablePrintedSize(double inches) {
+  return std::isfinite(inches) && inches >= 0.0 && inches <= kMaxPrintedInches;
+}
 
 double ParseLength(std::string_view text, int units) {
   if (CheckedUnits(units) == kUnitsCentimetres) {
@@ -313,8 +315,8 @@ unsigned SizeStep::OnSideTyped(std::string_view text, bool isWidth) {
   // With the lock, the other side keeps the working image's proportion.
   const CRasterImage& work = m_doc.m_work;
   // A typed size that cannot be stored is refused below whatever the other side would be.
-  const bool follow = lock && IsStorablePrintedSize(typed) && static_cast<float>(typed) != 0.0f &&
-                      work.m_width != 0 && work.m_height != 0;
+  const bool follow = lock && IsStorablePrintedSize(typed) && static_cast<float>(typed) != 0.0f && work.m_width != 0 &&
+                      work.m_height != 0;
   if (follow) {
     const float w = static_cast<float>(work.m_width), h = static_cast<float>(work.m_height);
     if (isWidth)

@@ -38,8 +38,7 @@ TurnOutcome Turn(CKorvalisDoc& doc, double stepRadians) {
   const bool keptNow = !doc.m_stepSource.IsValid();
   if (keptNow && doc.m_stepSource.CopyFrom(doc.m_work) != kStatusOk) return TurnOutcome::Failed;
   CRasterImage turned;
-  if (turned.CopyFrom(doc.m_stepSource) != kStatusOk ||
-      turned.Rotate(angle, kTurnBackground, true) != kStatusOk) {
+  if (turned.CopyFrom(doc.m_stepSource) != kStatusOk || turned.Rotate(angle, kTurnBackground, true) != kStatusOk) {
     if (keptNow) doc.m_stepSource.Free();
     return TurnOutcome::Failed;
   }
@@ -55,7 +54,8 @@ bool Mirror(CKorvalisDoc& doc) {
   if (!IsPicture24(work) || (source.IsValid() && source.m_bits != 24)) return false;
   platform::BusyCursor busy(doc.Notifier());
   kit::MirrorHorizontal(work.GetBits(), work.m_width, work.m_height, 3, work.GetRowBytes());
-  if (source.IsValid()) kit::MirrorHorizontal(source.GetBits(), source.m_width, source.m_height, 3, source.GetRowBytes());
+  if (source.IsValid())
+    kit::MirrorHorizontal(source.GetBits(), source.m_width, source.m_height, 3, source.GetRowBytes());
   (void)kit::GetLastKitError();
   doc.m_angle = doc.m_angle * -1.0;
   return true;

@@ -30,20 +30,15 @@ bool IsLabel(ControlKind k) { return k == ControlKind::Label || k == ControlKind
 wxWindow* Create(wxWindow* parent, const ControlSpec& s, wxPoint pos, wxSize size) {
   const wxString text = wxString::FromUTF8(s.text ? s.text : "");
   switch (s.kind) {
-    case ControlKind::Label:
-      return new wxStaticText(parent, IdOf(s), text, pos, size, wxST_NO_AUTORESIZE);
+    case ControlKind::Label: return new wxStaticText(parent, IdOf(s), text, pos, size, wxST_NO_AUTORESIZE);
     case ControlKind::LabelCentred:
       return new wxStaticText(parent, IdOf(s), text, pos, size, wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL);
     case ControlKind::Button:
       return new wxButton(parent, IdOf(s), text, pos, size, (s.flags & kExactFit) ? wxBU_EXACTFIT : 0);
-    case ControlKind::CheckBox:
-      return new wxCheckBox(parent, IdOf(s), text, pos, size);
-    case ControlKind::RadioFirst:
-      return new wxRadioButton(parent, IdOf(s), text, pos, size, wxRB_GROUP);
-    case ControlKind::Radio:
-      return new wxRadioButton(parent, IdOf(s), text, pos, size);
-    case ControlKind::Slider:
-      return new wxSlider(parent, IdOf(s), 0, 0, 100, pos, size, wxSL_HORIZONTAL);
+    case ControlKind::CheckBox: return new wxCheckBox(parent, IdOf(s), text, pos, size);
+    case ControlKind::RadioFirst: return new wxRadioButton(parent, IdOf(s), text, pos, size, wxRB_GROUP);
+    case ControlKind::Radio: return new wxRadioButton(parent, IdOf(s), text, pos, size);
+    case ControlKind::Slider: return new wxSlider(parent, IdOf(s), 0, 0, 100, pos, size, wxSL_HORIZONTAL);
     case ControlKind::SliderTicksTop:
       return new wxSlider(parent, IdOf(s), 0, 0, 100, pos, size, wxSL_HORIZONTAL | wxSL_AUTOTICKS | wxSL_TOP);
     case ControlKind::Edit: {
@@ -65,10 +60,8 @@ wxWindow* Create(wxWindow* parent, const ControlSpec& s, wxPoint pos, wxSize siz
       if (text.empty()) items.clear();
       return new wxChoice(parent, IdOf(s), pos, size, items);
     }
-    case ControlKind::Notebook:
-      return new wxNotebook(parent, IdOf(s), pos, size);
-    case ControlKind::Area:
-      return nullptr;
+    case ControlKind::Notebook: return new wxNotebook(parent, IdOf(s), pos, size);
+    case ControlKind::Area: return nullptr;
   }
   return nullptr;
 }
@@ -142,7 +135,8 @@ wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes, LayoutRules r
       r.width = std::max(r.width, best.x);
     // A one-line label wider in the toolkit's font than in the template's grows rather than
     // losing its end: to the right, or both ways when centred.
-    const bool oneLine = IsLabel(s.kind) && s.h <= kOneLineDu && std::string_view(s.text ? s.text : "").find('\n') == std::string_view::npos;
+    const bool oneLine = IsLabel(s.kind) && s.h <= kOneLineDu &&
+                         std::string_view(s.text ? s.text : "").find('\n') == std::string_view::npos;
     if (oneLine && best.x > r.width) {
       if (s.kind == ControlKind::LabelCentred) r.x -= (best.x - r.width) / 2;
       r.width = best.x;

@@ -16,18 +16,18 @@ class wxWindow;
 namespace platform {
 
 enum class ControlKind {
-  Label,          // static text, left-aligned (wraps to its width)
-  LabelCentred,   // static text, centred
+  Label,         // static text, left-aligned (wraps to its width)
+  LabelCentred,  // static text, centred
   Button,
   CheckBox,
-  RadioFirst,     // radio button starting a group
-  Radio,          // radio button in the group above it
-  Slider,         // horizontal slider without ticks
-  SliderTicksTop, // horizontal slider with automatic ticks above it
-  Edit,           // one-line text box
-  Choice,         // drop-down list
-  Notebook,       // tab strip with pages
-  Area,           // no window: a place the dialog paints or fills with a window of its own (Rect)
+  RadioFirst,      // radio button starting a group
+  Radio,           // radio button in the group above it
+  Slider,          // horizontal slider without ticks
+  SliderTicksTop,  // horizontal slider with automatic ticks above it
+  Edit,            // one-line text box
+  Choice,          // drop-down list
+  Notebook,        // tab strip with pages
+  Area,            // no window: a place the dialog paints or fills with a window of its own (Rect)
 };
 
 // Extra features of a control.

@@ -32,8 +32,18 @@ public:
     table.Get<wxCheckBox>(kIdPreviewCheck)->SetValue(true);  // every dialog starts with the preview on
     const wxRect area = table.Rect(kIdPreviewArea);
     new CImagePreviewStatic(this, kIdPreviewArea, area.GetPosition(), area.GetSize());
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { if (auto* d = Dialog()) d->OnPreviewClicked(); }, kIdPreviewCheck);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent&) { if (auto* d = Dialog()) d->CheckSelection(); }, GetId());
+    Bind(
+        wxEVT_CHECKBOX,
+        [this](wxCommandEvent&) {
+          if (auto* d = Dialog()) d->OnPreviewClicked();
+        },
+        kIdPreviewCheck);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent&) {
+          if (auto* d = Dialog()) d->CheckSelection();
+        },
+        GetId());
   }
 
 private:
@@ -123,11 +133,11 @@ void CImagePreviewStatic::EnsureFitted() {
   m_fittedBitmap = wxBitmap();
   m_place = {};
   if (!m_image.IsValid()) return;
-  const platform::PreviewRect place =
-      platform::PreviewPlacement(static_cast<int>(m_image.m_width), static_cast<int>(m_image.m_height), client.x, client.y);
+  const platform::PreviewRect place = platform::PreviewPlacement(
+      static_cast<int>(m_image.m_width), static_cast<int>(m_image.m_height), client.x, client.y);
   if (place.width <= 0 || place.height <= 0) return;  // a sliver thinner than a pixel shows nothing
-  const bool ownSize = static_cast<unsigned>(place.width) == m_image.m_width &&
-                       static_cast<unsigned>(place.height) == m_image.m_height;
+  const bool ownSize =
+      static_cast<unsigned>(place.width) == m_image.m_width && static_cast<unsigned>(place.height) == m_image.m_height;
   const int rc = ownSize ? m_fitted.CopyFrom(m_image)
                          : m_fitted.ResizeFrom(m_image, static_cast<unsigned>(place.width),
                                                static_cast<unsigned>(place.height), kResizeSmooth);

@@ -42,7 +42,8 @@ constexpr int kTabsX = 4, kTabsY = 3, kTabsWidth = 235;
 }  // namespace
 
 CColorChooserDlg::CColorChooserDlg(wxWindow* parent, const CGlass& glass, shell::IColorPicker* picker)
-    : wxDialog(parent, wxID_ANY, "Color Chooser", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+    : wxDialog(parent, wxID_ANY, "Color Chooser", wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_model(glass),
       m_picker(picker) {
   SetName("ColorChooser");
@@ -88,7 +89,8 @@ void CColorChooserDlg::CreateControls() {
 
   // Four empty pages: the tabs choose the category, the controls below serve them all.
   m_tabs = new wxNotebook(this, kTabsId, ConvertDialogToPixels(wxPoint(kTabsX, kTabsY)), wxDefaultSize);
-  for (const char* text : shell::g_chooserTabTexts) m_tabs->AddPage(new wxPanel(m_tabs, wxID_ANY, wxDefaultPosition, wxSize(1, 1)), text);
+  for (const char* text : shell::g_chooserTabTexts)
+    m_tabs->AddPage(new wxPanel(m_tabs, wxID_ANY, wxDefaultPosition, wxSize(1, 1)), text);
   m_tabs->SetSize(ConvertDialogToPixels(wxSize(kTabsWidth, 0)).x, m_tabs->GetBestSize().y);
   m_tabs->ChangeSelection(static_cast<std::size_t>(m_model.Tab()));
   m_tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CColorChooserDlg::OnTabChanged, this);
@@ -156,7 +158,9 @@ void CColorChooserDlg::OnTabChanged(wxBookCtrlEvent& event) {
   UpdateControls();
 }
 
-void CColorChooserDlg::OnKindClicked(wxCommandEvent& event) { AfterAction(m_model.ClickKind(event.GetId() - kSolidId)); }
+void CColorChooserDlg::OnKindClicked(wxCommandEvent& event) {
+  AfterAction(m_model.ClickKind(event.GetId() - kSolidId));
+}
 
 void CColorChooserDlg::OnPlainList(wxCommandEvent& event) { AfterAction(m_model.SelectPlain(event.GetSelection())); }
 
@@ -179,7 +183,8 @@ void CColorChooserDlg::OnPaintPreview(wxPaintEvent&) {
     const kit::KitSize size = shell::PreviewTileSize(glass.m_texture.m_width, glass.m_texture.m_height, client.y);
     CRasterImage tile;
     wxBitmap bitmap;
-    if (tile.ResizeFrom(glass.m_texture, size, kResizeFast) == 0 && platform::ToBitmap(tile, bitmap) == 0) m_tile = bitmap;
+    if (tile.ResizeFrom(glass.m_texture, size, kResizeFast) == 0 && platform::ToBitmap(tile, bitmap) == 0)
+      m_tile = bitmap;
   }
   if (!m_tile.IsOk()) {
     dc.SetBackground(*wxWHITE_BRUSH);

@@ -32,7 +32,8 @@ constexpr int kHeightDu = 93;
 }  // namespace
 
 CRepeatDlg::CRepeatDlg(wxWindow* owner, platform::INotifier& notifier)
-    : wxDialog(owner, wxID_ANY, "Repetitions", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+    : wxDialog(owner, wxID_ANY, "Repetitions", wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_notifier(notifier) {
   SetName("Repetitions");
   m_controls = std::make_unique<platform::ControlTable>(this, kRepeat);

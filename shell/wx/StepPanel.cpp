@@ -18,21 +18,11 @@ CStepPanelDlg::CStepPanelDlg(CStepWnd* stepWindow, shell::AppContext& context, s
       m_template(panelTemplate) {
   SetName(wxString::Format("StepPanel%d", static_cast<int>(panelTemplate)));
   switch (panelTemplate) {
-    case shell::PanelTemplate::BringIn:
-      BuildBringIn();
-      break;
-    case shell::PanelTemplate::Straighten:
-      BuildStraighten();
-      break;
-    case shell::PanelTemplate::Crop:
-      BuildCrop();
-      break;
-    case shell::PanelTemplate::BlackWhite:
-      BuildBlackWhite();
-      break;
-    case shell::PanelTemplate::SizeColor:
-      BuildSizeColor();
-      break;
+    case shell::PanelTemplate::BringIn: BuildBringIn(); break;
+    case shell::PanelTemplate::Straighten: BuildStraighten(); break;
+    case shell::PanelTemplate::Crop: BuildCrop(); break;
+    case shell::PanelTemplate::BlackWhite: BuildBlackWhite(); break;
+    case shell::PanelTemplate::SizeColor: BuildSizeColor(); break;
   }
 }
 
@@ -40,17 +30,10 @@ CStepPanelDlg::~CStepPanelDlg() = default;
 
 void CStepPanelDlg::Init() {
   switch (m_template) {
-    case shell::PanelTemplate::Straighten:
-      InitStraighten();
-      break;
-    case shell::PanelTemplate::BlackWhite:
-      InitBlackWhite();
-      break;
-    case shell::PanelTemplate::SizeColor:
-      InitSizeColor();
-      break;
-    default:
-      break;
+    case shell::PanelTemplate::Straighten: InitStraighten(); break;
+    case shell::PanelTemplate::BlackWhite: InitBlackWhite(); break;
+    case shell::PanelTemplate::SizeColor: InitSizeColor(); break;
+    default: break;
   }
 }
 

@@ -62,8 +62,7 @@ void CStepPanelDlg::OnTurn() {
   const auto* slider = m_controls->Get<wxSlider>(id::kTurnSlider);
   const double step = shell::TurnStepRadians(slider->GetValue(), slider->GetMax());
   switch (shell::Turn(Doc(), step)) {
-    case shell::TurnOutcome::Unchanged:
-      return;
+    case shell::TurnOutcome::Unchanged: return;
     case shell::TurnOutcome::Failed:
       Notifier().Message(shell::texts::kTurnFailed, platform::Buttons::Ok, platform::Icon::Exclamation);
       return;

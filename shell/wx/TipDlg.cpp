@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // The dialog's template, in dialog units of its own font: 231 x 164, controls in tab order.
 constexpr int kDialogWidthDu = 231;
 constexpr int kDialogHeightDu = 164;

@@ -399,8 +399,8 @@ TEST_F(StepPanelsTest, RepetitionsDialogKeepsItsRangesAndOffChangesNothing) {
   EXPECT_EQ(d.m_repeatDown, 3);
   EXPECT_FLOAT_EQ(d.m_repeatSpacingY, 0.5f);
   EXPECT_EQ(host.Control<wxButton>(id::kRepeat)->GetLabel(), "Repeat: On");
-  EXPECT_EQ(host.notifier.Texts(),
-            (std::vector<std::string>{shell::texts::kCopiesRange, shell::texts::kCopiesRange, shell::texts::kEnterNumber}));
+  EXPECT_EQ(host.notifier.Texts(), (std::vector<std::string>{shell::texts::kCopiesRange, shell::texts::kCopiesRange,
+                                                             shell::texts::kEnterNumber}));
   EXPECT_EQ(seen, (std::vector<std::string>{"3 1"}));
 
   // Off turns repetitions off and keeps every number.

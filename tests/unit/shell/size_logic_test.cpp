@@ -17,14 +17,34 @@ TEST(ParseLength, Inches) {
     const char* text;
     double inches;
   } cases[] = {
-      {"12", 12.0},        {"12.5", 12.5},      {"12 1/2", 12.5},   {"3'", 36.0},
-      {"2'", 24.0},        {"2' 6", 30.0},      {"2' 6 1/2", 30.5}, {"2'6", 30.0},
-      {"3' 1/2", 36.5},    {"  7  ", 7.0},      {"abc", 0.0},       {"", 0.0},
-      {"5 3/0", 5.0},      {"5 3/", 5.0},       {"5 /2", 5.0},      {"-4", -4.0},
-      {"+4.25", 4.25},     {"1e2", 100.0},      {"8in", 8.0},       {"'5", 0.0},
-      {"5 '", 60.0},       {"1.5/2", 1.5},      {"--3", 0.0},
+      {"12", 12.0},
+      {"12.5", 12.5},
+      {"12 1/2", 12.5},
+      {"3'", 36.0},
+      {"2'", 24.0},
+      {"2' 6", 30.0},
+      {"2' 6 1/2", 30.5},
+      {"2'6", 30.0},
+      {"3' 1/2", 36.5},
+      {"  7  ", 7.0},
+      {"abc", 0.0},
+      {"", 0.0},
+      {"5 3/0", 5.0},
+      {"5 3/", 5.0},
+      {"5 /2", 5.0},
+      {"-4", -4.0},
+      {"+4.25", 4.25},
+      {"1e2", 100.0},
+      {"8in", 8.0},
+      {"'5", 0.0},
+      {"5 '", 60.0},
+      {"1.5/2", 1.5},
+      {"--3", 0.0},
       // A fraction on its own is that part of an inch, not its numerator.
-      {"1/2", 0.5},        {"3/4", 0.75},       {"-1/2", -0.5},     {"3/0", 0.0},
+      {"1/2", 0.5},
+      {"3/4", 0.75},
+      {"-1/2", -0.5},
+      {"3/0", 0.0},
       // Whole numbers beyond int are no numerator; the rest still reads.
       {"1 99999999999/2", 1.0},
   };
@@ -36,8 +56,8 @@ TEST(ParseLength, Centimetres) {
     const char* text;
     double inches;
   } cases[] = {
-      {"10", 10 * 0.3937}, {"10 1/2", 10 * 0.3937}, {"2' 6", 2 * 0.3937},
-      {"1/2", 0.5 * 0.3937}, {"x", 0.0}, {"25.4", 25.4 * 0.3937},
+      {"10", 10 * 0.3937}, {"10 1/2", 10 * 0.3937}, {"2' 6", 2 * 0.3937}, {"1/2", 0.5 * 0.3937},
+      {"x", 0.0},          {"25.4", 25.4 * 0.3937},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(shell::ParseLength(c.text, kUnitsCentimetres), c.inches) << c.text;
 }
@@ -63,9 +83,7 @@ TEST(PrintedSizeLimits, ZeroUpToTenThousandInches) {
 }
 
 TEST(LineWidthRow, FromTheProfileValue) {
-  const struct {
-    int value, row;
-  } cases[] = {{-1, 0}, {8, 1}, {16, 2}, {24, 3}, {32, 4}, {0, 5}, {12, 0}, {-7, 0}};
+  const struct { int value, row; } cases[] = {{-1, 0}, {8, 1}, {16, 2}, {24, 3}, {32, 4}, {0, 5}, {12, 0}, {-7, 0}};
   for (const auto& c : cases) EXPECT_EQ(shell::LineWidthRow(c.value), c.row) << c.value;
 }
 
@@ -316,12 +334,18 @@ TEST(RepetitionFields, Copies) {
     int value;
     const char* message;
   } cases[] = {
-      {"1", true, 1, ""},         {" 10000 ", true, 10000, ""},   {"3", true, 3, ""},
-      {"0", false, 0, shell::texts::kCopiesRange},          {"10001", false, 0, shell::texts::kCopiesRange},
-      {"20000", false, 0, shell::texts::kCopiesRange},      {"-2", false, 0, shell::texts::kCopiesRange},
+      {"1", true, 1, ""},
+      {" 10000 ", true, 10000, ""},
+      {"3", true, 3, ""},
+      {"0", false, 0, shell::texts::kCopiesRange},
+      {"10001", false, 0, shell::texts::kCopiesRange},
+      {"20000", false, 0, shell::texts::kCopiesRange},
+      {"-2", false, 0, shell::texts::kCopiesRange},
       {"99999999999999999999", false, 0, shell::texts::kCopiesRange},
-      {"", false, 0, shell::texts::kEnterInteger},          {"abc", false, 0, shell::texts::kEnterInteger},
-      {"12x", false, 0, shell::texts::kEnterInteger},       {"1.5", false, 0, shell::texts::kEnterInteger},
+      {"", false, 0, shell::texts::kEnterInteger},
+      {"abc", false, 0, shell::texts::kEnterInteger},
+      {"12x", false, 0, shell::texts::kEnterInteger},
+      {"1.5", false, 0, shell::texts::kEnterInteger},
       {"-", false, 0, shell::texts::kEnterInteger},
   };
   for (const auto& c : cases) {
@@ -340,10 +364,16 @@ TEST(RepetitionFields, Spacing) {
     float value;
     const char* message;
   } cases[] = {
-      {"0", true, 0.0f, ""}, {"1", true, 1.0f, ""}, {" 2.5 ", true, 2.5f, ""}, {"10000", true, 10000.0f, ""},
-      {"-1", false, 0, shell::texts::kSpacingRange}, {"10000.5", false, 0, shell::texts::kSpacingRange},
-      {"inf", false, 0, shell::texts::kSpacingRange}, {"nan", false, 0, shell::texts::kSpacingRange},
-      {"1e400", false, 0, shell::texts::kSpacingRange}, {"", false, 0, shell::texts::kEnterNumber},
+      {"0", true, 0.0f, ""},
+      {"1", true, 1.0f, ""},
+      {" 2.5 ", true, 2.5f, ""},
+      {"10000", true, 10000.0f, ""},
+      {"-1", false, 0, shell::texts::kSpacingRange},
+      {"10000.5", false, 0, shell::texts::kSpacingRange},
+      {"inf", false, 0, shell::texts::kSpacingRange},
+      {"nan", false, 0, shell::texts::kSpacingRange},
+      {"1e400", false, 0, shell::texts::kSpacingRange},
+      {"", false, 0, shell::texts::kEnterNumber},
       {"2 cm", false, 0, shell::texts::kEnterNumber},
   };
   for (const auto& c : cases) {

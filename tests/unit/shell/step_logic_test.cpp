@@ -17,12 +17,8 @@ TEST(TurnStep, FromTheSliderPosition) {
     int position;
     double radians;
   } cases[] = {
-      {30, 0.0},
-      {0, -30 * kDegree},
-      {60, 30 * kDegree},
-      {45, 7.5 * kDegree},
-      {31, 1.0 / 30 * kDegree},
-      {29, -1.0 / 30 * kDegree},
+      {30, 0.0},           {0, -30 * kDegree},       {60, 30 * kDegree},
+      {45, 7.5 * kDegree}, {31, 1.0 / 30 * kDegree}, {29, -1.0 / 30 * kDegree},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(shell::TurnStepRadians(c.position, 60), c.radians) << c.position;
   // Opposite positions give exact opposites.
