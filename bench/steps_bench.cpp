@@ -11,8 +11,9 @@
 #include "document/KorvalisDoc.h"
 #include "platform/DocNotices.h"
 #include "platform/Profile.h"
+#include "shell/BlackWhiteStep.h"
 #include "shell/StepFlow.h"
-#include "shell/StepLogic.h"
+#include "shell/StraightenStep.h"
 #include "view/ViewCore.h"
 
 namespace {

@@ -61,6 +61,7 @@ wxWindow* Create(wxWindow* parent, const ControlSpec& s, wxPoint pos, wxSize siz
       return new wxChoice(parent, IdOf(s), pos, size, items);
     }
     case ControlKind::Notebook: return new wxNotebook(parent, IdOf(s), pos, size);
+    case ControlKind::Area: return nullptr;
   }
   return nullptr;
 }
@@ -74,6 +75,10 @@ ControlTable::ControlTable(wxWindow* parent, std::span<const ControlSpec> specs,
     // Made at the toolkit's own size, so that what it reports as its best size is its own
     // and not the template's; Layout gives each its place.
     wxWindow* w = Create(parent, s, ToPixels(wxPoint(s.x, s.y) - m_origin), wxDefaultSize);
+    if (!w) {
+      m_windows.push_back(nullptr);
+      continue;
+    }
     if (s.flags & kHidden) w->Hide();
     if ((s.flags & kDefault) && s.kind == ControlKind::Button) static_cast<wxButton*>(w)->SetDefault();
     m_windows.push_back(w);
@@ -89,19 +94,29 @@ wxSize ControlTable::FitTemplate(wxSize templateDu, wxSize extent) const {
   return wxSize(std::max(templ.x, extent.x), std::max(templ.y, extent.y + bottomMargin));
 }
 
+wxRect ControlTable::Rect(int id) const {
+  for (std::size_t i = 0; i < m_specs.size() && i < m_rects.size(); ++i)
+    if (m_specs[i].id == id && id >= 0) return m_rects[i];
+  return wxRect();
+}
+
 wxWindow* ControlTable::Find(int id) const {
   for (std::size_t i = 0; i < m_specs.size(); ++i)
     if (m_specs[i].id == id && id >= 0) return m_windows[i];
   return nullptr;
 }
 
-wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes) {
+wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes, LayoutRules rules) {
   const std::size_t n = m_specs.size();
   std::vector<wxRect> rects(n);
   for (std::size_t i = 0; i < n; ++i) {
     const ControlSpec& s = m_specs[i];
     wxWindow* w = m_windows[i];
     wxRect r(ToPixels(wxPoint(s.x, s.y) - m_origin), ToPixels(wxSize(s.w, s.h)));
+    if (!w) {
+      rects[i] = r;
+      continue;
+    }
     if (IsLabel(s.kind) && s.kind == ControlKind::Label) {
       // A label longer than its width wraps within it, as the template's box did.
       auto* label = static_cast<wxStaticText*>(w);
@@ -115,7 +130,8 @@ wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes) {
     // as the toolkit makes it.
     r.height = s.kind == ControlKind::Choice ? best.y : std::max(r.height, best.y);
     if (s.kind == ControlKind::CheckBox || s.kind == ControlKind::RadioFirst || s.kind == ControlKind::Radio ||
-        s.kind == ControlKind::Choice || s.kind == ControlKind::Notebook)
+        s.kind == ControlKind::Choice || s.kind == ControlKind::Notebook ||
+        (rules.widenButtons && s.kind == ControlKind::Button))
       r.width = std::max(r.width, best.x);
     // A one-line label wider in the toolkit's font than in the template's grows rather than
     // losing its end: to the right, or both ways when centred.
@@ -125,12 +141,19 @@ wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes) {
       if (s.kind == ControlKind::LabelCentred) r.x -= (best.x - r.width) / 2;
       r.width = best.x;
     }
+    if (rules.centreInBox && !IsLabel(s.kind)) {
+      const wxRect box(ToPixels(wxPoint(s.x, s.y) - m_origin), ToPixels(wxSize(s.w, s.h)));
+      r.width = box.width;
+      r.height = std::max(box.height, best.y);
+      r.y = box.y + (box.height - r.height) / 2;
+    }
     if (const auto it = minSizes.find(s.id); s.id >= 0 && it != minSizes.end()) {
       r.width = std::max(r.width, it->second.x);
       r.height = std::max(r.height, it->second.y);
     }
     rects[i] = r;
   }
+  if (!rules.pushDown) return Place(rects);
   // Top to bottom in the template's order; a control that a taller one above it reaches
   // into moves down, and so does everything below it.
   std::vector<std::size_t> order(n);
@@ -155,9 +178,22 @@ wxSize ControlTable::Layout(const std::map<int, wxSize>& minSizes) {
     }
     placed.push_back(i);
   }
+  return Place(rects);
+}
+
+wxSize ControlTable::LayoutExact() {
+  std::vector<wxRect> rects;
+  rects.reserve(m_specs.size());
+  for (const ControlSpec& s : m_specs)
+    rects.emplace_back(ToPixels(wxPoint(s.x, s.y) - m_origin), ToPixels(wxSize(s.w, s.h)));
+  return Place(rects);
+}
+
+wxSize ControlTable::Place(const std::vector<wxRect>& rects) {
+  m_rects = rects;
   wxSize extent(0, 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    m_windows[i]->SetSize(rects[i]);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    if (m_windows[i]) m_windows[i]->SetSize(rects[i]);
     extent.x = std::max(extent.x, rects[i].GetRight() + 1);
     extent.y = std::max(extent.y, rects[i].GetBottom() + 1);
   }

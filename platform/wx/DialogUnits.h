@@ -27,6 +27,7 @@ enum class ControlKind {
   Edit,            // one-line text box
   Choice,          // drop-down list
   Notebook,        // tab strip with pages
+  Area,            // no window: a place the dialog paints or fills with a window of its own (Rect)
 };
 
 // Extra features of a control.
@@ -47,6 +48,16 @@ struct ControlSpec {
   unsigned flags = kNoFlags;
 };
 
+// Where a dialog's own rules differ from the usual ones.
+struct LayoutRules {
+  bool widenButtons = false;  // buttons too grow to the toolkit's width for their text
+  bool pushDown = true;       // false: every control keeps the template's place (its template leaves room)
+  // Controls other than labels keep the template's width; one the toolkit makes taller than
+  // its box is centred on the box. For a template whose boxes are its design (with pushDown
+  // false).
+  bool centreInBox = false;
+};
+
 class ControlTable {
 public:
   // Creates every control of the table as a child of `parent`. `originDu` is subtracted from
@@ -56,19 +67,26 @@ public:
   // Places the controls (see the file comment). `minSizes` raises the width and height of
   // controls by id (pixels). Returns the size that holds every control: the table's right
   // and bottom edges.
-  wxSize Layout(const std::map<int, wxSize>& minSizes = {});
+  wxSize Layout(const std::map<int, wxSize>& minSizes = {}, LayoutRules rules = {});
+  // Places every control at exactly the template's rectangle, for a window whose size is not
+  // its own to choose (a panel set into a toolkit dialog). Returns the same extent as Layout.
+  wxSize LayoutExact();
+
+  // A row's rectangle in pixels as the last layout placed it (Area rows included).
+  wxRect Rect(int id) const;
 
   // The size of a window made from a template of `templateDu` (dialog units) whose controls
   // Layout placed within `extent`: at least the template's size, and below a control that
   // the toolkit's larger controls pushed down, the template's bottom margin (7 units).
   wxSize FitTemplate(wxSize templateDu, wxSize extent) const;
 
-  // The control with this id, or null.
+  // The control with this id, or null (always null for an Area).
   wxWindow* Find(int id) const;
   template <typename T>
   T* Get(int id) const {
     return dynamic_cast<T*>(Find(id));
   }
+  // One per row of the table, in its order; null for an Area.
   const std::vector<wxWindow*>& Windows() const { return m_windows; }
   wxWindow* Parent() const { return m_parent; }
 
@@ -77,10 +95,13 @@ public:
   wxSize ToPixels(wxSize du) const;
 
 private:
+  wxSize Place(const std::vector<wxRect>& rects);
+
   wxWindow* m_parent;
   std::span<const ControlSpec> m_specs;
   wxPoint m_origin;
   std::vector<wxWindow*> m_windows;  // one per row of the table, in its order
+  std::vector<wxRect> m_rects;       // where the last layout placed each row
 };
 
 }  // namespace platform

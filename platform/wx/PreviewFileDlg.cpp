@@ -7,23 +7,18 @@
 #include <wx/utils.h>
 
 #include "platform/FileDialogLogic.h"
+#include "platform/wx/DialogUnits.h"
 #include "platform/wx/ImageBitmap.h"
 
 namespace {
 
-// The panel below the chooser, in dialog units.
-enum class ControlKind { CheckBox, PreviewArea };
-struct ControlSpec {
-  int id;
-  ControlKind kind;
-  const char* text;
-  int x, y, width, height;
-};
+// The panel below the chooser, in dialog units. The chooser gives the panel its room, so the
+// controls keep the template's sizes as they stand.
 constexpr int kPanelWidth = 221;
 constexpr int kPanelHeight = 99;
-constexpr ControlSpec kPreviewPanelControls[] = {
-    {kIdPreviewCheck, ControlKind::CheckBox, "&Preview", 175, 0, 45, 10},
-    {kIdPreviewArea, ControlKind::PreviewArea, "", 54, 0, 115, 95},
+constexpr platform::ControlSpec kPreviewPanelControls[] = {
+    {kIdPreviewCheck, platform::ControlKind::CheckBox, "&Preview", 175, 0, 45, 10},
+    {kIdPreviewArea, platform::ControlKind::Area, "", 54, 0, 115, 95},
 };
 
 class PreviewPanel : public wxPanel {
@@ -32,18 +27,11 @@ public:
     const wxSize size = ConvertDialogToPixels(wxSize(kPanelWidth, kPanelHeight));
     SetSize(size);
     SetMinSize(size);
-    for (const ControlSpec& c : kPreviewPanelControls) {
-      const wxPoint at = ConvertDialogToPixels(wxPoint(c.x, c.y));
-      const wxSize extent = ConvertDialogToPixels(wxSize(c.width, c.height));
-      switch (c.kind) {
-        case ControlKind::CheckBox: {
-          auto* box = new wxCheckBox(this, c.id, wxString::FromUTF8(c.text), at, extent);
-          box->SetValue(true);  // every dialog starts with the preview on
-          break;
-        }
-        case ControlKind::PreviewArea: new CImagePreviewStatic(this, c.id, at, extent); break;
-      }
-    }
+    platform::ControlTable table(this, kPreviewPanelControls);
+    table.LayoutExact();
+    table.Get<wxCheckBox>(kIdPreviewCheck)->SetValue(true);  // every dialog starts with the preview on
+    const wxRect area = table.Rect(kIdPreviewArea);
+    new CImagePreviewStatic(this, kIdPreviewArea, area.GetPosition(), area.GetSize());
     Bind(
         wxEVT_CHECKBOX,
         [this](wxCommandEvent&) {

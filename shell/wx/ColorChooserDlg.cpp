@@ -12,34 +12,27 @@
 #include <wx/utils.h>
 
 #include "imaging/raster_image.h"
+#include "platform/wx/DialogUnits.h"
 #include "platform/wx/ImageBitmap.h"
 #include "shell/wx/WxColorPicker.h"
 
 namespace {
 
-enum class Kind { FirstRadio, Radio, List, Button, DefaultButton, Preview };
-
-// The dialog's controls in dialog units, in tab order. A control is never made smaller than
-// the toolkit wants it; a drop-down list's height is its own.
-struct ControlSpec {
-  int id;
-  Kind kind;
-  const char* text;
-  int x, y, w, h;
-};
-
-constexpr ControlSpec kControls[] = {
-    {CColorChooserDlg::kSolidId, Kind::FirstRadio, "&Solid Color", 14, 26, 49, 10},
-    {CColorChooserDlg::kOpalId, Kind::Radio, "&Opal", 14, 43, 31, 10},
-    {CColorChooserDlg::kTintedId, Kind::Radio, "&Tinted", 14, 60, 36, 10},
-    {CColorChooserDlg::kOtherId, Kind::Radio, "Othe&r", 14, 76, 33, 10},
-    {CColorChooserDlg::kPlainListId, Kind::List, "", 71, 75, 100, 12},
-    {CColorChooserDlg::kTintedListId, Kind::List, "", 71, 59, 100, 12},
-    {CColorChooserDlg::kChooseColorId, Kind::Button, "Choose &Color", 71, 24, 100, 14},
-    {CColorChooserDlg::kChooseStreakId, Kind::Button, "Choose Strea&k Color", 71, 41, 100, 14},
-    {CColorChooserDlg::kPreviewId, Kind::Preview, "Preview", 14, 97, 215, 79},
-    {wxID_OK, Kind::DefaultButton, "OK", 179, 24, 50, 14},
-    {wxID_CANCEL, Kind::Button, "Cancel", 179, 41, 50, 14},
+// The dialog's controls in dialog units, in tab order. Buttons too are made as wide as the
+// toolkit wants them, and nothing moves down: the template leaves room below each control.
+using platform::ControlKind;
+constexpr platform::ControlSpec kControls[] = {
+    {CColorChooserDlg::kSolidId, ControlKind::RadioFirst, "&Solid Color", 14, 26, 49, 10},
+    {CColorChooserDlg::kOpalId, ControlKind::Radio, "&Opal", 14, 43, 31, 10},
+    {CColorChooserDlg::kTintedId, ControlKind::Radio, "&Tinted", 14, 60, 36, 10},
+    {CColorChooserDlg::kOtherId, ControlKind::Radio, "Othe&r", 14, 76, 33, 10},
+    {CColorChooserDlg::kPlainListId, ControlKind::Choice, "", 71, 75, 100, 12},
+    {CColorChooserDlg::kTintedListId, ControlKind::Choice, "", 71, 59, 100, 12},
+    {CColorChooserDlg::kChooseColorId, ControlKind::Button, "Choose &Color", 71, 24, 100, 14},
+    {CColorChooserDlg::kChooseStreakId, ControlKind::Button, "Choose Strea&k Color", 71, 41, 100, 14},
+    {CColorChooserDlg::kPreviewId, ControlKind::Area, "Preview", 14, 97, 215, 79},
+    {wxID_OK, ControlKind::Button, "OK", 179, 24, 50, 14, platform::kDefault},
+    {wxID_CANCEL, ControlKind::Button, "Cancel", 179, 41, 50, 14},
 };
 
 constexpr int kDialogWidth = 243, kDialogHeight = 189;
@@ -67,57 +60,32 @@ CColorChooserDlg::~CColorChooserDlg() = default;
 
 void CColorChooserDlg::CreateControls() {
   SetClientSize(ConvertDialogToPixels(wxSize(kDialogWidth, kDialogHeight)));
-  for (const ControlSpec& c : kControls) {
-    const wxPoint pos = ConvertDialogToPixels(wxPoint(c.x, c.y));
-    const wxSize size = ConvertDialogToPixels(wxSize(c.w, c.h));
-    wxWindow* control = nullptr;
-    switch (c.kind) {
-      case Kind::FirstRadio:
-      case Kind::Radio: {
-        auto* radio =
-            new wxRadioButton(this, c.id, c.text, pos, wxDefaultSize, c.kind == Kind::FirstRadio ? wxRB_GROUP : 0);
-        m_kindRadios[static_cast<std::size_t>(c.id - kSolidId)] = radio;
-        radio->Bind(wxEVT_RADIOBUTTON, &CColorChooserDlg::OnKindClicked, this);
-        control = radio;
-        if (c.id == kOtherId) {
-          // A radio group always has one radio on; this hidden one is on when none of the
-          // kinds is (the glass belongs to another tab).
-          m_noKind = new wxRadioButton(this, wxID_ANY, "", pos);
-          m_noKind->Hide();
-        }
-        break;
-      }
-      case Kind::List: {
-        auto* list = new wxChoice(this, c.id, pos, wxDefaultSize);
-        (c.id == kPlainListId ? m_plainList : m_tintedList) = list;
-        list->Bind(wxEVT_CHOICE,
-                   c.id == kPlainListId ? &CColorChooserDlg::OnPlainList : &CColorChooserDlg::OnTintedList, this);
-        control = list;
-        break;
-      }
-      case Kind::Button:
-      case Kind::DefaultButton: {
-        auto* button = new wxButton(this, c.id, c.text, pos, wxDefaultSize);
-        if (c.kind == Kind::DefaultButton) button->SetDefault();
-        if (c.id == kChooseColorId) button->Bind(wxEVT_BUTTON, &CColorChooserDlg::OnChooseColor, this);
-        if (c.id == kChooseStreakId) {
-          button->Bind(wxEVT_BUTTON, &CColorChooserDlg::OnChooseStreakColor, this);
-          m_chooseStreak = button;
-        }
-        control = button;
-        break;
-      }
-      case Kind::Preview:
-        m_preview = new wxWindow(this, c.id, pos, size, wxBORDER_SUNKEN | wxFULL_REPAINT_ON_RESIZE, c.text);
-        m_preview->SetBackgroundStyle(wxBG_STYLE_PAINT);
-        m_preview->Bind(wxEVT_PAINT, &CColorChooserDlg::OnPaintPreview, this);
-        break;
-    }
-    if (control) {
-      const wxSize best = control->GetBestSize();
-      control->SetSize(std::max(size.x, best.x), c.kind == Kind::List ? best.y : std::max(size.y, best.y));
-    }
+  platform::ControlTable table(this, kControls);
+  table.Layout({}, platform::LayoutRules{.widenButtons = true, .pushDown = false});
+  for (int id : {kSolidId, kOpalId, kTintedId, kOtherId}) {
+    auto* radio = table.Get<wxRadioButton>(id);
+    m_kindRadios[static_cast<std::size_t>(id - kSolidId)] = radio;
+    radio->Bind(wxEVT_RADIOBUTTON, &CColorChooserDlg::OnKindClicked, this);
   }
+  // A radio group always has one radio on; this hidden one, last in the group, is on when
+  // none of the kinds is (the glass belongs to another tab).
+  auto* other = table.Find(kOtherId);
+  m_noKind = new wxRadioButton(this, wxID_ANY, "", other->GetPosition());
+  m_noKind->Hide();
+  m_noKind->MoveAfterInTabOrder(other);
+  m_plainList = table.Get<wxChoice>(kPlainListId);
+  m_tintedList = table.Get<wxChoice>(kTintedListId);
+  m_plainList->Bind(wxEVT_CHOICE, &CColorChooserDlg::OnPlainList, this);
+  m_tintedList->Bind(wxEVT_CHOICE, &CColorChooserDlg::OnTintedList, this);
+  table.Find(kChooseColorId)->Bind(wxEVT_BUTTON, &CColorChooserDlg::OnChooseColor, this);
+  m_chooseStreak = table.Get<wxButton>(kChooseStreakId);
+  m_chooseStreak->Bind(wxEVT_BUTTON, &CColorChooserDlg::OnChooseStreakColor, this);
+  const wxRect previewArea = table.Rect(kPreviewId);
+  m_preview = new wxWindow(this, kPreviewId, previewArea.GetPosition(), previewArea.GetSize(),
+                           wxBORDER_SUNKEN | wxFULL_REPAINT_ON_RESIZE, "Preview");
+  m_preview->SetBackgroundStyle(wxBG_STYLE_PAINT);
+  m_preview->Bind(wxEVT_PAINT, &CColorChooserDlg::OnPaintPreview, this);
+  m_preview->MoveBeforeInTabOrder(table.Find(wxID_OK));
 
   // Four empty pages: the tabs choose the category, the controls below serve them all.
   m_tabs = new wxNotebook(this, kTabsId, ConvertDialogToPixels(wxPoint(kTabsX, kTabsY)), wxDefaultSize);

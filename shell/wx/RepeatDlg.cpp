@@ -4,7 +4,7 @@
 
 #include "platform/Notifier.h"
 #include "platform/wx/DialogUnits.h"
-#include "shell/SizeLogic.h"
+#include "shell/Repetitions.h"
 
 using platform::ControlKind;
 using platform::ControlSpec;

@@ -6,9 +6,9 @@
 #include "platform/Notifier.h"
 #include "platform/wx/DialogUnits.h"
 #include "shell/AppContext.h"
+#include "shell/BlackWhiteStep.h"
 #include "shell/MainWindow.h"
-#include "shell/StepLogic.h"
-#include "shell/SizeLogic.h"
+#include "shell/SizeStep.h"
 #include "shell/wx/StepWnd.h"
 
 CStepPanelDlg::CStepPanelDlg(CStepWnd* stepWindow, shell::AppContext& context, shell::PanelTemplate panelTemplate)

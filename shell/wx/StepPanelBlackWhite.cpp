@@ -7,7 +7,7 @@
 #include "platform/Profile.h"
 #include "platform/wx/DialogUnits.h"
 #include "shell/AppContext.h"
-#include "shell/StepLogic.h"
+#include "shell/BlackWhiteStep.h"
 #include "shell/wx/StepPanel.h"
 
 using platform::ControlKind;

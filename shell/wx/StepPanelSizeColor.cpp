@@ -10,7 +10,7 @@
 #include "platform/CommandIds.h"
 #include "platform/wx/DialogUnits.h"
 #include "shell/AppContext.h"
-#include "shell/SizeLogic.h"
+#include "shell/SizeStep.h"
 #include "shell/wx/RepeatDlg.h"
 #include "shell/wx/StepPanel.h"
 

@@ -5,7 +5,7 @@
 #include "platform/Notifier.h"
 #include "platform/wx/DialogUnits.h"
 #include "shell/AppContext.h"
-#include "shell/StepLogic.h"
+#include "shell/StraightenStep.h"
 #include "shell/StepTexts.h"
 #include "shell/wx/StepPanel.h"
 #include "view/wx/KorvalisView.h"

@@ -8,9 +8,8 @@
 #include <wx/log.h>
 #include <wx/stattext.h>
 
-#include <algorithm>
-
 #include "document/Glass.h"
+#include "platform/wx/DialogUnits.h"
 #include "shell/AppContext.h"
 #include "shell/TipReader.h"
 #include "shell/TipTexts.h"
@@ -21,36 +20,21 @@ namespace {
 constexpr int kDialogWidthDu = 231;
 constexpr int kDialogHeightDu = 164;
 
-enum class Kind { BlackFrame, Text, CheckBox, Button, DefaultButton, PaintedArea };
-
-struct ControlSpec {
-  int id;
-  Kind kind;
-  const char* text;
-  int x, y, w, h;
-};
-
-constexpr ControlSpec kTemplate[] = {
-    {wxID_ANY, Kind::BlackFrame, "", 12, 11, 207, 123},
-    {CTipDlg::kIdTipText, Kind::Text, "", 28, 63, 177, 60},
-    {CTipDlg::kIdShowAtStartup, Kind::CheckBox, shell::texts::kShowAtStartup, 13, 146, 85, 10},
-    {CTipDlg::kIdNextTip, Kind::Button, shell::texts::kNextTip, 109, 143, 50, 14},
-    {wxID_OK, Kind::DefaultButton, shell::texts::kCloseButton, 168, 143, 50, 14},
-    {CTipDlg::kIdBulbArea, Kind::PaintedArea, "", 20, 17, 190, 111},
+// GTK's buttons and check boxes are taller than the template's boxes: each keeps the
+// template's place and width and is centred on its box. The frame and the bulb's area are
+// painted.
+using platform::ControlKind;
+constexpr int kIdFrame = 1003;  // the black frame: a painted rectangle, no window
+constexpr platform::ControlSpec kTemplate[] = {
+    {kIdFrame, ControlKind::Area, "", 12, 11, 207, 123},
+    {CTipDlg::kIdTipText, ControlKind::Label, "", 28, 63, 177, 60},
+    {CTipDlg::kIdShowAtStartup, ControlKind::CheckBox, shell::texts::kShowAtStartup, 13, 146, 85, 10},
+    {CTipDlg::kIdNextTip, ControlKind::Button, shell::texts::kNextTip, 109, 143, 50, 14},
+    {wxID_OK, ControlKind::Button, shell::texts::kCloseButton, 168, 143, 50, 14, platform::kDefault},
+    {CTipDlg::kIdBulbArea, ControlKind::Area, "", 20, 17, 190, 111},
 };
 
 constexpr const char* kBulbFile = "bulb.png";
-
-wxRect DuRect(const wxWindow& w, const ControlSpec& c) {
-  return wxRect(w.ConvertDialogToPixels(wxPoint(c.x, c.y)), w.ConvertDialogToPixels(wxSize(c.w, c.h)));
-}
-
-// GTK's buttons and check boxes are taller than the template's boxes: keep the template's
-// place and width, give the control at least its own height, centred on the box.
-void PlaceInBox(wxWindow* control, const wxRect& box) {
-  const int h = std::max(box.height, control->GetBestSize().y);
-  control->SetSize(box.x, box.y + (box.height - h) / 2, box.width, h);
-}
 
 }  // namespace
 
@@ -83,32 +67,15 @@ CTipDlg::~CTipDlg() = default;
 
 void CTipDlg::CreateControls() {
   SetClientSize(ConvertDialogToPixels(wxSize(kDialogWidthDu, kDialogHeightDu)));
-  for (const ControlSpec& c : kTemplate) {
-    const wxRect box = DuRect(*this, c);
-    const wxString text = wxString::FromUTF8(c.text);
-    switch (c.kind) {
-      case Kind::BlackFrame: m_frameRect = box; break;
-      case Kind::PaintedArea: m_bulbArea = box; break;
-      case Kind::Text:
-        m_tipText =
-            new wxStaticText(this, c.id, text, box.GetPosition(), box.GetSize(), wxST_NO_AUTORESIZE | wxALIGN_LEFT);
-        m_tipText->SetBackgroundColour(*wxWHITE);
-        m_tipText->SetForegroundColour(*wxBLACK);
-        break;
-      case Kind::CheckBox:
-        m_showAtStartup = new wxCheckBox(this, c.id, text);
-        PlaceInBox(m_showAtStartup, box);
-        break;
-      case Kind::Button:
-      case Kind::DefaultButton: {
-        auto* button = new wxButton(this, c.id, text);
-        PlaceInBox(button, box);
-        if (c.kind == Kind::DefaultButton) button->SetDefault();
-        if (c.id == kIdNextTip) m_nextTip = button;
-        break;
-      }
-    }
-  }
+  platform::ControlTable table(this, kTemplate);
+  table.Layout({}, platform::LayoutRules{.pushDown = false, .centreInBox = true});
+  m_frameRect = table.Rect(kIdFrame);
+  m_bulbArea = table.Rect(kIdBulbArea);
+  m_tipText = table.Get<wxStaticText>(kIdTipText);
+  m_tipText->SetBackgroundColour(*wxWHITE);
+  m_tipText->SetForegroundColour(*wxBLACK);
+  m_showAtStartup = table.Get<wxCheckBox>(kIdShowAtStartup);
+  m_nextTip = table.Get<wxButton>(kIdNextTip);
 }
 
 void CTipDlg::BindEvents() {

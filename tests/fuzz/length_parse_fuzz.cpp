@@ -11,7 +11,8 @@
 #include "document/KorvalisDoc.h"
 #include "platform/Notifier.h"
 #include "platform/Profile.h"
-#include "shell/SizeLogic.h"
+#include "shell/Repetitions.h"
+#include "shell/SizeStep.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "platform/CommandIds.h"
-#include "shell/SizeLogic.h"
-#include "shell/StepLogic.h"
+#include "shell/BlackWhiteStep.h"
+#include "shell/SizeStep.h"
 #include "shell/StepTexts.h"
 #include "shell/wx/RepeatDlg.h"
 #include "step_host.h"

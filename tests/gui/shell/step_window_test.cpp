@@ -7,7 +7,8 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
-#include "shell/StepLogic.h"
+#include "shell/BlackWhiteStep.h"
+#include "shell/StraightenStep.h"
 #include "step_host.h"
 
 namespace {

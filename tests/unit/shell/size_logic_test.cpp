@@ -3,7 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/SizeLogic.h"
+#include "shell/Repetitions.h"
+#include "shell/SizeStep.h"
 #include "shell/StepTexts.h"
 #include "step_test_support.h"
 

@@ -2,7 +2,8 @@
 
 #include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_geometry.h"
-#include "shell/StepLogic.h"
+#include "shell/BlackWhiteStep.h"
+#include "shell/StraightenStep.h"
 #include "step_test_support.h"
 
 namespace {

@@ -1,6 +1,5 @@
-// The printed size, unit, line width and repetitions of the last step, without the panel:
-// reading typed lengths, the size from a measured line, the percentage, the limits every
-// stored size keeps, and the Repetitions dialog's checks.
+// The printed size, unit and line width of the last step, without the panel: reading typed
+// lengths, the size from a measured line, the percentage and the limits every stored size keeps.
 #pragma once
 
 #include <optional>
@@ -107,18 +106,5 @@ private:
   platform::IProfile& m_profile;
   platform::INotifier& m_notifier;
 };
-
-// ---- the Repetitions dialog ----
-
-// A copies field: a whole number from 1 to 10000. The message for the user when it is not.
-struct FieldResult {
-  bool ok = false;
-  std::string message;
-};
-FieldResult ParseCopies(std::string_view text, int& value);
-// A spacing field: a number from 0 to 10000 (inches, whatever the panel's unit).
-FieldResult ParseSpacing(std::string_view text, float& value);
-// How the dialog shows a spacing: the shortest form that reads back as the same float.
-std::string FormatSpacing(float value);
 
 }  // namespace shell

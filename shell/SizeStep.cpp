@@ -1,4 +1,4 @@
-#include "shell/SizeLogic.h"
+#include "shell/SizeStep.h"
 
 #include <cctype>
 #include <cerrno>
@@ -25,10 +25,6 @@ namespace {
 constexpr std::size_t kBoxChars = 15;
 constexpr std::size_t kPercentChars = 255;
 constexpr double kInchesPerCentimetre = 0.3937;
-
-constexpr int kMinCopies = 1;
-constexpr int kMaxCopies = 10000;
-constexpr double kMaxSpacing = 10000.0;
 
 // Numbers are read in the C locale whatever the process's locale is, so a decimal point is
 // always ".".
@@ -161,13 +157,6 @@ std::string_view Head(std::string_view text, std::size_t n) { return text.substr
 double LeadingNumber(std::string_view text) {
   const std::string s(text);
   return strtod_l(s.c_str(), nullptr, CLocale());
-}
-
-std::string_view Trim(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && IsBlank(text[b])) ++b;
-  while (e > b && IsBlank(text[e - 1])) --e;
-  return text.substr(b, e - b);
 }
 
 }  // namespace
@@ -394,41 +383,6 @@ bool SizeStep::Store(double width, double height, bool typed) {
 
 void SizeStep::ShowRangeMessage() {
   m_notifier.Message(texts::kPrintedSizeRange, platform::Buttons::Ok, platform::Icon::Exclamation);
-}
-
-// ---- Repetitions ----
-
-FieldResult ParseCopies(std::string_view text, int& value) {
-  const std::string_view t = Trim(text);
-  std::size_t digits = 0;
-  if (!t.empty() && (t[0] == '+' || t[0] == '-')) digits = 1;
-  long long v = 0;
-  const auto r = std::from_chars(t.data() + digits, t.data() + t.size(), v);
-  const bool whole =
-      digits < t.size() && std::isdigit(static_cast<unsigned char>(t[digits])) && r.ptr == t.data() + t.size();
-  if (!whole) return {false, texts::kEnterInteger};
-  // Digits beyond what a number can hold are still a whole number, just out of range.
-  if (r.ec != std::errc()) return {false, texts::kCopiesRange};
-  if (t[0] == '-') v = -v;
-  if (v < kMinCopies || v > kMaxCopies) return {false, texts::kCopiesRange};
-  value = static_cast<int>(v);
-  return {true, {}};
-}
-
-FieldResult ParseSpacing(std::string_view text, float& value) {
-  const std::string t(Trim(text));
-  char* end = nullptr;
-  const double v = t.empty() ? 0.0 : strtod_l(t.c_str(), &end, CLocale());
-  if (t.empty() || end != t.c_str() + t.size()) return {false, texts::kEnterNumber};
-  if (!(v >= 0.0 && v <= kMaxSpacing)) return {false, texts::kSpacingRange};
-  value = static_cast<float>(v);
-  return {true, {}};
-}
-
-std::string FormatSpacing(float value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*g", FLT_DIG, static_cast<double>(value));
-  return buffer;
 }
 
 }  // namespace shell
