@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "gtk_print_dialog.h"
 #include "document/Glass.h"
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
@@ -42,38 +43,6 @@ namespace {
 
 constexpr int kDpi = 100;  // Ghostscript's rendering of the PDF
 constexpr double kMarginIn = 0.25;
-
-GtkWidget* VisiblePrintDialog() {
-  GList* windows = gtk_window_list_toplevels();
-  GtkWidget* found = nullptr;
-  for (GList* w = windows; w; w = w->next)
-    if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
-  g_list_free(windows);
-  return found;
-}
-
-// Presses Print once GTK's dialog has found its file printer; Cancel after a while.
-class PrintPresser : public wxTimer {
-public:
-  bool pressed = false;
-  void Notify() override {
-    GtkWidget* dialog = VisiblePrintDialog();
-    if (!dialog) return;
-    ++m_ticks;
-    GtkPrinter* selected = gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(dialog));
-    if (selected && gtk_printer_is_virtual(selected)) {
-      pressed = true;
-      Stop();
-      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    } else if (m_ticks > 300) {
-      Stop();
-      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-    }
-  }
-
-private:
-  int m_ticks = 0;
-};
 
 std::string RunCommand(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
@@ -213,7 +182,7 @@ protected:
     gtk_print_settings_set_printer(settings, "Print to File");
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + pdf).c_str());
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    PrintPresser presser;
+    printtest::DialogAnswerer presser;
     presser.Start(20);
     SendMenuCommand(cmd::kFilePrint);
     presser.Stop();

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app_test_support.h"
+#include "gtk_print_dialog.h"
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/wx/PrintSetup.h"
@@ -24,40 +25,6 @@ namespace fs = std::filesystem;
 namespace cmd = platform::cmd;
 
 namespace {
-
-GtkWidget* FindPrintDialog() {
-  GList* windows = gtk_window_list_toplevels();
-  GtkWidget* found = nullptr;
-  for (GList* w = windows; w; w = w->next)
-    if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
-  g_list_free(windows);
-  return found;
-}
-
-// Presses Print once the dialog has found the file printer; gives up (Cancel) after a while.
-class DialogAnswerer : public wxTimer {
-public:
-  bool pressed = false;
-  std::string printer;
-  void Notify() override {
-    GtkWidget* dialog = FindPrintDialog();
-    if (!dialog) return;
-    ++m_ticks;
-    GtkPrinter* selected = gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(dialog));
-    if (selected && gtk_printer_is_virtual(selected)) {
-      printer = gtk_printer_get_name(selected);
-      pressed = true;
-      Stop();
-      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    } else if (m_ticks > 300) {
-      Stop();
-      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-    }
-  }
-
-private:
-  int m_ticks = 0;
-};
 
 int PdfPageCount(const std::string& pdf) {
   const std::string command = "timeout 60 gs -q -dNODISPLAY -dNOSAFER -dNOPAUSE -dBATCH -c \"(" + pdf +
@@ -89,7 +56,7 @@ TEST(NativePrint, PrintsAPatternThroughTheGtkDialogToAPdf) {
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + pdf).c_str());
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
 
-  DialogAnswerer answerer;
+  printtest::DialogAnswerer answerer;
   answerer.Start(20);
   SendMenuCommand(cmd::kFilePrint);
   answerer.Stop();
