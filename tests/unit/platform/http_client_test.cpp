@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/CurlLibrary.h"
 #include "platform/HttpClient.h"
 #include "support/LocalHttpServer.h"
 
@@ -116,6 +117,10 @@ TEST(HttpClient, StalledServerTimesOut) {
   platform::CurlHttpClient http;
   auto req = Request(server.Url("/stall"), d.file);
   req.stallTimeoutSeconds = 1;
+  // libcurl is opened on first use; open it before the clock starts, so that only the
+  // stall is timed (opening it is slow under the sanitizers on a busy machine).
+  std::string loadError;
+  ASSERT_NE(platform::LoadCurl(loadError), nullptr) << loadError;
   const auto start = std::chrono::steady_clock::now();
   const auto r = http.Get(req);
   EXPECT_FALSE(r.transferred);

@@ -136,7 +136,9 @@ TEST(ScanHelper, TerminationCancelsTheScan) {
   const std::string out = env.ConfigHome() + "/page.png";
   const pid_t pid = Start({out});
   ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // Long enough for the helper to start and install its handler even under the sanitizers on
+  // a busy machine; the slowed scan lasts far longer than this.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   ::kill(pid, SIGTERM);
   EXPECT_EQ(Wait(pid), 4);
   EXPECT_FALSE(Exists(out));
