@@ -5,7 +5,10 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include <wx/gtk/print.h>
 #include <wx/timer.h>
+
+#include "platform/wx/PrintSetup.h"
 
 #include <string>
 
@@ -18,6 +21,18 @@ inline GtkWidget* FindPrintDialog() {
     if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
   g_list_free(windows);
   return found;
+}
+
+// Points the application's print data at GTK's "Print to File" printer, writing a PDF at `pdf`.
+inline void PrintToFileAsPdf(const std::string& pdf) {
+  wxPrintData& data = platform::AppPrintData();
+  data.SetPrinterName("Print to File");
+  auto* native = static_cast<wxGtkPrintNativeData*>(data.GetNativeData());
+  native->TransferFrom(data);
+  GtkPrintSettings* settings = native->GetPrintConfig();
+  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + pdf).c_str());
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
 }
 
 // Start it (Start(50)) before the command that shows the dialog.

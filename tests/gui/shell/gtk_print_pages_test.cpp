@@ -174,14 +174,7 @@ protected:
   // File > Print, GTK's dialog, Print to File as a PDF, Print.
   std::string PrintToPdf(const std::string& name) {
     const std::string pdf = (m_dir / name).string();
-    wxPrintData& data = platform::AppPrintData();
-    data.SetPrinterName("Print to File");
-    auto* native = static_cast<wxGtkPrintNativeData*>(data.GetNativeData());
-    native->TransferFrom(data);
-    GtkPrintSettings* settings = native->GetPrintConfig();
-    gtk_print_settings_set_printer(settings, "Print to File");
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + pdf).c_str());
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    printtest::PrintToFileAsPdf(pdf);
     printtest::DialogAnswerer presser;
     presser.Start(20);
     SendMenuCommand(cmd::kFilePrint);

@@ -46,15 +46,8 @@ TEST(NativePrint, PrintsAPatternThroughTheGtkDialogToAPdf) {
   Doc().m_height = 20.0f;
 
   const std::string pdf = ShellTestApp::Root() + "/printed.pdf";
-  wxPrintData& data = platform::AppPrintData();
-  data.SetPrinterName("Print to File");
-  data.SetPaperId(wxPAPER_LETTER);
-  auto* native = static_cast<wxGtkPrintNativeData*>(data.GetNativeData());
-  native->TransferFrom(data);
-  GtkPrintSettings* settings = native->GetPrintConfig();
-  gtk_print_settings_set_printer(settings, "Print to File");
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + pdf).c_str());
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  platform::AppPrintData().SetPaperId(wxPAPER_LETTER);
+  printtest::PrintToFileAsPdf(pdf);
 
   printtest::DialogAnswerer answerer;
   answerer.Start(20);
