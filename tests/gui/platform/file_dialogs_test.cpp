@@ -457,7 +457,8 @@ TEST_F(FileDialogsTest, TheChooserStartsInTheRequestsFolderElseInTheNamesFolder)
     EXPECT_TRUE(script.Finished()) << shownFolder;
     std::error_code ec;
     EXPECT_TRUE(fs::equivalent(fs::path(shownFolder.utf8_string()), c.expected, ec)) << shownFolder;
-    EXPECT_EQ(shownName, "New");
+    // The name without its folder; wx may already show it with the filter's extension.
+    EXPECT_TRUE(shownName == "New" || shownName == "New.kvp") << shownName;
   }
 }
 
