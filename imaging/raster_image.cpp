@@ -13,11 +13,7 @@ CRasterImage::CRasterImage() = default;
 CRasterImage::~CRasterImage() { CRasterImage::Free(); }
 
 void CRasterImage::Free() {
-  if (m_kitOwnsPixels) {
-    kit::KitFree(m_kitPixels);
-  } else {
-    delete[] m_ownPixels;
-  }
+  kit::KitFree(m_kitOwnsPixels ? m_kitPixels : m_ownPixels);
   m_kitPixels = nullptr;
   m_ownPixels = nullptr;
   m_width = 0;
@@ -49,9 +45,8 @@ int CRasterImage::Create(unsigned width, unsigned height, int bits) {
   Free();
   // The test hook fails here as a real shortage would: after the old pixels are gone.
   if (!kit::KitAllocationAllowed()) return kStatusNoMemory;
-  auto* buffer = new (std::nothrow) std::uint8_t[bytes + 3];
+  std::uint8_t* buffer = kit::AllocatePixelBlock(bytes + 3);
   if (!buffer) return kStatusNoMemory;
-  kit::AdviseLargeBlock(buffer, bytes + 3);
   m_ownPixels = buffer;
   m_kitOwnsPixels = false;
   m_bits = bits;

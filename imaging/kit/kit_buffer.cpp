@@ -1,5 +1,6 @@
 #include "imaging/kit/kit_buffer.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #if defined(__linux__)
@@ -68,26 +69,30 @@ std::uint8_t* KitAlloc(std::size_t bytes) {
     return nullptr;
   }
   if (!KitAllocationAllowed()) return nullptr;
-  auto* p = static_cast<std::uint8_t*>(std::malloc(bytes + 3));
+  std::uint8_t* p = AllocatePixelBlock(bytes + 3);
   if (!p) {
     Fail(kErrNoMemory, "out of memory");
     return nullptr;
   }
-  AdviseLargeBlock(p, bytes + 3);
   return p;
 }
 
-void AdviseLargeBlock(void* block, std::size_t bytes) {
+std::uint8_t* AllocatePixelBlock(std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  if (bytes < 2 * kHuge) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1), to = (start + bytes) & ~(kHuge - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)block;
-  (void)bytes;
+  // A picture of a megabyte or more gets whole huge pages of its own: under a virtual
+  // machine each ordinary page's first touch costs several microseconds, so a 3 MB picture
+  // spends milliseconds in 768 faults where two huge pages take two. The rounding costs
+  // at most one huge page beyond the picture.
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  if (bytes >= (std::size_t{1} << 20) && bytes <= SIZE_MAX - kHuge) {
+    const std::size_t rounded = (bytes + kHuge - 1) & ~(kHuge - 1);
+    void* block = nullptr;
+    if (posix_memalign(&block, kHuge, rounded) != 0) return nullptr;
+    madvise(block, rounded, MADV_HUGEPAGE);
+    return static_cast<std::uint8_t*>(block);
+  }
 #endif
+  return static_cast<std::uint8_t*>(std::malloc(bytes));
 }
 
 void KitFree(std::uint8_t* buffer) { std::free(buffer); }

@@ -64,11 +64,8 @@ std::size_t RowBytesFor(std::uint64_t width, int bits);
 [[nodiscard]] std::uint8_t* KitAlloc(std::size_t bytes);
 void KitFree(std::uint8_t* buffer);
 
-// Asks the system to back a large, freshly allocated block with huge pages. Whole-picture
-// passes over a scan are bound by memory, and with ordinary pages most of their time goes
-// to address translation (a read over 60 MB: 6.9 ms against 3.9 ms with huge pages, under
-// a virtual machine). Only whole 2 MiB pages inside the block are advised; a refusal is
-// harmless, so nothing is reported.
-void AdviseLargeBlock(void* block, std::size_t bytes);
+// The raw block under KitAlloc and CRasterImage: no limit or test hook, released with
+// KitFree. Null when the system has no memory for it.
+[[nodiscard]] std::uint8_t* AllocatePixelBlock(std::size_t bytes);
 
 }  // namespace kit
