@@ -119,7 +119,7 @@ int CRasterImage::CopyFrom(const CRasterImage& src) {
     Free();
     return rc;
   }
-  std::memcpy(GetBits(), src.GetBits(), src.ImageBytes());
+  kit::CopyPixelBlock(GetBits(), src.GetBits(), src.ImageBytes());
   CopyPalette(src);
   return kStatusOk;
 }

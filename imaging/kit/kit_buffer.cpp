@@ -1,7 +1,12 @@
 #include "imaging/kit/kit_buffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -96,5 +101,29 @@ std::uint8_t* AllocatePixelBlock(std::size_t bytes) {
 }
 
 void KitFree(std::uint8_t* buffer) { std::free(buffer); }
+
+void CopyPixelBlock(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes) {
+  // A fresh copy's time goes mostly to the system giving it pages, and those faults run in
+  // parallel, so a large copy is cut into parts copied side by side.
+  constexpr std::size_t kPart = std::size_t{8} << 20;
+  const unsigned cores = std::thread::hardware_concurrency();
+  const std::size_t parts = std::min<std::size_t>({bytes / kPart, cores == 0 ? 1 : cores, 4});
+  if (parts <= 1) {
+    std::memcpy(dst, src, bytes);
+    return;
+  }
+  const std::size_t each = bytes / parts;
+  std::vector<std::thread> helpers;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i + 1 < parts; ++i, from += each) {
+    try {
+      helpers.emplace_back([=] { std::memcpy(dst + from, src + from, each); });
+    } catch (const std::system_error&) {
+      std::memcpy(dst + from, src + from, each);  // no thread to be had: this one copies it
+    }
+  }
+  std::memcpy(dst + from, src + from, bytes - from);
+  for (std::thread& t : helpers) t.join();
+}
 
 }  // namespace kit

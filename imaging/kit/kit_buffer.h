@@ -68,4 +68,7 @@ void KitFree(std::uint8_t* buffer);
 // KitFree. Null when the system has no memory for it.
 [[nodiscard]] std::uint8_t* AllocatePixelBlock(std::size_t bytes);
 
+// memcpy of pixel blocks; one of many megabytes is copied in parts on a few threads.
+void CopyPixelBlock(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes);
+
 }  // namespace kit

@@ -42,12 +42,17 @@ public:
 
   // False with the kit error set for sizes ShrinkAreaAverage would refuse, a side that
   // grows, or working memory that cannot be had. `dst` holds dstHeight rows of
-  // dstRowBytes and is written as the source rows come.
+  // dstRowBytes and is written as the source rows come, by `workers` threads beside the
+  // caller's (none: on the caller's thread as each output row completes). The bytes are
+  // the same either way.
   [[nodiscard]] bool Init(unsigned srcWidth, unsigned srcHeight, std::uint8_t* dst, unsigned dstWidth,
-                          unsigned dstHeight, std::size_t dstRowBytes);
+                          unsigned dstHeight, std::size_t dstRowBytes, unsigned workers = 0);
+  // The workers worth starting for a source of this size on this machine.
+  static unsigned WorkersFor(unsigned srcWidth, unsigned srcHeight);
   // Where the next source row goes (3 x srcWidth bytes); null once every row has come.
   std::uint8_t* NextRow();
-  // The row NextRow gave is filled; the output row it completes, if any, is written.
+  // The row NextRow gave is filled; the output row it completes, if any, is written (or
+  // queued for a worker; after the last source row, every output row is written).
   void RowDone();
   // Every source row has come, so every output row is written.
   bool Finished() const;

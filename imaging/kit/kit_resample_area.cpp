@@ -1,6 +1,13 @@
 // Area averaging: the smooth shrink used for every view repaint and preview.
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_error.h"
@@ -283,53 +290,181 @@ bool ShrinkAreaAverage(const std::uint8_t* src, unsigned srcWidth, unsigned srcH
 
 // ---- rows as they come ----
 
+namespace {
+
+// Writes output rows from the source rows they cover, in the form ShrinkAreaAverage would
+// choose (Vector or Portable; the exact half needs no working memory of its own). Each
+// worker thread has one, as its sums and scratch rows are its own.
+struct RowWriter {
+  bool vectorForm = false;
+  VectorAreaShrink vector;
+  detail::AreaAverager portable;
+  Scratch<const std::uint8_t*> covered;
+  Scratch<std::uint32_t> weights;
+
+  [[nodiscard]] bool Init(bool useVector, unsigned sw, unsigned sh, unsigned dw, unsigned dh, unsigned most) {
+    vectorForm = useVector;
+    if (!covered.Allocate(most) || !weights.Allocate(most)) return false;
+    return useVector ? vector.Init(sw, sh, dw, dh) : portable.Init(sw, sh, dw, dh, 3);
+  }
+  // Output row oy of dh over sh source rows; `slot` gives where source row s is held.
+  template <typename Slot>
+  void Write(unsigned oy, unsigned sh, unsigned dh, Slot slot, std::uint8_t* out) {
+    unsigned first = 0;
+    const int count = RowsCovered(oy, sh, dh, &first, weights.Get());
+    for (int r = 0; r < count; ++r) covered[r] = slot(first + static_cast<unsigned>(r));
+    if (vectorForm)
+      vector.OutputRow(covered.Get(), weights.Get(), count, out);
+    else
+      portable.AverageRows(covered.Get(), weights.Get(), count, out);
+  }
+};
+
+// Below this many source pixels the rows are shrunk on the decoder's own thread: the
+// threads would cost more than they save.
+constexpr std::uint64_t kThreadedPixels = 4'000'000;
+// Source rows held beyond those one output row covers, so the decoder runs ahead of the
+// workers instead of waiting for each output row.
+constexpr unsigned kRowsAhead = 96;
+// Output rows queued before idle workers are woken.
+constexpr unsigned kRowsPerWake = 8;
+
+}  // namespace
+
 // The forms are those ShrinkAreaAverage chooses between, on the same conditions, each given
 // the rows one output row covers; the source rows wait in a ring of as many rows as the
-// most any output row covers.
+// most any output row covers (plus kRowsAhead when workers write the rows).
+//
+// With workers, the decoder's thread only queues each output row its last source row
+// completes; the workers write them in any order. A ring slot is filled again only once
+// every output row that reads its old row is written, and the last source row waits until
+// every output row is, so the caller sees the same finished picture either way.
 struct AreaShrinkRows::State {
-  enum class Form { Half, Vector, Portable };
-  Form form = Form::Portable;
+  enum class Form { Half, Rows };
+  Form form = Form::Rows;
   unsigned sw = 0, sh = 0, dw = 0, dh = 0;
   std::uint8_t* dst = nullptr;
   std::size_t dstRowBytes = 0;
   std::size_t rowBytes = 0;
   unsigned ring = 0;
   Scratch<std::uint8_t> rows;
-  Scratch<const std::uint8_t*> covered;
-  Scratch<std::uint32_t> weights;
   unsigned received = 0;  // source rows done
-  unsigned written = 0;   // output rows done
-  VectorAreaShrink vector;
-  detail::AreaAverager portable;
+  unsigned queued = 0;    // output rows whose source rows have all come
+  RowWriter writer;       // without workers
+
+  struct Worker {
+    RowWriter writer;
+    std::thread thread;
+  };
+  std::vector<std::unique_ptr<Worker>> workers;
+  // Waking a thread costs several microseconds, so the workers are woken for a batch of
+  // rows, and the decoder only when what it waits for has happened.
+  mutable std::mutex mutex;
+  std::condition_variable rowsQueued;   // to the workers
+  std::condition_variable rowsWritten;  // to the decoder
+  unsigned taken = 0;                   // output rows a worker has begun
+  unsigned writtenBelow = 0;            // every output row below this is written
+  std::vector<bool> written;
+  unsigned idleWorkers = 0;
+  enum class Wait { None, Slot, All } decoderWaits = Wait::None;
+  unsigned slotWanted = 0;  // with Wait::Slot: the source row the decoder would store
+  bool stopping = false;
+
+  ~State() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    rowsQueued.notify_all();
+    for (auto& w : workers) w->thread.join();
+  }
 
   std::uint8_t* Slot(unsigned s) { return rows.Get() + static_cast<std::size_t>(s % ring) * rowBytes; }
   // The last source row output row oy covers: the row that completes it.
   unsigned LastRowOf(unsigned oy) const {
     return static_cast<unsigned>(((static_cast<std::uint64_t>(oy) + 1) * sh - 1) / dh);
   }
-  void WriteRow(unsigned oy);
+  unsigned FirstRowOf(unsigned oy) const { return static_cast<unsigned>(static_cast<std::uint64_t>(oy) * sh / dh); }
+  void WriteRow(RowWriter& w, unsigned oy) {
+    std::uint8_t* out = dst + oy * dstRowBytes;
+    if (form == Form::Half)
+      HalveRgbRow(Slot(2 * oy), Slot(2 * oy + 1), dw, out);
+    else
+      w.Write(
+          oy, sh, dh, [this](unsigned s) { return Slot(s); }, out);
+  }
+  bool StartWorkers(unsigned count, bool useVector);
+  void Work(Worker& me);
+  // Source row s may go into its slot: the row it replaces is no longer read.
+  bool SlotFree(unsigned s) const { return s < ring || writtenBelow >= dh || s - ring < FirstRowOf(writtenBelow); }
+  bool DecoderMayGoOn() const {
+    return decoderWaits == Wait::Slot ? SlotFree(slotWanted) : decoderWaits == Wait::All && writtenBelow >= dh;
+  }
+  // The decoder's thread waits, the mutex held in `lock`, until `until` holds.
+  void WaitForWorkers(std::unique_lock<std::mutex>& lock, Wait what, unsigned row);
 };
 
-void AreaShrinkRows::State::WriteRow(unsigned oy) {
-  std::uint8_t* out = dst + oy * dstRowBytes;
-  if (form == Form::Half) {
-    HalveRgbRow(Slot(2 * oy), Slot(2 * oy + 1), dw, out);
-    return;
+void AreaShrinkRows::State::WaitForWorkers(std::unique_lock<std::mutex>& lock, Wait what, unsigned row) {
+  decoderWaits = what;
+  slotWanted = row;
+  rowsWritten.wait(lock, [this] { return DecoderMayGoOn(); });
+  decoderWaits = Wait::None;
+}
+
+bool AreaShrinkRows::State::StartWorkers(unsigned count, bool useVector) {
+  written.assign(dh, false);
+  for (unsigned i = 0; i < count; ++i) {
+    auto w = std::make_unique<Worker>();
+    if (!w->writer.Init(useVector, sw, sh, dw, dh, MostRowsCovered(sh, dh))) return false;
+    workers.push_back(std::move(w));
   }
-  unsigned first = 0;
-  const int count = RowsCovered(oy, sh, dh, &first, weights.Get());
-  for (int r = 0; r < count; ++r) covered[r] = Slot(first + static_cast<unsigned>(r));
-  if (form == Form::Vector)
-    vector.OutputRow(covered.Get(), weights.Get(), count, out);
-  else
-    portable.AverageRows(covered.Get(), weights.Get(), count, out);
+  try {
+    for (auto& w : workers) w->thread = std::thread([this, me = w.get()] { Work(*me); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the ones started stop, and the rows are written here instead.
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    rowsQueued.notify_all();
+    for (auto& w : workers)
+      if (w->thread.joinable()) w->thread.join();
+    workers.clear();
+    stopping = false;
+  }
+  return true;
+}
+
+void AreaShrinkRows::State::Work(Worker& me) {
+  std::unique_lock<std::mutex> lock(mutex);
+  for (;;) {
+    while (!stopping && taken >= queued) {
+      ++idleWorkers;
+      rowsQueued.wait(lock);
+      --idleWorkers;
+    }
+    if (stopping) return;
+    const unsigned oy = taken++;
+    lock.unlock();
+    WriteRow(me.writer, oy);
+    lock.lock();
+    written[oy] = true;
+    while (writtenBelow < dh && written[writtenBelow]) ++writtenBelow;
+    if (decoderWaits != Wait::None && DecoderMayGoOn()) rowsWritten.notify_one();
+  }
 }
 
 AreaShrinkRows::AreaShrinkRows() = default;
 AreaShrinkRows::~AreaShrinkRows() = default;
 
+unsigned AreaShrinkRows::WorkersFor(unsigned srcWidth, unsigned srcHeight) {
+  if (static_cast<std::uint64_t>(srcWidth) * srcHeight < kThreadedPixels) return 0;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 0 : std::min(cores - 1, 4u);
+}
+
 bool AreaShrinkRows::Init(unsigned srcWidth, unsigned srcHeight, std::uint8_t* dst, unsigned dstWidth,
-                          unsigned dstHeight, std::size_t dstRowBytes) {
+                          unsigned dstHeight, std::size_t dstRowBytes, unsigned workers) {
   ClearKitError();
   m_state.reset();
   if (!dst || srcWidth == 0 || srcHeight == 0 || dstWidth == 0 || dstHeight == 0)
@@ -352,12 +487,14 @@ bool AreaShrinkRows::Init(unsigned srcWidth, unsigned srcHeight, std::uint8_t* d
     st->form = State::Form::Half;
     st->ring = 2;
   } else {
-    st->form = VectorKernelsOn() && VectorAreaFits(srcWidth, srcHeight) ? State::Form::Vector : State::Form::Portable;
-    st->ring = MostRowsCovered(srcHeight, dstHeight);
-    if (!st->covered.Allocate(st->ring) || !st->weights.Allocate(st->ring)) return false;
-    if (st->form == State::Form::Vector ? !st->vector.Init(srcWidth, srcHeight, dstWidth, dstHeight)
-                                        : !st->portable.Init(srcWidth, srcHeight, dstWidth, dstHeight, 3))
-      return false;
+    const bool useVector = VectorKernelsOn() && VectorAreaFits(srcWidth, srcHeight);
+    const unsigned most = MostRowsCovered(srcHeight, dstHeight);
+    st->ring = most;
+    if (workers > 0) {
+      if (!st->StartWorkers(workers, useVector)) return false;
+      if (!st->workers.empty()) st->ring = std::min(srcHeight, most + kRowsAhead);
+    }
+    if (!st->writer.Init(useVector, srcWidth, srcHeight, dstWidth, dstHeight, most)) return false;
   }
   if (!st->rows.Allocate(static_cast<std::uint64_t>(st->ring) * st->rowBytes)) return false;
   m_state = std::move(st);
@@ -365,8 +502,13 @@ bool AreaShrinkRows::Init(unsigned srcWidth, unsigned srcHeight, std::uint8_t* d
 }
 
 std::uint8_t* AreaShrinkRows::NextRow() {
-  if (!m_state || m_state->received >= m_state->sh) return nullptr;
-  return m_state->Slot(m_state->received);
+  State* st = m_state.get();
+  if (!st || st->received >= st->sh) return nullptr;
+  if (!st->workers.empty()) {
+    std::unique_lock<std::mutex> lock(st->mutex);
+    if (!st->SlotFree(st->received)) st->WaitForWorkers(lock, State::Wait::Slot, st->received);
+  }
+  return st->Slot(st->received);
 }
 
 void AreaShrinkRows::RowDone() {
@@ -375,11 +517,24 @@ void AreaShrinkRows::RowDone() {
   const unsigned s = st->received++;
   // Each source row completes at most one output row: both sides shrink, so the last rows
   // of consecutive output rows differ.
-  if (st->written < st->dh && s == st->LastRowOf(st->written)) st->WriteRow(st->written++);
+  const bool completes = st->queued < st->dh && s == st->LastRowOf(st->queued);
+  if (st->workers.empty()) {
+    if (completes) st->WriteRow(st->writer, st->queued++);
+    return;
+  }
+  const bool last = st->received == st->sh;
+  std::unique_lock<std::mutex> lock(st->mutex);
+  if (completes) ++st->queued;
+  if (st->idleWorkers > 0 && (last || st->queued - st->taken >= kRowsPerWake)) st->rowsQueued.notify_all();
+  if (last && st->writtenBelow < st->dh) st->WaitForWorkers(lock, State::Wait::All, 0);
 }
 
 bool AreaShrinkRows::Finished() const {
-  return m_state && m_state->received == m_state->sh && m_state->written == m_state->dh;
+  const State* st = m_state.get();
+  if (!st || st->received != st->sh) return false;
+  if (st->workers.empty()) return st->queued == st->dh;
+  std::lock_guard<std::mutex> lock(st->mutex);
+  return st->writtenBelow == st->dh;
 }
 
 }  // namespace kit

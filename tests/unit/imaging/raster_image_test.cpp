@@ -173,6 +173,20 @@ TEST(RasterImage, CopyFromKitImageIsDeepAndSurvivesSource) {
   EXPECT_EQ(copy.m_saveOptions.jpegQuality, 75);  // save settings are not copied
 }
 
+TEST(RasterImage, CopyFromAPictureOfManyMegabytesIsExactToTheLastByte) {
+  // Large copies are made in parts side by side; sizes that do not divide evenly leave the
+  // remainder to the last part. 3 x 2897 x 2901 bytes is about 24 MB, not a multiple of 4.
+  for (unsigned w : {2897u, 4000u}) {
+    CRasterImage src, copy;
+    MakeKitImage(src, w, 2901, 24);
+    // A pattern that does not repeat every 256 bytes, so a part copied to the wrong place shows.
+    for (std::size_t i = 0; i < src.ImageBytes(); ++i)
+      src.GetBits()[i] = static_cast<std::uint8_t>(i ^ (i >> 8) ^ (i >> 16));
+    ASSERT_EQ(copy.CopyFrom(src), 0);
+    EXPECT_EQ(std::memcmp(copy.GetBits(), src.GetBits(), src.ImageBytes()), 0) << w;
+  }
+}
+
 TEST(RasterImage, CopyFromEmptySourceIsNotAPicture) {
   CRasterImage src, dst;
   ASSERT_EQ(dst.Create(2, 2, 8), 0);

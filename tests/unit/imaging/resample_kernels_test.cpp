@@ -4,6 +4,7 @@
 // than the width) and destinations with padded rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -71,12 +72,14 @@ bool Area(const std::uint8_t* s, unsigned sw, unsigned sh, std::size_t srb, std:
   return kit::ShrinkAreaAverage(s, sw, sh, srb, d, dw, dh, drb, bpp, 1);
 }
 
-// The area average with the source rows handed over one at a time, as a decoder gives them.
+// The area average with the source rows handed over one at a time, as a decoder gives them,
+// the output rows written on this thread or by three workers.
+template <unsigned kWorkers>
 bool AreaRows(const std::uint8_t* s, unsigned sw, unsigned sh, std::size_t srb, std::uint8_t* d, unsigned dw,
               unsigned dh, std::size_t drb, int bpp) {
   if (bpp != 3) return false;
   kit::AreaShrinkRows rows;
-  if (!rows.Init(sw, sh, d, dw, dh, drb)) return false;
+  if (!rows.Init(sw, sh, d, dw, dh, drb, kWorkers)) return false;
   for (unsigned y = 0; y < sh; ++y) {
     EXPECT_FALSE(rows.Finished());
     std::uint8_t* row = rows.NextRow();
@@ -128,7 +131,11 @@ TEST(ResampleKernels, AreaAverageIsTheExactAverageByteForByteInEveryForm) {
 }
 
 TEST(ResampleKernels, AreaAverageOfRowsAsTheyComeIsTheExactAverageByteForByteInEveryForm) {
-  ExpectFormsMatch(AreaRows, kShrinks, reference::AreaAverageByte);
+  ExpectFormsMatch(AreaRows<0>, kShrinks, reference::AreaAverageByte);
+  ExpectFormsMatch(AreaRows<3>, kShrinks, reference::AreaAverageByte);
+  // Taller than the rows held, so the decoder waits for the workers to free a slot.
+  const Size tall[] = {{30, 2000, 29, 1999}, {50, 1000, 23, 417}, {9, 700, 4, 350}};
+  ExpectFormsMatch(AreaRows<3>, tall, reference::AreaAverageByte);
 }
 
 TEST(ResampleKernels, AreaAverageOfRowsAsTheyComeOnlyShrinks) {
@@ -227,9 +234,11 @@ TEST(ResampleKernels, ScanSizedPictureGivesTheSameBytesInBothForms) {
   // so the long vector runs meet every kind of column placement.
   const Source src = MakeSource(1203, 407, 3, 11);
   const Size cases[] = {{1203, 407, 541, 183}, {1203, 407, 601, 203}, {1203, 407, 1804, 610}, {1203, 407, 300, 101}};
-  for (Resampler fn : {Area, AreaRows, kit::ResizeBilinear, kit::ResizeBicubic}) {
+  const Resampler shrinks[] = {Area, AreaRows<0>, AreaRows<3>};
+  for (Resampler fn :
+       {shrinks[0], shrinks[1], shrinks[2], Resampler{kit::ResizeBilinear}, Resampler{kit::ResizeBicubic}}) {
     for (const Size& c : cases) {
-      if ((fn == Area || fn == AreaRows) && c.dw > c.sw) continue;
+      if (std::find(std::begin(shrinks), std::end(shrinks), fn) != std::end(shrinks) && c.dw > c.sw) continue;
       SCOPED_TRACE(testing::Message() << c.dw << "x" << c.dh);
       std::vector<std::uint8_t> portable;
       {
@@ -246,9 +255,11 @@ TEST(ResampleKernels, WorkingBuffersBeyondTheLimitRefuseCleanlyInEveryForm) {
   // or fails with a size or memory code, in both forms, and never writes a wrong picture.
   const Source src = MakeSource(90, 60, 0, 3);
   const Size cases[] = {{90, 60, 41, 27}, {90, 60, 45, 30}, {90, 60, 135, 90}};
-  for (Resampler fn : {Area, AreaRows, kit::ResizeBilinear, kit::ResizeBicubic}) {
+  const Resampler shrinks[] = {Area, AreaRows<0>, AreaRows<3>};
+  for (Resampler fn :
+       {shrinks[0], shrinks[1], shrinks[2], Resampler{kit::ResizeBilinear}, Resampler{kit::ResizeBicubic}}) {
     for (const Size& c : cases) {
-      if ((fn == Area || fn == AreaRows) && c.dw > c.sw) continue;
+      if (std::find(std::begin(shrinks), std::end(shrinks), fn) != std::end(shrinks) && c.dw > c.sw) continue;
       std::vector<std::uint8_t> want;
       {
         ScopedKernels kernels(kit::KitKernels::Portable);
