@@ -2,27 +2,13 @@
 // modified marker.
 #include "document/KorvalisDoc.h"
 
-#include <cstring>
-
-#include "imaging/kit/kit_error.h"
-#include "imaging/kit/kit_text.h"
 #include "platform/CommandIds.h"
 
 const float g_inchesPerUnit[3] = {0.0f, 1.0f, 0.3937f};
 
 namespace {
 
-// The welcome page: a white square with a short greeting, drawn from the top left.
-constexpr unsigned kWelcomeSide = 1000;
-constexpr kit::KitRect kWelcomeTextRect{20, 20, 980, 980};
-constexpr int kWelcomeFontHeight = 48;
 constexpr float kWelcomePrintedSide = 8.0f;
-
-std::string WelcomeText() {
-  return std::string("Hello ") + "\n\nTo resize a pattern or image, follow the instructions on the left." +
-         "\n\nFor more help, click on the Help menu above." + "\n\nIf you need a pattern, try the Patterns menu." +
-         "\n\nExplore the menus above for other features." + "\n\n\nVersion " + "3.5";
-}
 
 }  // namespace
 
@@ -75,33 +61,24 @@ void CKorvalisDoc::DeleteContents() {
   g_nextPieceId = 0;
 }
 
+void CKorvalisDoc::TakeWelcomePageFrom(std::future<std::unique_ptr<WelcomePage>> page) {
+  m_welcomeAside = std::move(page);
+}
+
 bool CKorvalisDoc::OnNewDocument() {
   if (!DocumentBase::OnNewDocument()) return false;
   SetPathName(kUnsavedPatternName, false);
   m_step = kStepWelcome;
   Notices().ShowStep();
 
-  if (m_colored.Create(kWelcomeSide, kWelcomeSide, 24) == kStatusOk) {
-    std::memset(m_colored.GetBits(), 0xFF, m_colored.ImageBytes());
-    kit::KitTextStyle style;
-    style.font.face = "Times New Roman";
-    style.font.height = kWelcomeFontHeight;
-    style.font.weight = 400;
-    style.color = 0x000000;
-    style.opaque = true;
-    kit::KitRect rect = kWelcomeTextRect;
-    // A page without its text is still a usable welcome page: the error is not reported.
-    (void)kit::DrawTextIntoImage(m_colored.GetBits(), m_colored.m_width, m_colored.m_height, m_colored.GetRowBytes(),
-                                 WelcomeText(), rect, style, kit::kDtWordBreak);
-    (void)kit::GetLastKitError();
+  const std::unique_ptr<WelcomePage> page = m_welcomeAside.valid() ? m_welcomeAside.get() : DrawWelcomePage();
+  if (page) {
+    // The pixels are the page's; the images keep the description they had, as if drawn in place.
+    page->colored.CopyInfo(m_colored);
+    (void)m_colored.TakeOver(page->colored);
+    if (m_work.TakeOver(page->work) == kStatusOk) (void)m_work.CopyInfo(m_colored);
+    (void)m_pieceMap.TakeOver(page->pieceMap);
   }
-  // The welcome page is a courtesy: without the memory for it (or for its working copy) the
-  // document starts empty at step 0, as before anything is taken in, never half made.
-  if (!m_colored.IsValid() || m_work.CopyFrom(m_colored) != kStatusOk) {
-    m_colored.Free();
-    m_work.Free();
-  }
-  BuildPieceMap();
 
   m_width = kWelcomePrintedSide;
   m_height = kWelcomePrintedSide;

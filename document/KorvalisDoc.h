@@ -17,6 +17,7 @@
 #include "document/ColorStep.h"
 #include "document/Glass.h"
 #include "document/PieceMap.h"
+#include "document/WelcomePage.h"
 #include "imaging/kit/kit_types.h"
 #include "imaging/raster_image.h"
 #include "platform/CmdUI.h"
@@ -81,6 +82,9 @@ public:
   void DeleteContents() override;
   // The welcome page at step 0.
   bool OnNewDocument() override;
+  // The next new pattern takes its welcome page from `page` (drawn elsewhere meanwhile)
+  // instead of drawing its own.
+  void TakeWelcomePageFrom(std::future<std::unique_ptr<WelcomePage>> page);
   // Adds the " *" marker to the main window's caption once, then stores the flag.
   void SetModifiedFlag(bool modified = true) override;
 
@@ -223,6 +227,7 @@ private:
   std::string ExistingDesktopFolder() const;
 
   std::string m_mailCopiesRoot;
+  std::future<std::unique_ptr<WelcomePage>> m_welcomeAside;  // see TakeWelcomePageFrom
   // Takes a piece out of the map and the records, its pixels back to the working image's.
   void UncolorPiece(int id);
 };

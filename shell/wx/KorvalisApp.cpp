@@ -43,6 +43,9 @@ shell::AppCommands& CKorvalisApp::Commands() { return m_commandGroups->App(); }
 
 bool CKorvalisApp::OnInit() {
   shell::IgnoreFileSizeLimitSignal();
+  // The command line's file, else a new pattern, whose welcome page is drawn meanwhile.
+  const std::string file = shell::CommandLineFile(Arguments());
+  auto welcome = file.empty() ? DrawWelcomePageAside() : std::future<std::unique_ptr<WelcomePage>>{};
   // wx's own command-line parser is not run: it would refuse the arguments of test programs.
   SetAppName(shell::texts::kAppName);
   SetVendorName(platform::kProfileVendor);
@@ -75,6 +78,7 @@ bool CKorvalisApp::OnInit() {
     m_services.shell = std::make_unique<platform::LinuxShell>(*m_services.runner);
 
   m_doc = std::make_unique<CKorvalisDoc>();
+  m_doc->TakeWelcomePageFrom(std::move(welcome));
   m_context.doc = m_doc.get();
   m_context.router = &m_router;
   m_context.appCommands = &m_appTarget;
@@ -101,8 +105,7 @@ bool CKorvalisApp::OnInit() {
   shell::JoinCommandGroups(*m_commandGroups, *m_frame, m_context);
   if (auto* bridge = m_frame->Bridge()) bridge->SetFailureHandler([this](std::exception_ptr e) { ReportFailure(e); });
 
-  // The command line's file, else a new pattern; either way the first step panel shows.
-  const std::string file = shell::CommandLineFile(Arguments());
+  // Either way the first step panel shows.
   if (file.empty()) {
     Commands().OnFileNew();
   } else {

@@ -84,6 +84,25 @@ TEST(NewDocument, ResetsAPreviousPattern) {
   EXPECT_EQ(e.doc.m_work.m_width, 1000u);
 }
 
+// The page drawn on another thread while the program starts is the one drawn in place, byte
+// for byte; the next new pattern draws its own again.
+TEST(NewDocument, AWelcomePageDrawnAsideIsTheOneDrawnInPlace) {
+  DocEnv inPlace, aside;
+  ASSERT_TRUE(inPlace.doc.OnNewDocument());
+  aside.doc.TakeWelcomePageFrom(DrawWelcomePageAside());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(aside.doc.OnNewDocument());
+    for (auto image : {&CKorvalisDoc::m_colored, &CKorvalisDoc::m_work, &CKorvalisDoc::m_pieceMap}) {
+      const CRasterImage& want = inPlace.doc.*image;
+      const CRasterImage& got = aside.doc.*image;
+      ASSERT_TRUE(got.IsValid());
+      ASSERT_EQ(got.ImageBytes(), want.ImageBytes());
+      EXPECT_EQ(std::memcmp(got.GetBits(), want.GetBits(), want.ImageBytes()), 0);
+    }
+  }
+}
+
 // Whichever buffer runs short, the welcome page is made whole or not at all: never a page
 // without its working copy (which would leave nothing behind the piece map).
 TEST(NewDocument, WithoutMemoryTheWelcomePageIsWholeOrAbsent) {
