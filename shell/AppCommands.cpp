@@ -14,7 +14,7 @@
 #include "platform/Notifier.h"
 #include "platform/Shell.h"
 #include "platform/Sites.h"
-#include "shell/AppContext.h"
+#include "platform/AppFolders.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuTable.h"
 #include "shell/RecentFiles.h"
@@ -51,7 +51,7 @@ void AppCommands::Register(platform::CommandTarget& app) {
     app.On(
         id, [this, i] { OnOpenRecentFile(i); },
         [this, i](platform::CmdUI& ui) {
-          const bool present = m_ctx.recentFiles && i < static_cast<int>(m_ctx.recentFiles->Entries().size());
+          const bool present = i < static_cast<int>(m_services.recentFiles.Entries().size());
           // The placeholder stays as a greyed "Recent File" while the list is empty.
           ui.Enable(present);
         });
@@ -61,19 +61,19 @@ void AppCommands::Register(platform::CommandTarget& app) {
 }
 
 void AppCommands::OnFileNew() {
-  CKorvalisDoc& doc = *m_ctx.doc;
+  CKorvalisDoc& doc = m_services.doc;
   if (!doc.SaveModified()) return;
   if (!doc.OnNewDocument()) return;
   doc.Notices().SetZoom(0.0f);
 }
 
 bool AppCommands::OpenDocumentFile(const std::string& path) {
-  if (!m_ctx.doc->SaveModified()) return false;
+  if (!m_services.doc.SaveModified()) return false;
   return ReadDocumentFile(path);
 }
 
 bool AppCommands::ReadDocumentFile(const std::string& path) {
-  CKorvalisDoc& doc = *m_ctx.doc;
+  CKorvalisDoc& doc = m_services.doc;
   const bool was = doc.IsModified();
   doc.SetModifiedFlag(false);
   if (!doc.OnOpenDocument(path)) {
@@ -86,26 +86,26 @@ bool AppCommands::ReadDocumentFile(const std::string& path) {
 }
 
 bool AppCommands::TakeInPictureFile(const std::string& path) {
-  if (!m_ctx.doc->SaveModified()) return false;
+  if (!m_services.doc.SaveModified()) return false;
   return ReadPictureFile(path);
 }
 
 bool AppCommands::ReadPictureFile(const std::string& path) {
-  CKorvalisDoc& doc = *m_ctx.doc;
+  CKorvalisDoc& doc = m_services.doc;
   CRasterImage picture;
   kit::KitSize fullSize;
   int status;
   {
-    platform::BusyCursor busy(*m_ctx.notifier);
+    platform::BusyCursor busy(m_services.notifier);
     // A large picture is brought under the document's pixel cap as it is decoded.
     status = CKorvalisDoc::ReadPictureFile(path, picture, &fullSize);
   }
   if (status != 0) {
-    m_ctx.notifier->Message(texts::kCouldNotOpenFile);
+    m_services.notifier.Message(texts::kCouldNotOpenFile);
     return false;
   }
   if (!doc.SetNewImage(picture, fullSize)) {
-    m_ctx.notifier->Message(texts::kErrorImporting);
+    m_services.notifier.Message(texts::kErrorImporting);
     return false;
   }
   return true;
@@ -117,8 +117,8 @@ void AppCommands::OnFileOpen() {
   request.filter = texts::kOpenFilter;
   request.fileMustExist = true;
   request.preview = true;
-  request.initialFolder = g_firstSave ? m_ctx.patternsFolder : g_fileDialogFolder;
-  const std::optional<std::string> chosen = m_ctx.fileDialogs->Run(request);
+  request.initialFolder = g_firstSave ? m_services.folders.PatternsFolder() : g_fileDialogFolder;
+  const std::optional<std::string> chosen = m_services.fileDialogs.Run(request);
   if (!chosen) return;
   g_firstSave = false;
   g_fileDialogFolder = platform::FolderOf(*chosen);
@@ -126,17 +126,17 @@ void AppCommands::OnFileOpen() {
   if (HasExtension(path, ".kvp")) {
     OpenDocumentFile(path);
   } else if (HasExtension(path, ".pdf")) {
-    const platform::Answer answer = m_ctx.notifier->Show(platform::MessageBox{texts::kPdfInstructions,
-                                                                              platform::Buttons::OkCancel,
-                                                                              platform::Icon::Default,
-                                                                              {},
-                                                                              platform::Owner::MainWindow});
+    const platform::Answer answer = m_services.notifier.Show(platform::MessageBox{texts::kPdfInstructions,
+                                                                                  platform::Buttons::OkCancel,
+                                                                                  platform::Icon::Default,
+                                                                                  {},
+                                                                                  platform::Owner::MainWindow});
     if (answer != platform::Answer::Ok) return;
-    const platform::ShellOutcome opened = m_ctx.shell->OpenFile(path);
+    const platform::ShellOutcome opened = m_services.shell.OpenFile(path);
     if (!opened.ok) {
-      const platform::Sites sites = platform::ReadSites(*m_ctx.profile);
-      m_ctx.notifier->Message(std::string(texts::kPdfCouldNotOpen) + path + texts::kPdfReaderHint +
-                              sites.pdfReaderSite);
+      const platform::Sites sites = platform::ReadSites(m_services.profile);
+      m_services.notifier.Message(std::string(texts::kPdfCouldNotOpen) + path + texts::kPdfReaderHint +
+                                  sites.pdfReaderSite);
     }
   } else if (!path.empty()) {
     TakeInPictureFile(path);
@@ -144,12 +144,12 @@ void AppCommands::OnFileOpen() {
 }
 
 void AppCommands::OnEditPaste() {
-  CKorvalisDoc& doc = *m_ctx.doc;
+  CKorvalisDoc& doc = m_services.doc;
   CRasterImage picture;
-  const platform::ClipboardPaste pasted = m_ctx.clipboard->Take(picture);
+  const platform::ClipboardPaste pasted = m_services.clipboard.Take(picture);
   using Kind = platform::ClipboardPaste::Kind;
   if (pasted.kind == Kind::Nothing) {
-    m_ctx.notifier->Message(texts::kNothingOnClipboard, platform::Buttons::Ok, platform::Icon::Information);
+    m_services.notifier.Message(texts::kNothingOnClipboard, platform::Buttons::Ok, platform::Icon::Information);
     return;
   }
   if (pasted.kind == Kind::File && HasExtension(pasted.path, ".kvp")) {
@@ -162,45 +162,45 @@ void AppCommands::OnEditPaste() {
   }
   if (!doc.SaveModified()) return;
   if (pasted.status != 0) {
-    m_ctx.notifier->Message(texts::kCouldNotCopyClipboard);
+    m_services.notifier.Message(texts::kCouldNotCopyClipboard);
     return;
   }
-  if (!doc.SetNewImage(picture)) m_ctx.notifier->Message(texts::kErrorImporting);
+  if (!doc.SetNewImage(picture)) m_services.notifier.Message(texts::kErrorImporting);
 }
 
 void AppCommands::OnOpenRecentFile(int index) {
-  if (!m_ctx.recentFiles || index < 0 || index >= static_cast<int>(m_ctx.recentFiles->Entries().size())) return;
-  const std::string path = m_ctx.recentFiles->Entries()[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(m_services.recentFiles.Entries().size())) return;
+  const std::string path = m_services.recentFiles.Entries()[static_cast<std::size_t>(index)];
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    m_ctx.notifier->Message("I couldn't find \"" + path + "\". It has been taken off the list of recent files.");
-    m_ctx.recentFiles->Remove(index);
+    m_services.notifier.Message("I couldn't find \"" + path + "\". It has been taken off the list of recent files.");
+    m_services.recentFiles.Remove(index);
     return;
   }
   // A file that is there but cannot be opened goes off the list too, after the message that
   // says why; cancelling the save question is no failure of the file, so it stays.
-  if (!m_ctx.doc->SaveModified()) return;
+  if (!m_services.doc.SaveModified()) return;
   const bool opened = HasExtension(path, ".kvp") ? ReadDocumentFile(path) : ReadPictureFile(path);
   if (opened) return;
   // Saving the open pattern first may have put it at the top and moved this entry down.
-  const auto& entries = m_ctx.recentFiles->Entries();
+  const auto& entries = m_services.recentFiles.Entries();
   const auto at = std::find(entries.begin(), entries.end(), path);
-  if (at != entries.end()) m_ctx.recentFiles->Remove(static_cast<int>(at - entries.begin()));
+  if (at != entries.end()) m_services.recentFiles.Remove(static_cast<int>(at - entries.begin()));
 }
 
 void AppCommands::OnAppAbout() {
-  m_ctx.notifier->Show(platform::MessageBox{texts::kAboutText, platform::Buttons::Ok, platform::Icon::Information,
-                                            texts::kAboutCaption, platform::Owner::MainWindow});
+  m_services.notifier.Show(platform::MessageBox{texts::kAboutText, platform::Buttons::Ok, platform::Icon::Information,
+                                                texts::kAboutCaption, platform::Owner::MainWindow});
 }
 
 void AppCommands::OnAppExit() {
-  if (m_ctx.mainWindow) m_ctx.mainWindow->CloseMainWindow();
+  if (m_mainWindow) m_mainWindow->CloseMainWindow();
 }
 
 void AppCommands::WinHelp() {
   const std::string page = g_programFolder + "help/index.html";
-  const platform::ShellOutcome opened = m_ctx.shell->OpenFile(page);
-  if (!opened.ok) m_ctx.notifier->Message(std::string(texts::kHelpCouldNotOpen) + opened.error);
+  const platform::ShellOutcome opened = m_services.shell.OpenFile(page);
+  if (!opened.ok) m_services.notifier.Message(std::string(texts::kHelpCouldNotOpen) + opened.error);
 }
 
 void AppCommands::OpenFromCommandLine(const std::string& path) {
@@ -209,7 +209,7 @@ void AppCommands::OpenFromCommandLine(const std::string& path) {
   // Whatever the file, it goes the open-document way, as a double-clicked pattern does.
   if (OpenDocumentFile(ec ? path : full)) return;
   // The document showed why; the program goes on with a new pattern rather than ending.
-  m_ctx.doc->OnNewDocument();
+  m_services.doc.OnNewDocument();
 }
 
 }  // namespace shell

@@ -5,25 +5,49 @@
 
 #include <string>
 
+class CKorvalisDoc;
+
 namespace platform {
+class AppFolders;
 class CommandTarget;
-}
+class IClipboard;
+class IFileDialogs;
+class INotifier;
+class IProfile;
+class IShell;
+}  // namespace platform
 
 namespace shell {
 
-struct AppContext;
+class IMainWindow;
+class RecentFiles;
 
 class AppCommands {
 public:
-  explicit AppCommands(AppContext& context) : m_ctx(context) {}
+  // What the application's commands work with.
+  struct Services {
+    CKorvalisDoc& doc;
+    platform::INotifier& notifier;
+    platform::IFileDialogs& fileDialogs;
+    platform::IShell& shell;
+    platform::IProfile& profile;
+    platform::IClipboard& clipboard;
+    const platform::AppFolders& folders;  // Open starts in the patterns folder while firstSave is set
+    RecentFiles& recentFiles;
+  };
+
+  explicit AppCommands(const Services& services) : m_services(services) {}
+
+  // The main window while it exists (Exit closes it); null before and after.
+  void SetMainWindow(IMainWindow* window) { m_mainWindow = window; }
 
   // Registers the handlers on the application's command table.
   void Register(platform::CommandTarget& app);
 
   void OnFileNew();
   void OnFileOpen();
-  // Also called directly by the bring-in panel's Paste button, which does not look at
-  // whether the clipboard holds anything first.
+  // Also what the bring-in panel's Paste button does (through the main window), which does
+  // not look at whether the clipboard holds anything first.
   void OnEditPaste();
   void OnOpenRecentFile(int index);
   void OnAppAbout();
@@ -47,7 +71,8 @@ private:
   bool ReadDocumentFile(const std::string& path);
   bool ReadPictureFile(const std::string& path);
 
-  AppContext& m_ctx;
+  Services m_services;
+  IMainWindow* m_mainWindow = nullptr;
 };
 
 // True when the last four characters of the path, with trailing blanks ignored, equal the

@@ -18,6 +18,9 @@ public:
   virtual void EnablePalette(bool enable) = 0;
   // The pattern view; null while there is none.
   virtual CKorvalisView* PatternView() const = 0;
+  // Paste as the bring-in panel's button does it: the clipboard's picture taken in without
+  // asking the command's enabled state first.
+  virtual void PastePicture() = 0;
 };
 
 }  // namespace shell

@@ -15,7 +15,6 @@
 #include "platform/Notifier.h"
 #include "platform/ProcessRunner.h"
 #include "scanning/DibImage.h"
-#include "shell/AppContext.h"
 #include "shell/FrameSettings.h"
 #include "shell/Texts.h"
 
@@ -65,8 +64,8 @@ std::string HelperFailure(const platform::ProcessOutcome& outcome) {
 
 }  // namespace
 
-ScanCommands::ScanCommands(AppContext& context, IScanSession& session, IScanActions& wait)
-    : m_ctx(context), m_session(session), m_wait(wait) {}
+ScanCommands::ScanCommands(Services& services, IScanSession& session, IScanActions& wait)
+    : m_ctx(services), m_session(session), m_wait(wait) {}
 
 void ScanCommands::Register(platform::CommandTarget& frame) {
   namespace cmd = platform::cmd;

@@ -16,13 +16,18 @@
 #include "imaging/raster_image.h"
 #include "scanning/twain.h"
 
+class CKorvalisDoc;
+
 namespace platform {
+class AppFolders;
 class CommandTarget;
-}
+class INotifier;
+class IProcessRunner;
+}  // namespace platform
 
 namespace shell {
 
-struct AppContext;
+class FrameSettings;
 
 // The messages of the scanning commands. The fix text is defined first: the three texts
 // that end with it are built from it.
@@ -74,7 +79,17 @@ public:
 
 class ScanCommands {
 public:
-  ScanCommands(AppContext& context, IScanSession& session, IScanActions& wait);
+  // What the scanning commands work with. The helper writes its page into the private
+  // temporary folder; without settings the session scans automatically.
+  struct Services {
+    CKorvalisDoc* doc = nullptr;
+    platform::INotifier* notifier = nullptr;
+    platform::IProcessRunner* runner = nullptr;
+    const platform::AppFolders* folders = nullptr;
+    const FrameSettings* settings = nullptr;
+  };
+
+  ScanCommands(Services& services, IScanSession& session, IScanActions& wait);
 
   // Scan (always enabled) and Select Scanner (its enabling is the scan method setting's) on
   // the main window's command table.
@@ -102,7 +117,7 @@ private:
   // Marks the picture 300 pixels per inch and gives it to the document; a refusal is said.
   void HandOver();
 
-  AppContext& m_ctx;
+  Services& m_ctx;
   IScanSession& m_session;
   IScanActions& m_wait;
   CRasterImage m_scanImage;

@@ -8,8 +8,6 @@ class CommandTarget;
 
 namespace shell {
 
-struct AppContext;
-
 // What Tip of the Day needs from the windows.
 class ITipActions {
 public:
@@ -20,17 +18,14 @@ public:
 
 class TipCommands {
 public:
-  TipCommands(AppContext& context, ITipActions& actions) : m_ctx(context), m_actions(actions) {}
+  explicit TipCommands(ITipActions& actions) : m_actions(actions) {}
 
   // Registers the handler on the application's command table.
   void Register(platform::CommandTarget& app);
 
-  // Shows the dialog; nothing while the profile or the notifier is missing (the dialog
-  // reads and stores its place through them).
   void OnTipOfTheDay();
 
 private:
-  AppContext& m_ctx;
   ITipActions& m_actions;
 };
 

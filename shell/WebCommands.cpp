@@ -10,7 +10,6 @@
 #include "platform/Notifier.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
-#include "shell/AppContext.h"
 #include "shell/Texts.h"
 #include "shell/WebSite.h"
 #include "shell/WebTexts.h"

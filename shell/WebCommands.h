@@ -16,13 +16,17 @@
 #include "platform/HttpClient.h"
 #include "platform/Sites.h"
 
+class CKorvalisDoc;
+
 namespace platform {
+class AppFolders;
 class CommandTarget;
-}
+class INotifier;
+class IProfile;
+class IShell;
+}  // namespace platform
 
 namespace shell {
-
-struct AppContext;
 
 // What Open from Web needs from the windows.
 class IWebActions {
@@ -67,7 +71,18 @@ std::string OpenWebDialogCaption(const platform::Sites& sites);
 
 class WebCommands {
 public:
-  WebCommands(AppContext& context, IWebActions& actions) : m_ctx(context), m_actions(actions) {}
+  // What the web commands work with. Open from Web downloads into the private temporary
+  // folder; without folders it says so before any request.
+  struct Services {
+    CKorvalisDoc* doc = nullptr;
+    platform::INotifier* notifier = nullptr;
+    platform::IProfile* profile = nullptr;
+    platform::IShell* shell = nullptr;
+    platform::IHttpClient* http = nullptr;
+    const platform::AppFolders* folders = nullptr;
+  };
+
+  WebCommands(Services& services, IWebActions& actions) : m_ctx(services), m_actions(actions) {}
 
   // Puts every link command and Open from Web on the main window's command table, the six
   // commands that have no menu item included.
@@ -92,7 +107,7 @@ private:
   // taken or the user cancelled.
   std::string FetchPattern(const platform::Sites& sites, const std::string& typed);
 
-  AppContext& m_ctx;
+  Services& m_ctx;
   IWebActions& m_actions;
 };
 

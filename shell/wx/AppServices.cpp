@@ -7,6 +7,7 @@
 #include "platform/wx/WxNotifier.h"
 #include "platform/wx/WxPrinter.h"
 #include "shell/AppContext.h"
+#include "shell/RecentFiles.h"
 
 namespace shell {
 namespace {
@@ -15,24 +16,16 @@ wxWindow* MainWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
 }  // namespace
 
-void HandOn(const AppServices& services, AppContext& context) {
-  context.notifier = services.notifier.get();
-  context.fileDialogs = services.fileDialogs.get();
-  context.clipboard = services.clipboard.get();
-  context.shell = services.shell.get();
-  context.runner = services.runner.get();
-  context.http = services.http.get();
-}
-
-platform::DocServices DocServicesOf(const AppContext& context, platform::IPrintService* printer) {
+platform::DocServices DocServicesOf(const AppContext& context) {
   platform::DocServices doc;
-  doc.notifier = context.notifier;
-  doc.notices = context.notices;
-  doc.profile = context.profile;
-  doc.fileDialogs = context.fileDialogs;
-  doc.shell = context.shell;
-  doc.printer = printer;
-  doc.folders = context.folders;
+  doc.notifier = context.services.notifier.get();
+  doc.notices = &context.notices;
+  doc.profile = &context.profile;
+  doc.fileDialogs = context.services.fileDialogs.get();
+  doc.shell = context.services.shell.get();
+  doc.printer = context.services.printer.get();
+  doc.folders = &context.folders;
+  doc.addToRecentFiles = [&recent = context.recentFiles](const std::string& path) { recent.Add(path); };
   return doc;
 }
 

@@ -27,12 +27,8 @@ struct AppServices {
 
 struct AppContext;
 
-// Hands the services on to the context, the one place its service fields are filled from
-// them (the profile, folders and the application's own parts are the application's to set).
-void HandOn(const AppServices& services, AppContext& context);
-// The document's services: the context's (filled above), with the printer, which only the
-// document prints through.
-platform::DocServices DocServicesOf(const AppContext& context, platform::IPrintService* printer);
+// The document's view of the application's services (the printer only it prints through).
+platform::DocServices DocServicesOf(const AppContext& context);
 
 // The real services on wx and the desktop. The file dialogs ask their questions through the
 // notifier made here: whoever replaces the notifier replaces the file dialogs too.

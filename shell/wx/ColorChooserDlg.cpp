@@ -14,7 +14,6 @@
 #include "imaging/raster_image.h"
 #include "platform/wx/DialogUnits.h"
 #include "platform/wx/ImageBitmap.h"
-#include "shell/wx/WxColorPicker.h"
 
 namespace {
 
@@ -41,16 +40,12 @@ constexpr int kTabsX = 4, kTabsY = 3, kTabsWidth = 235;
 
 }  // namespace
 
-CColorChooserDlg::CColorChooserDlg(wxWindow* parent, const CGlass& glass, shell::IColorPicker* picker)
+CColorChooserDlg::CColorChooserDlg(wxWindow* parent, const CGlass& glass, shell::IColorPicker& picker)
     : wxDialog(parent, wxID_ANY, "Color Chooser", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_model(glass),
       m_picker(picker) {
   SetName("ColorChooser");
-  if (!m_picker) {
-    m_ownPicker = std::make_unique<shell::WxColorPicker>(this);
-    m_picker = m_ownPicker.get();
-  }
   CreateControls();
   UpdateControls();
   CentreOverMainWindow();
@@ -166,9 +161,9 @@ void CColorChooserDlg::OnPlainList(wxCommandEvent& event) { AfterAction(m_model.
 
 void CColorChooserDlg::OnTintedList(wxCommandEvent& event) { AfterAction(m_model.SelectTinted(event.GetSelection())); }
 
-void CColorChooserDlg::OnChooseColor(wxCommandEvent&) { AfterAction(m_model.ChooseColor(*m_picker)); }
+void CColorChooserDlg::OnChooseColor(wxCommandEvent&) { AfterAction(m_model.ChooseColor(m_picker)); }
 
-void CColorChooserDlg::OnChooseStreakColor(wxCommandEvent&) { AfterAction(m_model.ChooseStreakColor(*m_picker)); }
+void CColorChooserDlg::OnChooseStreakColor(wxCommandEvent&) { AfterAction(m_model.ChooseStreakColor(m_picker)); }
 
 void CColorChooserDlg::OnPaintPreview(wxPaintEvent&) {
   wxPaintDC dc(m_preview);

@@ -32,8 +32,8 @@ public:
     kTabsId = 1052,
   };
 
-  // picker: the colour dialog to use; null for the system's.
-  CColorChooserDlg(wxWindow* parent, const CGlass& glass, shell::IColorPicker* picker = nullptr);
+  // picker: the colour dialog Choose Color and Choose Streak Color open.
+  CColorChooserDlg(wxWindow* parent, const CGlass& glass, shell::IColorPicker& picker);
   ~CColorChooserDlg() override;
 
   const CGlass& GetGlass() const { return m_model.Glass(); }
@@ -66,8 +66,7 @@ private:
   void OnPaintPreview(wxPaintEvent& event);
 
   shell::ColorChooserModel m_model;
-  std::unique_ptr<shell::IColorPicker> m_ownPicker;
-  shell::IColorPicker* m_picker;
+  shell::IColorPicker& m_picker;
 
   wxNotebook* m_tabs = nullptr;
   std::array<wxRadioButton*, 4> m_kindRadios{};

@@ -7,6 +7,7 @@
 #include "shell/AppContext.h"
 #include "shell/FrameSettings.h"
 #include "shell/WebCommands.h"
+#include "shell/wx/AppServices.h"
 #include "shell/wx/MainFrame.h"
 #include "shell/wx/OpenWebDlg.h"
 #include "shell/wx/ScanHookup.h"
@@ -19,40 +20,54 @@ namespace {
 
 // The web commands and the windows Open from Web runs on.
 struct WebPart final : FramePart {
-  WebPart(CMainFrame& frame, AppContext& context) : actions(&frame), commands(context, actions) {}
+  WebPart(CMainFrame& frame, const AppContext& context)
+      : services{&context.doc,
+                 context.services.notifier.get(),
+                 &context.profile,
+                 context.services.shell.get(),
+                 context.services.http.get(),
+                 &context.folders},
+        actions(&frame),
+        commands(services, actions) {}
+  WebCommands::Services services;
   WxWebActions actions;
   WebCommands commands;
 };
 
 // Open from Web's status prompt names the pattern site as the profile has it.
-void NamePatternSiteInPrompt(CMainFrame& frame, AppContext& context) {
+void NamePatternSiteInPrompt(CMainFrame& frame, platform::IProfile& profile) {
   wxMenuBar* bar = frame.GetMenuBar();
-  if (!bar || !context.profile) return;
-  const std::string prompt = OpenFromWebPrompt(platform::ReadSites(*context.profile));
+  if (!bar) return;
+  const std::string prompt = OpenFromWebPrompt(platform::ReadSites(profile));
   bar->SetHelpString(platform::cmd::ToWxId(platform::cmd::kOpenFromWeb), wxString::FromUTF8(prompt));
 }
 
 }  // namespace
 
-AppCommandGroups::AppCommandGroups(AppContext& context)
-    : m_app(context), m_tipActions(context), m_tips(context, m_tipActions) {}
+AppCommandGroups::AppCommandGroups(const AppContext& context)
+    : m_app({context.doc, *context.services.notifier, *context.services.fileDialogs, *context.services.shell,
+             context.profile, *context.services.clipboard, context.folders, context.recentFiles}),
+      m_tipActions(context.profile, *context.services.notifier),
+      m_tips(m_tipActions) {}
 AppCommandGroups::~AppCommandGroups() = default;
 
-void JoinCommandGroups(AppCommandGroups& appGroups, CMainFrame& frame, AppContext& context) {
-  platform::CommandTarget& app = *context.appCommands;
+void JoinCommandGroups(AppCommandGroups& appGroups, CMainFrame& frame, const AppContext& context) {
+  platform::CommandTarget& app = context.appCommands;
   appGroups.m_app.Register(app);
   appGroups.m_tips.Register(app);
 
   platform::CommandTarget& window = frame.Commands();
-  if (context.settings) context.settings->Register(window);
+  context.settings.Register(window);
   // Print Setup is the view's printing (which the main window holds) but needs no page yet,
   // so it is on the window's table rather than the view's.
   if (view::PrintHookup* printing = frame.GetPatternView()->Printing()) printing->commands->RegisterPrintSetup(window);
   auto web = std::make_unique<WebPart>(frame, context);
   web->commands.Register(window);
   frame.KeepPart(std::move(web));
-  NamePatternSiteInPrompt(frame, context);
-  auto scan = std::make_unique<ScanHookup>(frame, context);
+  NamePatternSiteInPrompt(frame, context.profile);
+  const ScanCommands::Services scanServices{&context.doc, context.services.notifier.get(),
+                                            context.services.runner.get(), &context.folders, &context.settings};
+  auto scan = std::make_unique<ScanHookup>(frame, scanServices, context.profile);
   scan->Commands().Register(window);
   frame.KeepPart(std::move(scan));
 }

@@ -23,10 +23,11 @@ namespace shell {
 
 struct AppContext;
 
-// The groups on the application's table.
+// The groups on the application's table. Each group is handed the few parts of the
+// application it uses.
 class AppCommandGroups {
 public:
-  explicit AppCommandGroups(AppContext& context);
+  explicit AppCommandGroups(const AppContext& context);
   ~AppCommandGroups();
   AppCommandGroups(const AppCommandGroups&) = delete;
   AppCommandGroups& operator=(const AppCommandGroups&) = delete;
@@ -34,7 +35,7 @@ public:
   AppCommands& App() { return m_app; }
 
 private:
-  friend void JoinCommandGroups(AppCommandGroups& appGroups, CMainFrame& frame, AppContext& context);
+  friend void JoinCommandGroups(AppCommandGroups& appGroups, CMainFrame& frame, const AppContext& context);
 
   AppCommands m_app;
   WxTipActions m_tipActions;
@@ -44,6 +45,6 @@ private:
 // Registers every group: the application's on its table, then those of the main window on
 // the window's table (their window-side parts made and kept by the window). Called once the
 // main window and its panes exist.
-void JoinCommandGroups(AppCommandGroups& appGroups, CMainFrame& frame, AppContext& context);
+void JoinCommandGroups(AppCommandGroups& appGroups, CMainFrame& frame, const AppContext& context);
 
 }  // namespace shell

@@ -2,7 +2,6 @@
 
 #include <wx/settings.h>
 
-#include "shell/AppContext.h"
 #include "shell/wx/ColorChooserDlg.h"
 #include "shell/wx/SwatchButton.h"
 #include "shell/wx/TextButton.h"
@@ -30,10 +29,10 @@ int ScreenHeight() {
 
 void CGlassPaletteWnd::SetScreenHeightForTesting(int height) { g_screenHeightForTesting = height; }
 
-CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, shell::AppContext& context)
+CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, const Services& services)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(72, kFirstSwatchTop + kPitch * shell::kPaletteEntryCount)),
-      m_context(context),
-      m_model(context.profile, context.notifier) {
+      m_colorPicker(services.colorPicker),
+      m_model(&services.profile, &services.notifier) {
   SetName("GlassPalette");
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
@@ -43,7 +42,7 @@ CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, shell::AppContext& context)
   font.SetPixelSize(wxSize(0, kChangeColorFontPixels));
   if (font.IsOk()) m_changeColor->SetFont(font);
 
-  m_model.Load(context.paletteTextures);
+  m_model.Load(services.textures);
   m_screenHeight = ScreenHeight();
   for (int k = 0; k < shell::kPaletteEntryCount; ++k) {
     auto* button = new shell::SwatchButton(this, kFirstSwatchId + k, wxPoint(kMargin, kFirstSwatchTop + kPitch * k),
@@ -107,7 +106,7 @@ void CGlassPaletteWnd::OnSwatchDoubleClicked(wxCommandEvent& event) {
 
 void CGlassPaletteWnd::EditEntry(int index) {
   {
-    CColorChooserDlg dialog(this, m_model.Entry(index), m_context.colorPicker);
+    CColorChooserDlg dialog(this, m_model.Entry(index), m_colorPicker);
     if (dialog.ShowModal() == wxID_OK) SetEntry(index, dialog.GetGlass());
   }
   m_editing = false;

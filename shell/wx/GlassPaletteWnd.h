@@ -13,8 +13,14 @@
 #include "shell/PaletteModel.h"
 #include "view/GlassPalette.h"
 
+namespace platform {
+class INotifier;
+class IProfile;
+}  // namespace platform
+
 namespace shell {
-struct AppContext;
+class IColorPicker;
+class PaletteTextures;
 class SwatchButton;
 class TextButton;
 }  // namespace shell
@@ -25,7 +31,17 @@ public:
   // Swatch k (0..9) has the id k + 1.
   static constexpr int kFirstSwatchId = 1;
 
-  CGlassPaletteWnd(wxWindow* parent, shell::AppContext& context);
+  // What the palette works with.
+  struct Services {
+    platform::IProfile& profile;
+    platform::INotifier& notifier;
+    shell::IColorPicker& colorPicker;  // the Color Chooser's colour dialog
+    // The palette's textures being built since start-up, taken when the palette is made.
+    // Null: the palette builds its own.
+    shell::PaletteTextures* textures = nullptr;
+  };
+
+  CGlassPaletteWnd(wxWindow* parent, const Services& services);
   ~CGlassPaletteWnd() override;
 
   // view::IGlassPalette (SetEntry is also the document's notice).
@@ -58,7 +74,7 @@ private:
   // entries stay as they are.
   void ShowSwatchesThatFit();
 
-  shell::AppContext& m_context;
+  shell::IColorPicker& m_colorPicker;
   shell::PaletteModel m_model;
   shell::TextButton* m_changeColor = nullptr;
   std::array<shell::SwatchButton*, shell::kPaletteEntryCount> m_buttons{};

@@ -60,8 +60,7 @@ bool CKorvalisApp::OnInit() {
   g_programFolder = m_folders->ProgramFolder();
   g_firstSave = true;
   g_fileDialogFolder.clear();
-  m_context.patternsFolder = m_folders->PatternsFolder();
-  shell::PreparePatternsFolder(m_context.patternsFolder, g_programFolder);
+  shell::PreparePatternsFolder(m_folders->PatternsFolder(), g_programFolder);
   // Copies handed to the mail program in earlier runs, once it has long read them.
   PruneMailCopiesAtStart();
 
@@ -69,7 +68,6 @@ bool CKorvalisApp::OnInit() {
                                                     platform::WxProfile::DefaultMachineFile());
   // The palette's texture files are read and tinted while the main window is being made.
   m_paletteTextures = std::make_unique<shell::PaletteTextures>(m_profile.get());
-  m_context.paletteTextures = m_paletteTextures.get();
   m_recent = std::make_unique<shell::RecentFiles>(*m_profile, shell::kRecentFileCount);
   m_settings = std::make_unique<shell::FrameSettings>(*m_profile);
 
@@ -79,30 +77,21 @@ bool CKorvalisApp::OnInit() {
 
   m_doc = std::make_unique<CKorvalisDoc>();
   m_doc->TakeWelcomePageFrom(std::move(welcome));
-  m_context.doc = m_doc.get();
-  m_context.router = &m_router;
-  m_context.appCommands = &m_appTarget;
-  m_context.notices = &m_notices;
-  m_context.profile = m_profile.get();
-  m_context.folders = m_folders.get();
-  m_context.recentFiles = m_recent.get();
-  m_context.settings = m_settings.get();
-  shell::HandOn(m_services, m_context);
-  platform::DocServices docServices = shell::DocServicesOf(m_context, m_services.printer.get());
-  docServices.addToRecentFiles = [this](const std::string& path) { m_recent->Add(path); };
-  m_doc->SetServices(docServices);
+  m_context.reset(new shell::AppContext{*m_doc, m_router, m_appTarget, m_notices, m_services, *m_profile, *m_folders,
+                                        *m_recent, *m_settings});
+  m_doc->SetServices(shell::DocServicesOf(*m_context));
 
   m_router.SetTarget(platform::CommandRouter::Slot::Document, &m_doc->Commands());
   m_router.SetTarget(platform::CommandRouter::Slot::App, &m_appTarget);
-  m_commandGroups = std::make_unique<shell::AppCommandGroups>(m_context);
-  // The bring-in panel's Paste button pastes without the command's enabled test.
-  m_context.pasteDirect = [this] { Commands().OnEditPaste(); };
+  m_commandGroups = std::make_unique<shell::AppCommandGroups>(*m_context);
 
-  m_frame = new CMainFrame(m_context);
-  m_context.paletteTextures = nullptr;
+  const shell::AppContext& parts = *m_context;
+  m_frame = new CMainFrame({parts.doc, parts.router, parts.notices, *parts.services.notifier, parts.profile,
+                            *parts.services.clipboard, parts.settings, parts.recentFiles, m_colorPicker, Commands(),
+                            m_paletteTextures.get()});
   m_paletteTextures.reset();
   SetTopWindow(m_frame);
-  shell::JoinCommandGroups(*m_commandGroups, *m_frame, m_context);
+  shell::JoinCommandGroups(*m_commandGroups, *m_frame, *m_context);
   if (auto* bridge = m_frame->Bridge()) bridge->SetFailureHandler([this](std::exception_ptr e) { ReportFailure(e); });
 
   // Either way the first step panel shows.
@@ -141,8 +130,8 @@ void CKorvalisApp::ReportFailure(std::exception_ptr failure) {
   } catch (...) {
     text = std::string(shell::texts::kCommandFailed) + "an unknown error.";
   }
-  if (m_context.notifier) {
-    m_context.notifier->Show(
+  if (m_services.notifier) {
+    m_services.notifier->Show(
         platform::MessageBox{text, platform::Buttons::Ok, platform::Icon::Error, {}, platform::Owner::MainWindow});
   }
   if (m_frame && m_frame->GetPatternView()) m_frame->GetPatternView()->Refresh();

@@ -15,6 +15,7 @@
 #include "platform/DocNotices.h"
 #include "shell/AppContext.h"
 #include "shell/wx/AppServices.h"
+#include "shell/wx/WxColorPicker.h"
 
 class CKorvalisDoc;
 class CMainFrame;
@@ -43,7 +44,8 @@ public:
   bool OnExceptionInMainLoop() override;
 
   const platform::AppFolders& Folders() const { return *m_folders; }
-  shell::AppContext& Context() { return m_context; }
+  // The application's parts; made at start-up.
+  shell::AppContext& Context() { return *m_context; }
   CMainFrame* GetMainFrame() const;
   shell::AppCommands& Commands();
   CKorvalisDoc& Document() { return *m_doc; }
@@ -69,8 +71,9 @@ private:
   platform::CommandRouter m_router;
   platform::CommandTarget m_appTarget;
   std::unique_ptr<CKorvalisDoc> m_doc;
+  shell::WxColorPicker m_colorPicker;
+  std::unique_ptr<shell::AppContext> m_context;
   std::unique_ptr<shell::AppCommandGroups> m_commandGroups;
-  shell::AppContext m_context;
   CMainFrame* m_frame = nullptr;
 };
 

@@ -14,7 +14,7 @@
 #include "platform/wx/PrintRun.h"
 #include "platform/wx/WxCommandBridge.h"
 #include "platform/wx/WxFrameNotices.h"
-#include "shell/AppContext.h"
+#include "shell/AppCommands.h"
 #include "shell/FrameLayout.h"
 #include "shell/FrameSettings.h"
 #include "shell/MenuTable.h"
@@ -50,15 +50,14 @@ wxIconBundle ProgramIcons() {
 
 }  // namespace
 
-CMainFrame::CMainFrame(shell::AppContext& context)
-    : wxFrame(nullptr, wxID_ANY, shell::texts::kAppName, wxDefaultPosition, wxSize(1024, 768)), m_context(context) {
+CMainFrame::CMainFrame(const Services& services)
+    : wxFrame(nullptr, wxID_ANY, shell::texts::kAppName, wxDefaultPosition, wxSize(1024, 768)), m_services(services) {
   SetName("KorvalisMainFrame");
-  m_context.frameCommands = &m_commands;
-  m_context.mainWindow = this;
+  m_services.appCommands.SetMainWindow(this);
   BuildPanes();
   BuildBars();
   RegisterFrameCommands();
-  m_bridge = std::make_unique<platform::WxCommandBridge>(this, *m_context.router);
+  m_bridge = std::make_unique<platform::WxCommandBridge>(this, m_services.router);
   Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
@@ -69,46 +68,47 @@ CMainFrame::~CMainFrame() {
   // closing work still comes first, while the children exist.
   RunClosingHooks();
   m_parts.clear();
-  if (platform::WindowNotices* notices = m_context.notices) {
-    notices->SetStepWindow(nullptr);
-    notices->SetView(nullptr);
-    notices->SetPalette(nullptr);
-    notices->SetFrame(nullptr);
-  }
+  platform::WindowNotices& notices = m_services.notices;
+  notices.SetStepWindow(nullptr);
+  notices.SetView(nullptr);
+  notices.SetPalette(nullptr);
+  notices.SetFrame(nullptr);
   // Whatever still holds hooks into this window must not call them any more.
-  m_context.mainWindow = nullptr;
-  m_context.frameCommands = nullptr;
-  m_context.router->SetTarget(platform::CommandRouter::Slot::Frame, nullptr);
-  m_context.router->SetTarget(platform::CommandRouter::Slot::View, nullptr);
+  m_services.appCommands.SetMainWindow(nullptr);
+  m_services.router.SetTarget(platform::CommandRouter::Slot::Frame, nullptr);
+  m_services.router.SetTarget(platform::CommandRouter::Slot::View, nullptr);
 }
 
 void CMainFrame::CloseMainWindow() { Close(); }
+
+void CMainFrame::PastePicture() { m_services.appCommands.OnEditPaste(); }
 
 void CMainFrame::EnablePalette(bool enable) {
   if (m_palette) m_palette->Enable(enable);
 }
 
 void CMainFrame::BuildPanes() {
-  m_stepWnd = new CStepWnd(this, m_context);
+  m_stepWnd = new CStepWnd(this, {m_services.doc, m_services.notifier, m_services.profile, m_services.router, *this});
   m_view = new CKorvalisView(this);
   m_view->SetName("PatternView");
-  m_palette = new CGlassPaletteWnd(this, m_context);
+  m_palette = new CGlassPaletteWnd(
+      this, {m_services.profile, m_services.notifier, m_services.colorPicker, m_services.paletteTextures});
+  m_services.paletteTextures = nullptr;
   m_panesReady = true;
-  m_view->SetDocument(m_context.doc);
-  m_view->EnablePrinting(*m_context.profile, this, m_context.settings);
-  m_view->EnableClipboard(m_context.clipboard);
+  m_view->SetDocument(&m_services.doc);
+  m_view->EnablePrinting(m_services.profile, this, &m_services.settings);
+  m_view->EnableClipboard(&m_services.clipboard);
   m_view->EnableMouseTools(dynamic_cast<view::IGlassPalette*>(m_palette), [this] {
     if (m_stepWnd) m_stepWnd->MeasurePointsMoved();
   });
-  m_context.router->SetTarget(platform::CommandRouter::Slot::View, &m_view->Commands());
-  m_context.router->SetTarget(platform::CommandRouter::Slot::Frame, &m_commands);
+  m_services.router.SetTarget(platform::CommandRouter::Slot::View, &m_view->Commands());
+  m_services.router.SetTarget(platform::CommandRouter::Slot::Frame, &m_commands);
   m_frameNotices = std::make_unique<platform::WxFrameNotices>(this);
-  if (platform::WindowNotices* notices = m_context.notices) {
-    notices->SetStepWindow(m_stepWnd);
-    notices->SetView(&m_view->Notices());
-    notices->SetPalette(m_palette);
-    notices->SetFrame(m_frameNotices.get());
-  }
+  platform::WindowNotices& notices = m_services.notices;
+  notices.SetStepWindow(m_stepWnd);
+  notices.SetView(&m_view->Notices());
+  notices.SetPalette(m_palette);
+  notices.SetFrame(m_frameNotices.get());
 }
 
 void CMainFrame::BuildBars() {
@@ -165,11 +165,11 @@ void CMainFrame::ShowPalettePane(bool show) {
 }
 
 void CMainFrame::SyncRecentFiles() {
-  shell::RecentFiles* recent = m_context.recentFiles;
+  const shell::RecentFiles& recent = m_services.recentFiles;
   wxMenuBar* bar = GetMenuBar();
-  if (!recent || !bar) return;
-  if (recent->Version() == m_recentShown) return;
-  m_recentShown = recent->Version();
+  if (!bar) return;
+  if (recent.Version() == m_recentShown) return;
+  m_recentShown = recent.Version();
   wxMenu* fileMenu = nullptr;
   wxMenuItem* first = bar->FindItem(cmd::ToWxId(cmd::kFileMru1), &fileMenu);
   if (!first || !fileMenu) return;
@@ -178,16 +178,16 @@ void CMainFrame::SyncRecentFiles() {
   const int at = fileMenu->GetMenuItems().IndexOf(first);
   for (int i = 1; i < shell::kRecentFileCount; ++i)
     if (fileMenu->FindChildItem(cmd::ToWxId(cmd::kFileMru1 + i))) fileMenu->Destroy(cmd::ToWxId(cmd::kFileMru1 + i));
-  const auto& entries = recent->Entries();
+  const auto& entries = recent.Entries();
   if (entries.empty()) {
     first->SetItemLabel("Recent File");
     return;
   }
   // Full paths: the program has no current folder of its own to shorten them against.
-  first->SetItemLabel(wxString::FromUTF8(recent->MenuText(0, {})));
+  first->SetItemLabel(wxString::FromUTF8(recent.MenuText(0, {})));
   for (int i = 1; i < static_cast<int>(entries.size()); ++i)
     fileMenu->Insert(static_cast<std::size_t>(at + i), cmd::ToWxId(cmd::kFileMru1 + i),
-                     wxString::FromUTF8(recent->MenuText(i, {})),
+                     wxString::FromUTF8(recent.MenuText(i, {})),
                      wxString::FromUTF8(std::string(shell::StatusTextOf(cmd::kFileMru1 + i))));
 }
 
@@ -217,7 +217,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     event.Veto();
     return;
   }
-  if (event.CanVeto() && m_context.doc && !m_context.doc->CanCloseFrame()) {
+  if (event.CanVeto() && !m_services.doc.CanCloseFrame()) {
     event.Veto();
     return;
   }

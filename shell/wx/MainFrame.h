@@ -14,6 +14,7 @@
 #include "view/wx/PrintJob.h"
 
 class CGlassPaletteWnd;
+class CKorvalisDoc;
 class CKorvalisView;
 class CStepWnd;
 class wxCloseEvent;
@@ -21,12 +22,20 @@ class wxIdleEvent;
 class wxSizeEvent;
 
 namespace platform {
+class IClipboard;
+class INotifier;
+class IProfile;
+class WindowNotices;
 class WxCommandBridge;
 class WxFrameNotices;
 }  // namespace platform
 
 namespace shell {
-struct AppContext;
+class AppCommands;
+class FrameSettings;
+class IColorPicker;
+class PaletteTextures;
+class RecentFiles;
 
 // The window side of a command group on the main window's table (the windows and sessions its
 // commands run on). The main window keeps it exactly as long as itself.
@@ -38,7 +47,25 @@ public:
 
 class CMainFrame : public wxFrame, public view::IPreviewNotices, public shell::IMainWindow {
 public:
-  explicit CMainFrame(shell::AppContext& context);
+  // What the main window and its panes work with.
+  struct Services {
+    CKorvalisDoc& doc;
+    platform::CommandRouter& router;
+    platform::WindowNotices& notices;  // the document's notices, which the panes join
+    platform::INotifier& notifier;
+    platform::IProfile& profile;
+    platform::IClipboard& clipboard;
+    shell::FrameSettings& settings;
+    shell::RecentFiles& recentFiles;
+    shell::IColorPicker& colorPicker;  // the Color Chooser's colour dialog
+    // The main window is their window while it exists; the bring-in panel's Paste runs their
+    // paste.
+    shell::AppCommands& appCommands;
+    // The palette's textures being built since start-up; null: the palette builds its own.
+    shell::PaletteTextures* paletteTextures = nullptr;
+  };
+
+  explicit CMainFrame(const Services& services);
   ~CMainFrame() override;
 
   // shell::IMainWindow. The three columns again: the step panel at its ideal width, the
@@ -47,13 +74,13 @@ public:
   void CloseMainWindow() override;
   void EnablePalette(bool enable) override;
   CKorvalisView* PatternView() const override { return m_view; }
+  void PastePicture() override;
 
   CStepWnd* GetStepWnd() const { return m_stepWnd; }
   CKorvalisView* GetPatternView() const { return m_view; }
   CGlassPaletteWnd* GetPaletteWnd() const { return m_palette; }
   // The main window's command table (its slot in the router).
   platform::CommandTarget& Commands() { return m_commands; }
-  shell::AppContext& Context() { return m_context; }
   platform::WxCommandBridge* Bridge() const { return m_bridge.get(); }
 
   // Work to do when the window closes for good, before any of its children go (the scanner
@@ -86,7 +113,7 @@ private:
   void OnClose(wxCloseEvent& event);
   void OnIdle(wxIdleEvent& event);
 
-  shell::AppContext& m_context;
+  Services m_services;
   platform::CommandTarget m_commands;
   CStepWnd* m_stepWnd = nullptr;
   CKorvalisView* m_view = nullptr;

@@ -5,7 +5,6 @@
 #include "document/Glass.h"
 #include "document/KorvalisDoc.h"
 #include "platform/Profile.h"
-#include "shell/AppContext.h"
 #include "shell/Texts.h"
 #include "shell/wx/MainFrame.h"
 
@@ -41,16 +40,17 @@ void WxScanActions::End() { m_dialog.reset(); }
 
 // ---------------------------------------------------------------- the hookup
 
-ScanHookup::ScanHookup(CMainFrame& frame, AppContext& context)
+ScanHookup::ScanHookup(CMainFrame& frame, const ScanCommands::Services& services, platform::IProfile& profile)
     : m_frame(frame),
-      m_ctx(context),
+      m_profile(profile),
+      m_services(services),
       m_loader(g_programFolder + scanning::kDsmLibraryName),
       m_process(m_loader),
       m_host(&frame),
       m_ui(&frame),
       m_session(m_process, &m_host),
       m_wait(&frame),
-      m_commands(context, m_session, m_wait) {
+      m_commands(m_services, m_session, m_wait) {
   m_session.SetUiHooks(m_ui.Hooks());
   m_session.SetDefaultParent(&frame);
   m_session.SetImageReceiver([this](TW_HANDLE handle) { m_commands.OnImage(handle); });
@@ -73,7 +73,7 @@ void ScanHookup::OnWake(wxThreadEvent&) {
 }
 
 void ScanHookup::SyncUnit() {
-  const int units = CheckedUnits(m_ctx.profile ? m_ctx.profile->GetInt("", kProfileUnit, kUnitsInches) : kUnitsInches);
+  const int units = CheckedUnits(m_profile.GetInt("", kProfileUnit, kUnitsInches));
   m_ui.SetUnit(units == kUnitsCentimetres ? "cm" : "in", g_inchesPerUnit[units]);
 }
 

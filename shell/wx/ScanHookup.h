@@ -17,9 +17,11 @@
 
 class wxThreadEvent;
 
-namespace shell {
+namespace platform {
+class IProfile;
+}
 
-struct AppContext;
+namespace shell {
 
 // The helper's wait on wx: an application-modal progress box ("Scanning...", pulsing, with
 // Cancel). Input to every other window is refused while it is up; events keep flowing.
@@ -39,7 +41,8 @@ private:
 
 class ScanHookup final : public FramePart {
 public:
-  ScanHookup(CMainFrame& frame, AppContext& context);
+  // The profile gives the unit the scanner's dialog shows sizes in.
+  ScanHookup(CMainFrame& frame, const ScanCommands::Services& services, platform::IProfile& profile);
   ~ScanHookup() override;
   ScanHookup(const ScanHookup&) = delete;
   ScanHookup& operator=(const ScanHookup&) = delete;
@@ -57,7 +60,8 @@ private:
   void Shutdown();
 
   CMainFrame& m_frame;
-  AppContext& m_ctx;
+  platform::IProfile& m_profile;
+  ScanCommands::Services m_services;
   scanning::DlopenDsmLoader m_loader;
   scanning::TwainProcess m_process;
   scanning::WxTwainHost m_host;

@@ -5,16 +5,16 @@
 #include "document/KorvalisDoc.h"
 #include "platform/Notifier.h"
 #include "platform/wx/DialogUnits.h"
-#include "shell/AppContext.h"
 #include "shell/BlackWhiteStep.h"
 #include "shell/MainWindow.h"
 #include "shell/SizeStep.h"
 #include "shell/wx/StepWnd.h"
 
-CStepPanelDlg::CStepPanelDlg(CStepWnd* stepWindow, shell::AppContext& context, shell::PanelTemplate panelTemplate)
+CStepPanelDlg::CStepPanelDlg(CStepWnd* stepWindow, const CStepWnd::Services& services,
+                             shell::PanelTemplate panelTemplate)
     : wxPanel(stepWindow, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL),
       m_stepWindow(*stepWindow),
-      m_context(context),
+      m_services(services),
       m_template(panelTemplate) {
   SetName(wxString::Format("StepPanel%d", static_cast<int>(panelTemplate)));
   switch (panelTemplate) {
@@ -50,15 +50,13 @@ wxWindow* CStepPanelDlg::FindControl(int controlId) const {
   return nullptr;
 }
 
-CKorvalisDoc& CStepPanelDlg::Doc() const { return *m_context.doc; }
+CKorvalisDoc& CStepPanelDlg::Doc() const { return m_services.doc; }
 
-platform::INotifier& CStepPanelDlg::Notifier() const { return *m_context.notifier; }
+platform::INotifier& CStepPanelDlg::Notifier() const { return m_services.notifier; }
 
-platform::IProfile& CStepPanelDlg::Profile() const { return *m_context.profile; }
+platform::IProfile& CStepPanelDlg::Profile() const { return m_services.profile; }
 
-CKorvalisView* CStepPanelDlg::View() const {
-  return m_context.mainWindow ? m_context.mainWindow->PatternView() : nullptr;
-}
+CKorvalisView* CStepPanelDlg::View() const { return m_services.mainWindow.PatternView(); }
 
 void CStepPanelDlg::HandleClick(int controlId, std::function<void()> handler) {
   Handle<wxCommandEvent>(wxEVT_BUTTON, controlId, [handler = std::move(handler)](wxCommandEvent&) { handler(); });
@@ -71,14 +69,12 @@ void CStepPanelDlg::FitTemplate(int widthDu, int heightDu, const std::map<int, w
 // ---- Next and New Project ----
 
 void CStepPanelDlg::OnNext() {
-  if (!m_context.doc) return;
   // The step is entered at once (a second click must not advance before the first step's
   // entry work ran); this panel is only retired by it.
   if (shell::AdvanceStep(Doc())) m_stepWindow.ShowStep();
 }
 
 void CStepPanelDlg::OnNewProject() {
-  if (!m_context.doc) return;
   if (!shell::ConfirmNewProject(Doc(), Notifier())) return;
   shell::StartNewProject(Doc());
   m_stepWindow.ShowStep();

@@ -24,7 +24,6 @@ class IProfile;
 }  // namespace platform
 
 namespace shell {
-struct AppContext;
 class BlackWhiteStep;
 class SizeStep;
 }  // namespace shell
@@ -70,7 +69,7 @@ constexpr int kNewProject = 1057;
 
 class CStepPanelDlg : public wxPanel {
 public:
-  CStepPanelDlg(CStepWnd* stepWindow, shell::AppContext& context, shell::PanelTemplate panelTemplate);
+  CStepPanelDlg(CStepWnd* stepWindow, const CStepWnd::Services& services, shell::PanelTemplate panelTemplate);
   ~CStepPanelDlg() override;
 
   // The template's start-up (after creation, before the panel is shown).
@@ -91,7 +90,6 @@ public:
 
 private:
   CKorvalisDoc& Doc() const;
-  // The context's, which the application always fills (the document has the same ones).
   platform::INotifier& Notifier() const;
   platform::IProfile& Profile() const;
   CKorvalisView* View() const;
@@ -135,7 +133,7 @@ private:
   void FitTemplate(int widthDu, int heightDu, const std::map<int, wxSize>& minSizes = {});
 
   CStepWnd& m_stepWindow;
-  shell::AppContext& m_context;
+  CStepWnd::Services m_services;
   shell::PanelTemplate m_template;
   std::unique_ptr<platform::ControlTable> m_controls;
   // The size tabs: the notebook and the controls of its two pages.

@@ -6,7 +6,6 @@
 #include "document/KorvalisDoc.h"
 #include "platform/Profile.h"
 #include "platform/wx/DialogUnits.h"
-#include "shell/AppContext.h"
 #include "shell/BlackWhiteStep.h"
 #include "shell/wx/StepPanel.h"
 

@@ -2,7 +2,7 @@
 #include "platform/CommandIds.h"
 #include "platform/CommandRouter.h"
 #include "platform/wx/DialogUnits.h"
-#include "shell/AppContext.h"
+#include "shell/MainWindow.h"
 #include "shell/wx/StepPanel.h"
 
 using platform::ControlKind;
@@ -41,15 +41,10 @@ void CStepPanelDlg::BuildBringIn() {
   HandleClick(id::kFindPatterns, [this] { RunCommand(cmd::kFindFreePatterns); });
 }
 
-void CStepPanelDlg::RunCommand(int commandId) {
-  if (m_context.router) m_context.router->Execute(commandId);
-}
+void CStepPanelDlg::RunCommand(int commandId) { m_services.router.Execute(commandId); }
 
 void CStepPanelDlg::OnPaste() {
   // The button pastes whatever the clipboard holds, without the command's enabled test;
   // the paste itself says when there is no picture.
-  if (m_context.pasteDirect)
-    m_context.pasteDirect();
-  else
-    RunCommand(platform::cmd::kEditPaste);
+  m_services.mainWindow.PastePicture();
 }

@@ -9,7 +9,6 @@
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/wx/DialogUnits.h"
-#include "shell/AppContext.h"
 #include "shell/SizeStep.h"
 #include "shell/wx/RepeatDlg.h"
 #include "shell/wx/StepPanel.h"

@@ -4,7 +4,6 @@
 #include "document/KorvalisDoc.h"
 #include "platform/Notifier.h"
 #include "platform/wx/DialogUnits.h"
-#include "shell/AppContext.h"
 #include "shell/StraightenStep.h"
 #include "shell/StepTexts.h"
 #include "shell/wx/StepPanel.h"
@@ -58,7 +57,6 @@ void CStepPanelDlg::InitStraighten() {
 }
 
 void CStepPanelDlg::OnTurn() {
-  if (!m_context.doc) return;
   const auto* slider = m_controls->Get<wxSlider>(id::kTurnSlider);
   const double step = shell::TurnStepRadians(slider->GetValue(), slider->GetMax());
   switch (shell::Turn(Doc(), step)) {
@@ -75,9 +73,9 @@ void CStepPanelDlg::OnTurn() {
 }
 
 void CStepPanelDlg::OnMirror() {
-  if (m_context.doc && shell::Mirror(Doc())) Doc().Notices().UpdateAllViews();
+  if (shell::Mirror(Doc())) Doc().Notices().UpdateAllViews();
 }
 
 void CStepPanelDlg::OnFlip() {
-  if (m_context.doc && shell::Flip(Doc())) Doc().Notices().UpdateAllViews();
+  if (shell::Flip(Doc())) Doc().Notices().UpdateAllViews();
 }

@@ -4,7 +4,6 @@
 #include <wx/settings.h>
 
 #include "document/KorvalisDoc.h"
-#include "shell/AppContext.h"
 #include "shell/MainWindow.h"
 #include "shell/StepFlow.h"
 #include "shell/wx/StepPanel.h"
@@ -14,9 +13,9 @@ constexpr int kWidthWithoutPanel = 100;
 constexpr int kScrollStep = 10;  // pixels per scroll unit
 }  // namespace
 
-CStepWnd::CStepWnd(wxWindow* parent, shell::AppContext& context)
+CStepWnd::CStepWnd(wxWindow* parent, const Services& services)
     : wxScrolled<wxWindow>(parent, wxID_ANY, wxDefaultPosition, wxSize(kWidthWithoutPanel, 100), wxVSCROLL),
-      m_context(context) {
+      m_services(services) {
   SetName("StepWindow");
   SetScrollRate(0, kScrollStep);
   ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
@@ -37,9 +36,8 @@ int CStepWnd::GetIdealWidth() const {
 }
 
 void CStepWnd::ShowStep() {
-  CKorvalisDoc* doc = m_context.doc;
-  if (!doc) return;
-  shell::EnterStep(*doc);
+  CKorvalisDoc& doc = m_services.doc;
+  shell::EnterStep(doc);
 
   if (m_panel) {
     m_panel->Retire();
@@ -49,16 +47,16 @@ void CStepWnd::ShowStep() {
   // The new panel's start-up (its OnInitDialog) sees the document as the entry work left it.
   // Each panel starts at the top of the column.
   Scroll(0, 0);
-  m_panel = new CStepPanelDlg(this, m_context, shell::TemplateForStep(doc->m_step));
+  m_panel = new CStepPanelDlg(this, m_services, shell::TemplateForStep(doc.m_step));
   m_panel->Init();
   m_panel->Show();
   SetVirtualSize(m_panel->GetSize());
   if (!m_retired.empty()) wxWakeUpIdle();
 
-  if (m_context.mainWindow) m_context.mainWindow->LayoutColumns();
+  m_services.mainWindow.LayoutColumns();
   // A fit made for the view's old width is no fit for its new one.
-  if (shell::EntryFitsZoom(doc->m_step)) doc->Notices().SetZoom(0.0f);
-  if (m_context.mainWindow) m_context.mainWindow->EnablePalette(shell::PaletteEnabledAt(doc->m_step));
+  if (shell::EntryFitsZoom(doc.m_step)) doc.Notices().SetZoom(0.0f);
+  m_services.mainWindow.EnablePalette(shell::PaletteEnabledAt(doc.m_step));
 }
 
 void CStepWnd::OnIdle(wxIdleEvent& event) {

@@ -17,15 +17,31 @@
 
 #include "platform/DocNotices.h"
 
+class CKorvalisDoc;
 class CStepPanelDlg;
 
+namespace platform {
+class CommandRouter;
+class INotifier;
+class IProfile;
+}  // namespace platform
+
 namespace shell {
-struct AppContext;
+class IMainWindow;
 }
 
 class CStepWnd : public wxScrolled<wxWindow>, public platform::IStepWindowNotices {
 public:
-  CStepWnd(wxWindow* parent, shell::AppContext& context);
+  // What the step window and its panels work with.
+  struct Services {
+    CKorvalisDoc& doc;
+    platform::INotifier& notifier;
+    platform::IProfile& profile;
+    platform::CommandRouter& router;  // the bring-in panel's buttons run their commands through it
+    shell::IMainWindow& mainWindow;
+  };
+
+  CStepWnd(wxWindow* parent, const Services& services);
   ~CStepWnd() override;
 
   // The width the current panel wants, with room for the scroll bar when the panel is
@@ -61,7 +77,7 @@ private:
   void OnIdle(wxIdleEvent& event);
   void DeleteRetired();
 
-  shell::AppContext& m_context;
+  Services m_services;
   CStepPanelDlg* m_panel = nullptr;
   std::vector<CStepPanelDlg*> m_retired;
   int m_runningHandlers = 0;

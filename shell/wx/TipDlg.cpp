@@ -10,7 +10,6 @@
 
 #include "document/Glass.h"
 #include "platform/wx/DialogUnits.h"
-#include "shell/AppContext.h"
 #include "shell/TipReader.h"
 #include "shell/TipTexts.h"
 
@@ -38,10 +37,10 @@ constexpr const char* kBulbFile = "bulb.png";
 
 }  // namespace
 
-CTipDlg::CTipDlg(wxWindow* parent, shell::AppContext& context) {
+CTipDlg::CTipDlg(wxWindow* parent, platform::IProfile& profile, platform::INotifier& notifier) {
   // Everything is ready before the window exists, as the tip is read (and a stored place that
   // cannot be reached reported) before the dialog shows.
-  m_reader = std::make_unique<shell::TipReader>(g_programFolder, *context.profile, *context.notifier);
+  m_reader = std::make_unique<shell::TipReader>(g_programFolder, profile, notifier);
 
   long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
   if (!parent) style |= wxDIALOG_NO_PARENT;
@@ -136,7 +135,7 @@ void CTipDlg::OnPaint(wxPaintEvent&) {
 namespace shell {
 
 void WxTipActions::ShowTipOfTheDay() {
-  CTipDlg dialog(nullptr, m_ctx);
+  CTipDlg dialog(nullptr, m_profile, m_notifier);
   dialog.ShowModal();
 }
 

@@ -18,8 +18,12 @@ class wxButton;
 class wxCheckBox;
 class wxStaticText;
 
+namespace platform {
+class INotifier;
+class IProfile;
+}  // namespace platform
+
 namespace shell {
-struct AppContext;
 class TipReader;
 }  // namespace shell
 
@@ -33,8 +37,9 @@ public:
   };
 
   // Reads the first tip (a stored place that cannot be reached is reported here, before the
-  // dialog shows). A null parent makes a dialog of its own, owned by no window.
-  CTipDlg(wxWindow* parent, shell::AppContext& context);
+  // dialog shows). A null parent makes a dialog of its own, owned by no window. The place
+  // and the check box are kept in the profile; the notifier reports what cannot be read.
+  CTipDlg(wxWindow* parent, platform::IProfile& profile, platform::INotifier& notifier);
   ~CTipDlg() override;
 
   // Where the template puts the black frame and the white bulb area, in client pixels.
@@ -65,11 +70,12 @@ namespace shell {
 // Tip of the Day's window on wx: the dialog with no parent, shown modally.
 class WxTipActions final : public ITipActions {
 public:
-  explicit WxTipActions(AppContext& context) : m_ctx(context) {}
+  WxTipActions(platform::IProfile& profile, platform::INotifier& notifier) : m_profile(profile), m_notifier(notifier) {}
   void ShowTipOfTheDay() override;
 
 private:
-  AppContext& m_ctx;
+  platform::IProfile& m_profile;
+  platform::INotifier& m_notifier;
 };
 
 }  // namespace shell

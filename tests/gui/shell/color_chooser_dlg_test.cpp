@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(ColorChooserDlgTest, TemplateLayoutInDialogUnits) {
-  CColorChooserDlg dialog(nullptr, Glass(shell::g_defaultPaletteTexts[6]), &env.picker);
+  CColorChooserDlg dialog(nullptr, Glass(shell::g_defaultPaletteTexts[6]), env.picker);
   EXPECT_EQ(dialog.GetTitle(), "Color Chooser");
   EXPECT_EQ(dialog.GetClientSize(), dialog.ConvertDialogToPixels(wxSize(243, 189)));
   struct Expect {
@@ -114,7 +114,7 @@ TEST_F(ColorChooserDlgTest, CentredOverTheMainWindow) {
   main->Show();
   Pump(100);
   {
-    CColorChooserDlg dialog(column, Glass("0,C00000,FFFFFF,"), &env.picker);
+    CColorChooserDlg dialog(column, Glass("0,C00000,FFFFFF,"), env.picker);
     const wxRect over = main->GetScreenRect();
     const wxSize size = dialog.GetSize();
     EXPECT_EQ(dialog.GetPosition(), wxPoint(over.x + (over.width - size.x) / 2, over.y + (over.height - size.y) / 2));
@@ -125,7 +125,7 @@ TEST_F(ColorChooserDlgTest, CentredOverTheMainWindow) {
 
 TEST_F(ColorChooserDlgTest, EachTabShowsItsControlsAndListsWithoutChangingTheGlass) {
   const std::string start = shell::g_defaultPaletteTexts[6];  // "2,8254A3,FFFFFF,Glue Chip.png"
-  CColorChooserDlg dialog(nullptr, Glass(start), &env.picker);
+  CColorChooserDlg dialog(nullptr, Glass(start), env.picker);
   wxNotebook* tabs = dialog.GetTabs();
   EXPECT_EQ(tabs->GetSelection(), 0);
   for (int t = 0; t < 4; ++t)
@@ -170,7 +170,7 @@ TEST_F(ColorChooserDlgTest, EachTabShowsItsControlsAndListsWithoutChangingTheGla
 }
 
 TEST_F(ColorChooserDlgTest, RadiosListsAndColourButtonsEditTheGlass) {
-  CColorChooserDlg dialog(nullptr, Glass(shell::g_defaultPaletteTexts[6]), &env.picker);
+  CColorChooserDlg dialog(nullptr, Glass(shell::g_defaultPaletteTexts[6]), env.picker);
   SelectTab(dialog, 1);
   Choose(dialog.GetKindRadio(kGlassKindSolid), wxEVT_RADIOBUTTON);
   EXPECT_EQ(dialog.GetGlass().Format(), "4,8254A3,FFFFFF,");
@@ -212,7 +212,7 @@ TEST_F(ColorChooserDlgTest, MissingTextureFoldersGiveEmptyListsAndASolidPreview)
   std::ofstream(empty / "Tinted Glass" / "notes.txt") << "not a picture";
   std::ofstream(empty / "Tinted Glass" / "Broken.png") << "not a picture either";
   g_programFolder = empty.string() + "/";
-  CColorChooserDlg dialog(nullptr, Glass("0,2040C0,FFFFFF,"), &env.picker);
+  CColorChooserDlg dialog(nullptr, Glass("0,2040C0,FFFFFF,"), env.picker);
   EXPECT_EQ(Items(dialog.GetTintedList()), std::vector<std::string>{"Broken"});
   EXPECT_TRUE(Items(dialog.GetPlainList()).empty());
   EXPECT_EQ(Selected(dialog.GetPlainList()), "(none)");
@@ -236,7 +236,7 @@ TEST_F(ColorChooserDlgTest, PreviewTilesTheTextureFromTheTopLeftCapped) {
   for (unsigned y = 0; y < 600; ++y) {
     for (unsigned x = 0; x < 100; ++x) tall.m_texture.SetPixel(x < 50 ? 0x0000FF : 0x00FF00, x, y);
   }
-  CColorChooserDlg dialog(nullptr, tall, &env.picker);
+  CColorChooserDlg dialog(nullptr, tall, env.picker);
   dialog.Show();
   Pump(150);
   const int h = dialog.GetPreview()->GetClientSize().y;
@@ -270,8 +270,7 @@ private:
 };
 
 TEST(WxColorPicker, OpensFullOnTheColourWithTheCustomColours) {
-  wxFrame* owner = new wxFrame(nullptr, wxID_ANY, "Owner");
-  shell::WxColorPicker picker(owner);
+  shell::WxColorPicker picker;
   shell::CustomColors custom = shell::g_customColors;
   std::optional<kit::ColorRef> chosen;
   // (The modal hook stands in for the toolkit's dialog, so nothing can be picked in it: OK
@@ -292,7 +291,6 @@ TEST(WxColorPicker, OpensFullOnTheColourWithTheCustomColours) {
   wxTEST_DIALOG(chosen = picker.PickColor(0x8254A3, custom),
                 ColourDialogAnswer([](wxColourDialog&) { return wxID_CANCEL; }));
   EXPECT_FALSE(chosen.has_value());
-  owner->Destroy();
 }
 
 // Runs inside a real ShowModal: every few ticks the next step acts on the shown dialog, with
@@ -354,7 +352,7 @@ wxPoint TabPoint(wxNotebook* tabs, int tab) {
 }
 
 TEST_F(ColorChooserDlgTest, RealModalRunEndedWithOk) {
-  CColorChooserDlg dialog(nullptr, Glass(shell::g_defaultPaletteTexts[6]), &env.picker);
+  CColorChooserDlg dialog(nullptr, Glass(shell::g_defaultPaletteTexts[6]), env.picker);
   env.picker.answers = {0x2040C0};
   std::set<kit::ColorRef> previewColours;
   ModalScript script({
@@ -410,7 +408,7 @@ TEST_F(ColorChooserDlgTest, RealModalRunEndedWithOk) {
 TEST_F(ColorChooserDlgTest, RealModalRunEndedWithEscapeOrCancel) {
   for (const bool escape : {true, false}) {
     SCOPED_TRACE(escape ? "Escape" : "Cancel");
-    CColorChooserDlg dialog(nullptr, Glass("1,FFFFFF,F39770,"), &env.picker);
+    CColorChooserDlg dialog(nullptr, Glass("1,FFFFFF,F39770,"), env.picker);
     ModalScript script({
         [](CColorChooserDlg& d) {
           RealClick(d.GetKindRadio(kGlassKindSolid), wxPoint(8, d.GetKindRadio(kGlassKindSolid)->GetSize().y / 2));

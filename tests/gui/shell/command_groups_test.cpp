@@ -31,7 +31,7 @@ std::string NameOf(int id) {
 }  // namespace
 
 TEST(CommandGroups, EveryIdInTheMenuKeyAndToolbarTablesHasAHandler) {
-  const platform::CommandRouter& router = *ShellTestApp::Get().Context().router;
+  const platform::CommandRouter& router = ShellTestApp::Get().Context().router;
   std::set<int> ids;
   for (const shell::MenuItem& item : shell::MenuItems())
     if (item.id != 0) ids.insert(item.id);

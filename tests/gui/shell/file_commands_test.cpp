@@ -217,7 +217,7 @@ TEST(OpenPattern, OpensAtStepFourUnmodifiedAndJoinsTheRecentFiles) {
   EXPECT_EQ(Doc().m_step, kStepSizeColor);
   EXPECT_FALSE(Doc().IsModified());
   EXPECT_EQ(Frame().GetTitle(), "Korvalis - Rose & Vine.kvp");
-  const auto& recent = App().Context().recentFiles->Entries();
+  const auto& recent = App().Context().recentFiles.Entries();
   ASSERT_FALSE(recent.empty());
   EXPECT_EQ(recent[0], rose);
   // The File menu shows it where "Recent File" stood, and it opens again from there.
@@ -243,7 +243,7 @@ TEST(OpenPattern, ADamagedPatternKeepsTheOpenOneAndItsFlag) {
   EXPECT_EQ(Doc().m_step, kStepStraighten);
   EXPECT_EQ(Doc().m_work.m_width, 128u);
   EXPECT_TRUE(Doc().IsModified());
-  EXPECT_TRUE(App().Context().recentFiles->Empty());
+  EXPECT_TRUE(App().Context().recentFiles.Empty());
 }
 
 // A recent file that is there but cannot be opened (spoilt since it was listed) goes off the
@@ -256,7 +256,7 @@ TEST(OpenPattern, ARecentFileThatCannotBeOpenedLeavesTheList) {
   Doc().SetModifiedFlag(false);  // whatever an earlier test changed asks nothing here
   OpenThroughDialog(kept);
   OpenThroughDialog(spoilt);
-  const auto& recent = App().Context().recentFiles->Entries();
+  const auto& recent = App().Context().recentFiles.Entries();
   ASSERT_GE(recent.size(), 2u);
   ASSERT_EQ(recent[0], spoilt);
   ASSERT_EQ(recent[1], kept);
@@ -348,10 +348,10 @@ TEST(AppCommandsWindow, AboutAndExit) {
 
 TEST(AppCommandsWindow, AFailingCommandIsShownAndTheProgramGoesOn) {
   OpenThroughDialog(Jpeg());
-  App().Context().appCommands->OnCommand(cmd::kImportPicture, [] { throw std::bad_alloc(); });
+  App().Context().appCommands.OnCommand(cmd::kImportPicture, [] { throw std::bad_alloc(); });
   SendMenuCommand(cmd::kImportPicture);
   EXPECT_EQ(LastBox(), shell::texts::kOutOfMemory);
-  App().Context().appCommands->OnCommand(cmd::kImportPicture, [] { throw std::runtime_error("disk on fire"); });
+  App().Context().appCommands.OnCommand(cmd::kImportPicture, [] { throw std::runtime_error("disk on fire"); });
   SendMenuCommand(cmd::kImportPicture);
   EXPECT_NE(LastBox().find("disk on fire"), std::string::npos);
   EXPECT_EQ(Doc().m_step, kStepStraighten);

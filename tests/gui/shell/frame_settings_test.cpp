@@ -38,7 +38,7 @@ TEST(FrameSettings, FirstStartDefaultsAndToggles) {
   SendMenuCommand(cmd::kPrintPageNumbers);
   EXPECT_FALSE(MenuChecked(cmd::kPrintPageNumbers));
   EXPECT_EQ(StoredInt("show page numbers", -1), 0);
-  EXPECT_FALSE(ShellTestApp::Get().Context().settings->ShowPageNumbers());
+  EXPECT_FALSE(ShellTestApp::Get().Context().settings.ShowPageNumbers());
 }
 
 TEST(FrameSettings, TheHelperMethodGreysTheSourceManagerChoices) {
@@ -51,7 +51,7 @@ TEST(FrameSettings, TheHelperMethodGreysTheSourceManagerChoices) {
   EXPECT_TRUE(MenuChecked(cmd::kScanAutomatically));  // keeps its state while greyed
   // Greyed means refused from every path, the key and the toolbar too.
   SendMenuCommand(cmd::kScanAutomatically);
-  EXPECT_TRUE(ShellTestApp::Get().Context().settings->ScanAutomatically());
+  EXPECT_TRUE(ShellTestApp::Get().Context().settings.ScanAutomatically());
   SendMenuCommand(cmd::kScanMethodTwain);
   EXPECT_TRUE(MenuEnabled(cmd::kScanAutomatically));
 }

@@ -28,6 +28,7 @@
 #include "shell/wx/StepPanel.h"
 #include "shell/wx/StepWnd.h"
 #include "shell/wx/TipDlg.h"
+#include "shell/wx/WxColorPicker.h"
 #include "shell_test_app.h"
 
 namespace {
@@ -176,7 +177,8 @@ TEST(LabelFit, EveryDialogShowsItsWholeTexts) {
   ExpectDialogLabelsWhole(new CRepeatDlg(&Frame(), *ShellTestApp::Get().notifier), "Repeat");
   CGlass glass;
   glass.Parse("2,8254A3,FFFFFF,Glue Chip.png");
-  ExpectDialogLabelsWhole(new CColorChooserDlg(&Frame(), glass), "Color Chooser");
+  static shell::WxColorPicker systemPicker;
+  ExpectDialogLabelsWhole(new CColorChooserDlg(&Frame(), glass, systemPicker), "Color Chooser");
 }
 
 // Every tip the program comes with fits the tip box.
@@ -189,7 +191,7 @@ TEST(LabelFit, EveryShippedTipShowsWhole) {
     if (!line.empty() && line[0] != ' ' && line[0] != '\t' && line[0] != ';') ++count;
   const std::string savedProgramFolder = g_programFolder;
   g_programFolder = shipped;  // read only; the place in the file is stored in the test's profile
-  auto* dialog = new CTipDlg(&Frame(), ShellTestApp::Get().Context());
+  auto* dialog = new CTipDlg(&Frame(), ShellTestApp::Get().Context().profile, *ShellTestApp::Get().notifier);
   dialog->Show();
   auto* next = dynamic_cast<wxButton*>(dialog->FindWindow(CTipDlg::kIdNextTip));
   auto* text = dynamic_cast<wxStaticText*>(dialog->FindWindow(CTipDlg::kIdTipText));

@@ -28,7 +28,6 @@
 
 #include "document/Glass.h"
 #include "platform/wx/WxProfile.h"
-#include "shell/AppContext.h"
 #include "shell/ColorChooserModel.h"
 #include "shell/wx/ColorChooserDlg.h"
 #include "shell/wx/GlassPaletteWnd.h"
@@ -116,22 +115,19 @@ inline void Choose(wxWindow* control, wxEventType type, int selection = -1) {
   control->ProcessWindowEvent(event);
 }
 
-// A settings file and a program folder for one test, and the context a palette takes.
+// A settings file and a program folder for one test, and what a palette is handed.
 struct PaletteEnvironment {
   fs::path dir = fs::temp_directory_path() / ("korvalis-palette-" + std::to_string(::getpid()));
   std::string savedProgramFolder = g_programFolder;
   std::unique_ptr<platform::WxProfile> profile;
   fakes::FakeNotifier notifier;
   ScriptedPicker picker;
-  shell::AppContext context;
 
   PaletteEnvironment() {
     fs::remove_all(dir);
     fs::create_directories(dir);
     g_programFolder = std::string(KORVALIS_SOURCE_DIR) + "/resources/";
     ReopenProfile();
-    context.notifier = &notifier;
-    context.colorPicker = &picker;
   }
   ~PaletteEnvironment() {
     g_programFolder = savedProgramFolder;
@@ -140,10 +136,9 @@ struct PaletteEnvironment {
   std::string ProfileFile() const { return (dir / "Korvalis.conf").string(); }
   // As the next run of the program reads the settings.
   void ReopenProfile() {
-    context.profile = nullptr;
     profile = std::make_unique<platform::WxProfile>(ProfileFile(), (dir / "machine.conf").string());
-    context.profile = profile.get();
   }
+  CGlassPaletteWnd::Services Services() { return {*profile, notifier, picker}; }
 };
 
 // A plain frame whose client area is the palette column.
@@ -151,11 +146,11 @@ struct PaletteFrame {
   wxFrame* frame = nullptr;
   CGlassPaletteWnd* palette = nullptr;
 
-  PaletteFrame(shell::AppContext& context, int screenHeight = 0) {
+  PaletteFrame(const CGlassPaletteWnd::Services& services, int screenHeight = 0) {
     CGlassPaletteWnd::SetScreenHeightForTesting(screenHeight);
     frame = new wxFrame(nullptr, wxID_ANY, "Palette", wxPoint(40, 20), wxDefaultSize, wxDEFAULT_FRAME_STYLE);
     frame->SetClientSize(72, 712);
-    palette = new CGlassPaletteWnd(frame, context);
+    palette = new CGlassPaletteWnd(frame, services);
     palette->SetSize(0, 0, 72, 712);
     CGlassPaletteWnd::SetScreenHeightForTesting(0);
     frame->Show();

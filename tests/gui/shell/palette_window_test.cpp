@@ -48,7 +48,7 @@ bool IsGrey(kit::ColorRef c) { return kit::RedOf(c) == kit::GreenOf(c) && kit::G
 TEST(GlassPaletteWnd, LayoutAndTheEntriesOfAFreshProfile) {
   PaletteEnvironment env;
   env.profile->WriteString("Palette", "3", "");  // stored empty: the default
-  PaletteFrame f(env.context);
+  PaletteFrame f(env.Services());
   CGlassPaletteWnd& palette = *f.palette;
   Screenshot("palette", f.frame);
 
@@ -89,7 +89,7 @@ TEST(GlassPaletteWnd, LayoutAndTheEntriesOfAFreshProfile) {
 
 TEST(GlassPaletteWnd, ARealClickPushesOneSwatchAndMakesItCurrent) {
   PaletteEnvironment env;
-  PaletteFrame f(env.context);
+  PaletteFrame f(env.Services());
   CGlassPaletteWnd& palette = *f.palette;
   ClickAt(palette.GetSwatch(3));
   ASSERT_TRUE(PumpUntil([&] { return palette.GetCurrentIndex() == 3; }));
@@ -107,7 +107,7 @@ TEST(GlassPaletteWnd, ARealClickPushesOneSwatchAndMakesItCurrent) {
 
 TEST(GlassPaletteWnd, DoubleClickEditsTheEntryAndOkStoresIt) {
   PaletteEnvironment env;
-  PaletteFrame f(env.context);
+  PaletteFrame f(env.Services());
   CGlassPaletteWnd& palette = *f.palette;
   ClickAt(palette.GetSwatch(1));
   ASSERT_TRUE(PumpUntil([&] { return palette.GetCurrentIndex() == 1; }));
@@ -136,7 +136,7 @@ TEST(GlassPaletteWnd, DoubleClickEditsTheEntryAndOkStoresIt) {
 
   // The next run reads the settings file afresh and finds the entry as it was left.
   env.ReopenProfile();
-  PaletteFrame again(env.context);
+  PaletteFrame again(env.Services());
   EXPECT_EQ(again.palette->GetEntry(4).Format(), "0,336699,FFFFFF,");
   EXPECT_EQ(again.palette->GetEntry(3).Format(), shell::g_defaultPaletteTexts[3]);
 
@@ -163,7 +163,7 @@ TEST(GlassPaletteWnd, DoubleClickEditsTheEntryAndOkStoresIt) {
 
 TEST(GlassPaletteWnd, CancelLeavesTheEntryButSelectsIt) {
   PaletteEnvironment env;
-  PaletteFrame f(env.context);
+  PaletteFrame f(env.Services());
   CGlassPaletteWnd& palette = *f.palette;
   bool shown = false;
   wxTEST_DIALOG(
@@ -186,7 +186,7 @@ TEST(GlassPaletteWnd, CancelLeavesTheEntryButSelectsIt) {
 
 TEST(GlassPaletteWnd, ChangeColorEditsTheLastSelectedEntry) {
   PaletteEnvironment env;
-  PaletteFrame f(env.context);
+  PaletteFrame f(env.Services());
   CGlassPaletteWnd& palette = *f.palette;
   // An entry whose texture came with pixels (from a pattern): the chooser gets them too.
   CGlass fromPattern;
@@ -254,7 +254,7 @@ TEST(GlassPaletteWnd, ChangeColorEditsTheLastSelectedEntry) {
 
 TEST(GlassPaletteWnd, DisabledPaletteGreysItsSwatchesAndIgnoresClicks) {
   PaletteEnvironment env;
-  PaletteFrame f(env.context);
+  PaletteFrame f(env.Services());
   CGlassPaletteWnd& palette = *f.palette;
   const kit::ColorRef colour = SwatchMiddle(palette.GetSwatch(3));
   EXPECT_FALSE(IsGrey(colour));
@@ -280,7 +280,7 @@ TEST(GlassPaletteWnd, DisabledPaletteGreysItsSwatchesAndIgnoresClicks) {
 TEST(GlassPaletteWnd, ShortScreenHidesTheLastTwoSwatchesButKeepsTheirEntries) {
   PaletteEnvironment env;
   {
-    PaletteFrame f(env.context, 767);
+    PaletteFrame f(env.Services(), 767);
     for (int k = 0; k < shell::kPaletteEntryCount; ++k) EXPECT_EQ(f.palette->GetSwatch(k)->IsShown(), k < 8) << k;
     EXPECT_TRUE(f.palette->GetEntry(9).m_texture.IsValid());
     CGlass glass;
@@ -289,13 +289,13 @@ TEST(GlassPaletteWnd, ShortScreenHidesTheLastTwoSwatchesButKeepsTheirEntries) {
     EXPECT_EQ(env.profile->GetString("Palette", "10", ""), "0,010203,FFFFFF,");
     EXPECT_EQ(f.palette->GetEntry(9).Format(), "0,010203,FFFFFF,");
   }
-  PaletteFrame tall(env.context, 768);
+  PaletteFrame tall(env.Services(), 768);
   for (int k = 0; k < shell::kPaletteEntryCount; ++k) EXPECT_TRUE(tall.palette->GetSwatch(k)->IsShown()) << k;
 }
 
 TEST(GlassPaletteWnd, ASwatchThatWouldBeCutIsHiddenUntilThePaletteGrows) {
   PaletteEnvironment env;
-  PaletteFrame f(env.context, 768);
+  PaletteFrame f(env.Services(), 768);
   auto shownCount = [&] {
     int shown = 0;
     for (int k = 0; k < shell::kPaletteEntryCount; ++k) {
@@ -323,7 +323,7 @@ TEST(GlassPaletteWnd, ASwatchThatWouldBeCutIsHiddenUntilThePaletteGrows) {
 
 TEST(GlassPaletteWnd, SelectingFromOutsideActsAsAClick) {
   PaletteEnvironment env;
-  PaletteFrame f(env.context);
+  PaletteFrame f(env.Services());
   CGlassPaletteWnd& palette = *f.palette;
   view::IGlassPalette& fromView = palette;
   platform::IPaletteNotices& fromDocument = palette;

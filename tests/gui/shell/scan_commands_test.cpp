@@ -144,7 +144,7 @@ private:
 class ScanCommands : public ::testing::Test {
 protected:
   void SetUp() override {
-    const shell::FrameSettings& settings = *ShellTestApp::Get().Context().settings;
+    const shell::FrameSettings& settings = ShellTestApp::Get().Context().settings;
     if (settings.ScanMethod() != 0) SendMenuCommand(cmd::kScanMethodTwain);
     if (!settings.ScanAutomatically()) SendMenuCommand(cmd::kScanAutomatically);
     Doc().SetModifiedFlag(false);

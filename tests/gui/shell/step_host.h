@@ -19,10 +19,10 @@
 #include <thread>
 
 #include "document/KorvalisDoc.h"
+#include "platform/CommandIds.h"
 #include "platform/CommandRouter.h"
 #include "platform/DocNotices.h"
 #include "platform/Profile.h"
-#include "shell/AppContext.h"
 #include "shell/FrameLayout.h"
 #include "shell/MainWindow.h"
 #include "shell/wx/StepPanel.h"
@@ -67,22 +67,15 @@ public:
     router.SetTarget(platform::CommandRouter::Slot::Document, &doc.Commands());
     router.SetTarget(platform::CommandRouter::Slot::Frame, &frameCommands);
     router.SetTarget(platform::CommandRouter::Slot::App, &appCommands);
-    context.doc = &doc;
-    context.router = &router;
-    context.appCommands = &appCommands;
-    context.frameCommands = &frameCommands;
-    context.notifier = &notifier;
-    context.profile = &profile;
 
     frame = new wxFrame(nullptr, wxID_ANY, "Korvalis", wxPoint(0, 0));
-    step = new CStepWnd(frame, context);
+    step = new CStepWnd(frame, {doc, notifier, profile, router, *this});
     view = new CKorvalisView(frame);
     view->SetSize(200, 0, 700, 700);
     view->SetDocument(&doc);
     router.SetTarget(platform::CommandRouter::Slot::View, &view->Commands());
     notices.SetStepWindow(step);
     notices.SetView(&view->Notices());
-    context.mainWindow = this;
     frame->SetClientSize(1000, 800);
     frame->Show();
     frame->Raise();
@@ -102,6 +95,13 @@ public:
   void CloseMainWindow() override {}
   void EnablePalette(bool on) override { paletteEnabled = on; }
   CKorvalisView* PatternView() const override { return view; }
+  // The test's paste when it set one, else the Paste command, which a test may handle.
+  void PastePicture() override {
+    if (pasteDirect)
+      pasteDirect();
+    else
+      router.Execute(platform::cmd::kEditPaste);
+  }
   void LayoutColumns() override {
     ++layouts;
     const wxSize client = frame->GetClientSize();
@@ -150,7 +150,7 @@ public:
   platform::CommandTarget appCommands;
   platform::CommandTarget frameCommands;
   CKorvalisDoc doc;
-  shell::AppContext context;
+  std::function<void()> pasteDirect;
   wxFrame* frame = nullptr;
   CStepWnd* step = nullptr;
   CKorvalisView* view = nullptr;

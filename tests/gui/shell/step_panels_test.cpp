@@ -83,7 +83,7 @@ TEST_F(StepPanelsTest, BringInButtonsRunTheirCommands) {
   EXPECT_EQ(ran.size(), 4u);
   // The Paste button takes the clipboard's picture without asking whether Paste is enabled.
   int direct = 0;
-  host.context.pasteDirect = [&] { ++direct; };
+  host.pasteDirect = [&] { ++direct; };
   host.appCommands.OnUpdate(cmd::kEditPaste, [](platform::CmdUI& ui) { ui.Enable(false); });
   host.Click(host.Control(id::kPaste), [&] { return direct == 1; });
   EXPECT_EQ(direct, 1);
@@ -110,7 +110,7 @@ TEST_F(StepPanelsTest, PasteThroughTheBringInPanelWithANestedLoop) {
     });
     loop.Run();
   };
-  host.context.pasteDirect = [&] {
+  host.pasteDirect = [&] {
     CRasterImage picture;
     steptest::FramedPicture(picture, 300, 200, 5);
     ASSERT_TRUE(host.doc.SetNewImage(picture));

@@ -93,10 +93,6 @@ protected:
     fs::copy_file(fs::path(KORVALIS_SOURCE_DIR) / "resources" / "bulb.png", m_folder + "bulb.png", ec);
 
     m_router.SetTarget(platform::CommandRouter::Slot::App, &m_appCommands);
-    m_context.router = &m_router;
-    m_context.appCommands = &m_appCommands;
-    m_context.profile = &m_profile;
-    m_context.notifier = &m_notifier;
     m_tips.Register(m_appCommands);
   }
   void TearDown() override {
@@ -123,9 +119,8 @@ protected:
   platform::CommandTarget m_appCommands;
   platform::MemoryProfile m_profile;
   fakes::FakeNotifier m_notifier;
-  shell::AppContext m_context;
-  shell::WxTipActions m_tipActions{m_context};
-  shell::TipCommands m_tips{m_context, m_tipActions};
+  shell::WxTipActions m_tipActions{m_profile, m_notifier};
+  shell::TipCommands m_tips{m_tipActions};
 };
 
 // Where a control of the template lands: its place in dialog units of the dialog's font.
@@ -267,9 +262,7 @@ TEST_F(TipDlgTest, AStoredPlaceThatCannotBeReachedIsReportedBeforeTheDialog) {
 // tips that came with the program, from its program folder, storing the place in its settings.
 TEST(TipOfTheDay, TheProgramShowsItsOwnTipsOnCommand105) {
   shell::AppContext& context = ShellTestApp::Get().Context();
-  ASSERT_NE(context.router, nullptr);
-  ASSERT_NE(context.profile, nullptr);
-  EXPECT_TRUE(context.router->QueryState(platform::cmd::kTipOfTheDay).enabled);
+  EXPECT_TRUE(context.router.QueryState(platform::cmd::kTipOfTheDay).enabled);
   std::ifstream in(g_programFolder + "tips.txt");
   std::string first;
   while (std::getline(in, first) && (first.empty() || first[0] == ';' || first[0] == ' ' || first[0] == '\t')) {
@@ -282,11 +275,11 @@ TEST(TipOfTheDay, TheProgramShowsItsOwnTipsOnCommand105) {
     wxUIActionSimulator().Char(WXK_ESCAPE);
   }});
   script.Start(100);
-  EXPECT_TRUE(context.router->Execute(platform::cmd::kTipOfTheDay));
+  EXPECT_TRUE(context.router.Execute(platform::cmd::kTipOfTheDay));
   script.Stop();
   EXPECT_TRUE(script.Done());
-  EXPECT_GT(context.profile->GetInt("Tip", "FilePos", 0), 0);
-  EXPECT_EQ(context.profile->GetInt("Tip", "StartUp", -1), -1);
+  EXPECT_GT(context.profile.GetInt("Tip", "FilePos", 0), 0);
+  EXPECT_EQ(context.profile.GetInt("Tip", "StartUp", -1), -1);
 }
 
 // The tips that come with the program: twenty or more, each fitting the tip area whole.

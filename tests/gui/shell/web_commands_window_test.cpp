@@ -59,7 +59,7 @@ std::vector<std::string> Boxes() {
 }
 
 void PointPatternSiteAt(const std::string& host) {
-  App().Context().profile->WriteString(platform::kSitesSection, "pattern site", host);
+  App().Context().profile.WriteString(platform::kSitesSection, "pattern site", host);
 }
 
 template <class T>
@@ -207,8 +207,8 @@ TEST(WebLinks, MenuAndMenulessLinksOpenThroughXdgOpen) {
   SendMenuCommand(cmd::kFindFreePatterns);
   SendMenuCommand(cmd::kVideos);
   // The menu-less ones have handlers too: sent as the router sends any command.
-  EXPECT_TRUE(App().Context().router->Execute(cmd::kForum));
-  EXPECT_TRUE(App().Context().router->Execute(cmd::kHomeSite));
+  EXPECT_TRUE(App().Context().router.Execute(cmd::kForum));
+  EXPECT_TRUE(App().Context().router.Execute(cmd::kHomeSite));
   ASSERT_TRUE(PumpUntil([] { return ShellTestApp::XdgOpenCalls().size() == 4; }));
   EXPECT_EQ(
       ShellTestApp::XdgOpenCalls(),

@@ -24,7 +24,6 @@
 #include "platform/CommandRouter.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Profile.h"
-#include "shell/AppContext.h"
 #include "shell/FrameSettings.h"
 #include "shell/ScanCommands.h"
 #include "shell/ScanSession.h"
@@ -222,7 +221,7 @@ struct ScanRig {
   shell::FrameSettings settings{profile};
   HelperRunner runner;
   std::optional<platform::AppFolders> folders;
-  shell::AppContext ctx;
+  shell::ScanCommands::Services ctx;
   FakeScanSession session;
   FakeWait wait;
   shell::ScanCommands commands{ctx, session, wait};
@@ -238,7 +237,6 @@ struct ScanRig {
     doc.SetServices(s);
     ctx.doc = &doc;
     ctx.notifier = &notifier;
-    ctx.profile = &profile;
     ctx.runner = &runner;
     ctx.folders = &*folders;
     ctx.settings = &settings;

@@ -19,7 +19,6 @@
 #include "platform/HttpClient.h"
 #include "platform/Profile.h"
 #include "platform/Sites.h"
-#include "shell/AppContext.h"
 #include "shell/WebCommands.h"
 #include "shell/WebSite.h"
 #include "shell/WebTexts.h"
@@ -131,7 +130,7 @@ struct WebEnv {
   fs::path root;
   std::unique_ptr<platform::AppFolders> folders;
   CKorvalisDoc doc;
-  shell::AppContext ctx;
+  shell::WebCommands::Services ctx;
   FakeWebActions actions;
   std::unique_ptr<shell::WebCommands> web;
 
