@@ -1,5 +1,6 @@
 // Area averaging: the smooth shrink used for every view repaint and preview.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -325,9 +326,9 @@ struct RowWriter {
 constexpr std::uint64_t kThreadedPixels = 4'000'000;
 // Source rows held beyond those one output row covers, so the decoder runs ahead of the
 // workers instead of waiting for each output row.
-constexpr unsigned kRowsAhead = 96;
-// Output rows queued before idle workers are woken.
-constexpr unsigned kRowsPerWake = 8;
+constexpr unsigned kRowsAhead = 256;
+// Output rows queued before an idle worker is woken, and the most a worker takes at once.
+constexpr unsigned kRowsPerWake = 16;
 
 }  // namespace
 
@@ -363,7 +364,9 @@ struct AreaShrinkRows::State {
   std::condition_variable rowsQueued;   // to the workers
   std::condition_variable rowsWritten;  // to the decoder
   unsigned taken = 0;                   // output rows a worker has begun
-  unsigned writtenBelow = 0;            // every output row below this is written
+  // Every output row below this is written. Changed under the mutex; the decoder reads it
+  // without, to see that a slot is free without waiting its turn for the mutex.
+  std::atomic<unsigned> writtenBelow{0};
   std::vector<bool> written;
   unsigned idleWorkers = 0;
   enum class Wait { None, Slot, All } decoderWaits = Wait::None;
@@ -396,7 +399,10 @@ struct AreaShrinkRows::State {
   bool StartWorkers(unsigned count, bool useVector);
   void Work(Worker& me);
   // Source row s may go into its slot: the row it replaces is no longer read.
-  bool SlotFree(unsigned s) const { return s < ring || writtenBelow >= dh || s - ring < FirstRowOf(writtenBelow); }
+  bool SlotFree(unsigned s) const {
+    const unsigned below = writtenBelow.load(std::memory_order_acquire);
+    return s < ring || below >= dh || s - ring < FirstRowOf(below);
+  }
   bool DecoderMayGoOn() const {
     return decoderWaits == Wait::Slot ? SlotFree(slotWanted) : decoderWaits == Wait::All && writtenBelow >= dh;
   }
@@ -407,6 +413,8 @@ struct AreaShrinkRows::State {
 void AreaShrinkRows::State::WaitForWorkers(std::unique_lock<std::mutex>& lock, Wait what, unsigned row) {
   decoderWaits = what;
   slotWanted = row;
+  // Rows too few to have woken a worker yet must not be left waiting while the decoder does.
+  if (taken < queued) rowsQueued.notify_all();
   rowsWritten.wait(lock, [this] { return DecoderMayGoOn(); });
   decoderWaits = Wait::None;
 }
@@ -444,12 +452,17 @@ void AreaShrinkRows::State::Work(Worker& me) {
       --idleWorkers;
     }
     if (stopping) return;
-    const unsigned oy = taken++;
+    const unsigned from = taken, to = std::min(queued, taken + kRowsPerWake);
+    taken = to;
+    // Rows still waiting go to another worker, if one sleeps.
+    if (idleWorkers > 0 && queued - taken >= kRowsPerWake) rowsQueued.notify_one();
     lock.unlock();
-    WriteRow(me.writer, oy);
+    for (unsigned oy = from; oy < to; ++oy) WriteRow(me.writer, oy);
     lock.lock();
-    written[oy] = true;
-    while (writtenBelow < dh && written[writtenBelow]) ++writtenBelow;
+    for (unsigned oy = from; oy < to; ++oy) written[oy] = true;
+    unsigned below = writtenBelow.load(std::memory_order_relaxed);
+    while (below < dh && written[below]) ++below;
+    writtenBelow.store(below, std::memory_order_release);
     if (decoderWaits != Wait::None && DecoderMayGoOn()) rowsWritten.notify_one();
   }
 }
@@ -504,7 +517,7 @@ bool AreaShrinkRows::Init(unsigned srcWidth, unsigned srcHeight, std::uint8_t* d
 std::uint8_t* AreaShrinkRows::NextRow() {
   State* st = m_state.get();
   if (!st || st->received >= st->sh) return nullptr;
-  if (!st->workers.empty()) {
+  if (!st->workers.empty() && !st->SlotFree(st->received)) {
     std::unique_lock<std::mutex> lock(st->mutex);
     if (!st->SlotFree(st->received)) st->WaitForWorkers(lock, State::Wait::Slot, st->received);
   }
@@ -523,10 +536,15 @@ void AreaShrinkRows::RowDone() {
     return;
   }
   const bool last = st->received == st->sh;
+  if (!completes && !last) return;
   std::unique_lock<std::mutex> lock(st->mutex);
   if (completes) ++st->queued;
-  if (st->idleWorkers > 0 && (last || st->queued - st->taken >= kRowsPerWake)) st->rowsQueued.notify_all();
-  if (last && st->writtenBelow < st->dh) st->WaitForWorkers(lock, State::Wait::All, 0);
+  if (last) {
+    st->rowsQueued.notify_all();
+    if (st->writtenBelow < st->dh) st->WaitForWorkers(lock, State::Wait::All, 0);
+  } else if (st->idleWorkers > 0 && st->queued - st->taken >= kRowsPerWake) {
+    st->rowsQueued.notify_one();
+  }
 }
 
 bool AreaShrinkRows::Finished() const {
