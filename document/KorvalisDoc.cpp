@@ -51,6 +51,7 @@ void CKorvalisDoc::DeleteContents() {
   m_pieceMap.Free();
   m_work.Free();
   m_stepSource.Free();
+  m_intakeCopy.Free();
   m_angle = 0.0;
   m_step = kStepWelcome;
   m_colorUndo.clear();

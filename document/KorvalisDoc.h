@@ -96,11 +96,16 @@ public:
   // picture and status, except that a JPEG or PNG over the pixel cap comes in already at
   // the capped sides, shrunk as it was decoded, so the full-size picture is never held.
   // `fullSize` receives the sides the file's picture has at full size.
-  static int ReadPictureFile(const std::string& path, CRasterImage& picture, kit::KitSize* fullSize);
+  // `historyCopy`, when given, may receive a copy of the shrunk picture made beside the
+  // decoding, for SetNewImage to keep as the history's first image.
+  static int ReadPictureFile(const std::string& path, CRasterImage& picture, kit::KitSize* fullSize,
+                             CRasterImage* historyCopy = nullptr);
   // SetNewImage of a picture ReadPictureFile read: the cap and the resolution's fall follow
   // the full-size sides, so the document ends as SetNewImage of the full-size picture
   // leaves it. A picture at neither its full nor its capped sides is refused.
-  bool SetNewImage(CRasterImage& picture, kit::KitSize fullSize);
+  // `historyCopy` (from ReadPictureFile, possibly without pixels) is taken as the copy the
+  // history keeps when step 1 begins, instead of copying the picture then.
+  bool SetNewImage(CRasterImage& picture, kit::KitSize fullSize, CRasterImage* historyCopy = nullptr);
 
   // ---- crop rectangle (KorvalisDocCrop.cpp) ----
   // m_crop around the content of m_work, then constrained; on entering the crop step.
@@ -217,7 +222,7 @@ public:
 private:
   // SetNewImage; `fullSize`, when given, is the picture's full-size sides (it may have come
   // in shrunk to the cap already).
-  bool TakeInPicture(CRasterImage& given, const kit::KitSize* fullSize);
+  bool TakeInPicture(CRasterImage& given, const kit::KitSize* fullSize, CRasterImage* historyCopy);
   void BuildCommandMap();
   // Send's two answers: the pattern file, or a JPG picture.
   void SendPatternFile();
@@ -228,6 +233,8 @@ private:
 
   std::string m_mailCopiesRoot;
   std::future<std::unique_ptr<WelcomePage>> m_welcomeAside;  // see TakeWelcomePageFrom
+  // The picture just taken in, copied already; the history's first image when step 1 begins.
+  CRasterImage m_intakeCopy;
   // Takes a piece out of the map and the records, its pixels back to the working image's.
   void UncolorPiece(int id);
 };

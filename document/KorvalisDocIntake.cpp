@@ -54,22 +54,23 @@ IntakeCap IntakeCapFor(unsigned width, unsigned height) {
   return cap;
 }
 
-int CKorvalisDoc::ReadPictureFile(const std::string& path, CRasterImage& picture, kit::KitSize* fullSize) {
+int CKorvalisDoc::ReadPictureFile(const std::string& path, CRasterImage& picture, kit::KitSize* fullSize,
+                                  CRasterImage* historyCopy) {
   const CRasterImage::ShrinkRule toCap = [](unsigned width, unsigned height, kit::KitSize* to) {
     const IntakeCap cap = IntakeCapFor(width, height);
     *to = cap.size;
     return cap.reduces;
   };
-  return picture.LoadFileShrunk(path, toCap, fullSize);
+  return picture.LoadFileShrunk(path, toCap, fullSize, historyCopy);
 }
 
-bool CKorvalisDoc::SetNewImage(CRasterImage& picture) { return TakeInPicture(picture, nullptr); }
+bool CKorvalisDoc::SetNewImage(CRasterImage& picture) { return TakeInPicture(picture, nullptr, nullptr); }
 
-bool CKorvalisDoc::SetNewImage(CRasterImage& picture, kit::KitSize fullSize) {
-  return TakeInPicture(picture, &fullSize);
+bool CKorvalisDoc::SetNewImage(CRasterImage& picture, kit::KitSize fullSize, CRasterImage* historyCopy) {
+  return TakeInPicture(picture, &fullSize, historyCopy);
 }
 
-bool CKorvalisDoc::TakeInPicture(CRasterImage& given, const kit::KitSize* fullSize) {
+bool CKorvalisDoc::TakeInPicture(CRasterImage& given, const kit::KitSize* fullSize, CRasterImage* historyCopy) {
   if (!given.IsValid()) return false;
   // One of the document's own images (a step panel re-taking the working image) would be
   // freed by the reset below before it is taken over: move it out first.
@@ -82,7 +83,8 @@ bool CKorvalisDoc::TakeInPicture(CRasterImage& given, const kit::KitSize* fullSi
     if (isOwn) (void)given.TakeOver(own);  // own holds given's pixels: the move cannot fail
     return false;
   };
-  if (picture.m_bits != 24 && picture.MakeRgb() != kStatusOk) return refuse();
+  const bool cameAsRgb = picture.m_bits == 24;
+  if (!cameAsRgb && picture.MakeRgb() != kStatusOk) return refuse();
 
   unsigned dpi = DpiOf(picture);
 
@@ -103,6 +105,7 @@ bool CKorvalisDoc::TakeInPicture(CRasterImage& given, const kit::KitSize* fullSi
       return refuse();
     }
   }
+  const bool changed = !cameAsRgb || (cap.reduces && sides != cap.size);
   m_dpi = dpi;
   const unsigned shorterSide = std::min(picture.m_width, picture.m_height);
 
@@ -110,6 +113,10 @@ bool CKorvalisDoc::TakeInPicture(CRasterImage& given, const kit::KitSize* fullSi
   SetPathName(kUnsavedPatternName, false);
 
   if (m_work.TakeOver(picture) != kStatusOk) return false;
+  // A copy read beside the picture is the picture only while nothing above changed it.
+  if (historyCopy && historyCopy->IsValid() && historyCopy->m_bits == m_work.m_bits &&
+      historyCopy->m_width == m_work.m_width && historyCopy->m_height == m_work.m_height && !changed)
+    (void)m_intakeCopy.TakeOver(*historyCopy);
 
   Notices().SetShowColors(false);
   platform::BusyCursor busy(Notifier());
@@ -136,6 +143,8 @@ bool CKorvalisDoc::TakeInPicture(CRasterImage& given, const kit::KitSize* fullSi
   m_units = CheckedUnits(Profile().GetInt("", kProfileUnit, kUnitsInches));
 
   Notices().ShowStep();
+  // Kept only for the step's entry, which has run by now.
+  m_intakeCopy.Free();
   Notices().SetZoom(0.0f);
   Notices().UpdateAllViews();
   SetModifiedFlag(true);

@@ -16,10 +16,18 @@ void CKorvalisDoc::EnterStepHistory() {
     // image in the history would later be restored by undo as the picture. Undo then steps
     // back from the working image itself.
     CRasterImage copy;
-    if (copy.CopyFrom(m_work) != kStatusOk) return;
+    if (m_step == kStepStraighten && m_intakeCopy.IsValid()) {
+      // The picture just taken in was copied as it was read: the same pixels, and the
+      // description CopyFrom would give.
+      (void)copy.TakeOver(m_intakeCopy);
+      (void)copy.CopyPalette(m_work);
+    } else if (copy.CopyFrom(m_work) != kStatusOk) {
+      return;
+    }
     m_history.emplace_back();
     (void)m_history.back().TakeOver(copy);  // a fresh copy has pixels: the move cannot fail
   }
+  m_intakeCopy.Free();
 }
 
 void CKorvalisDoc::ForgetRedo() {

@@ -113,10 +113,14 @@ public:
   // very pixels and description that reading, converting and resizing give. Any other
   // file, or one the rule keeps at its own sides, is read by LoadFile as it is. The size
   // limits and refusals are LoadFile's. `fullSize` receives the sides of the picture as
-  // read at full size. Status as LoadFile's.
-  [[nodiscard]] int LoadFileShrunk(const std::string& path, ShrinkRule rule, kit::KitSize* fullSize);
+  // read at full size. Status as LoadFile's. `copy`, when given, receives a second copy of
+  // the picture when it was shrunk on the way (made beside the decoding, where copying after
+  // would cost the caller its time); otherwise it is left without pixels.
+  [[nodiscard]] int LoadFileShrunk(const std::string& path, ShrinkRule rule, kit::KitSize* fullSize,
+                                   CRasterImage* copy = nullptr);
   // The same from an open source, as ReadByType (page 0) reads it.
-  [[nodiscard]] int ReadByTypeShrunk(kit::SourceHandle source, int type, ShrinkRule rule, kit::KitSize* fullSize);
+  [[nodiscard]] int ReadByTypeShrunk(kit::SourceHandle source, int type, ShrinkRule rule, kit::KitSize* fullSize,
+                                     CRasterImage* copy = nullptr);
 
   // ---- writing picture files ----
   [[nodiscard]] int SaveFile(const std::string& path, int type);

@@ -388,7 +388,8 @@ int CRasterImage::ReadByType(kit::SourceHandle source, int type, int page) {
   return kStatusOk;
 }
 
-int CRasterImage::LoadFileShrunk(const std::string& path, ShrinkRule rule, kit::KitSize* fullSize) {
+int CRasterImage::LoadFileShrunk(const std::string& path, ShrinkRule rule, kit::KitSize* fullSize, CRasterImage* copy) {
+  if (copy) copy->Free();
   Free();
   if (path.empty()) return kStatusEmptyPath;
   const int type = DetectImageFileType(path);
@@ -400,15 +401,17 @@ int CRasterImage::LoadFileShrunk(const std::string& path, ShrinkRule rule, kit::
   }
   kit::SourceHandle source = kit::OpenFileSource(path);
   if (!source) return FailureCode();
-  const int result = ReadByTypeShrunk(source, type, rule, fullSize);
+  const int result = ReadByTypeShrunk(source, type, rule, fullSize, copy);
   ReadResolution(source, type);
   m_path = path;
   kit::CloseSource(source);
   return result;
 }
 
-int CRasterImage::ReadByTypeShrunk(kit::SourceHandle source, int type, ShrinkRule rule, kit::KitSize* fullSize) {
+int CRasterImage::ReadByTypeShrunk(kit::SourceHandle source, int type, ShrinkRule rule, kit::KitSize* fullSize,
+                                   CRasterImage* copy) {
   Free();
+  if (copy) copy->Free();
   if (!source) return kit::kErrBadArgument;
   const std::int64_t start = kit::TellSource(source);
   // Whatever is not shrunk on the way, or whose header cannot be read here, is read as
@@ -444,7 +447,11 @@ int CRasterImage::ReadByTypeShrunk(kit::SourceHandle source, int type, ShrinkRul
 
   CRasterImage shrunk;
   if (const int rc = shrunk.Create(to, 24); rc != kStatusOk) return rc;
+  // The copy is a courtesy: without the memory for it, the picture is read all the same.
+  CRasterImage second;
+  if (copy && second.Create(to, 24) != kStatusOk) second.Free();
   ShrinkingRowSink sink(width, height, shrunk, reader->bits, palette, paletteCount);
+  if (second.IsValid()) sink.AlsoWriteTo(&second);
   kit::PaletteEntry readerPalette[256];
   // The PNG reader is given a palette to fill as ReadByType gives it one, so a file it
   // refuses for its palette is refused here too.
@@ -454,6 +461,7 @@ int CRasterImage::ReadByTypeShrunk(kit::SourceHandle source, int type, ShrinkRul
   if (!read) return FailureCode();
   if (!sink.Finished()) return kit::kErrCorrupt;
   if (const int rc = TakeOver(shrunk); rc != kStatusOk) return rc;
+  if (copy && second.IsValid()) (void)copy->TakeOver(second);
   m_fileType = type;
   if (fullSize) *fullSize = kit::KitSize{static_cast<int>(width), static_cast<int>(height)};
   kit::ClearKitError();

@@ -21,8 +21,13 @@ bool ShrinkingRowSink::Begin(unsigned width, unsigned height) {
     return kit::Fail(kit::kErrCorrupt, "picture sides differ from its header");
   if (m_bits != 24 && !m_row.Allocate(kit::RowBytesFor(width, m_bits))) return false;
   // A large picture is shrunk on worker threads while the decoder goes on with later rows.
-  return m_shrink.Init(width, height, m_target.GetBits(), m_target.m_width, m_target.m_height, m_target.GetRowBytes(),
-                       kit::AreaShrinkRows::WorkersFor(width, height));
+  if (!m_shrink.Init(width, height, m_target.GetBits(), m_target.m_width, m_target.m_height, m_target.GetRowBytes(),
+                     kit::AreaShrinkRows::WorkersFor(width, height)))
+    return false;
+  if (m_copy && m_copy->IsValid() && m_copy->m_width == m_target.m_width && m_copy->m_height == m_target.m_height &&
+      m_copy->m_bits == 24)
+    m_shrink.AlsoWriteTo(m_copy->GetBits());
+  return true;
 }
 
 std::uint8_t* ShrinkingRowSink::NextRow() { return m_bits == 24 ? m_shrink.NextRow() : m_row.Get(); }

@@ -20,6 +20,8 @@ public:
   // black, as ConvertToRgb has it.
   ShrinkingRowSink(unsigned width, unsigned height, CRasterImage& target, int bits, const kit::PaletteEntry* palette,
                    int paletteCount);
+  // A second image of the target's sides and depth that receives the same rows.
+  void AlsoWriteTo(CRasterImage* copy) { m_copy = copy; }
 
   bool Begin(unsigned width, unsigned height) override;
   std::uint8_t* NextRow() override;
@@ -30,6 +32,7 @@ public:
 
 private:
   CRasterImage& m_target;
+  CRasterImage* m_copy = nullptr;
   int m_bits;
   unsigned m_width;
   unsigned m_height;

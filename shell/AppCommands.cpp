@@ -92,19 +92,20 @@ bool AppCommands::TakeInPictureFile(const std::string& path) {
 
 bool AppCommands::ReadPictureFile(const std::string& path) {
   CKorvalisDoc& doc = m_services.doc;
-  CRasterImage picture;
+  CRasterImage picture, historyCopy;
   kit::KitSize fullSize;
   int status;
   {
     platform::BusyCursor busy(m_services.notifier);
-    // A large picture is brought under the document's pixel cap as it is decoded.
-    status = CKorvalisDoc::ReadPictureFile(path, picture, &fullSize);
+    // A large picture is brought under the document's pixel cap as it is decoded, and the
+    // copy the history keeps of it is written beside it.
+    status = CKorvalisDoc::ReadPictureFile(path, picture, &fullSize, &historyCopy);
   }
   if (status != 0) {
     m_services.notifier.Message(texts::kCouldNotOpenFile);
     return false;
   }
-  if (!doc.SetNewImage(picture, fullSize)) {
+  if (!doc.SetNewImage(picture, fullSize, &historyCopy)) {
     m_services.notifier.Message(texts::kErrorImporting);
     return false;
   }

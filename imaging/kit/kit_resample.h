@@ -49,6 +49,10 @@ public:
                           unsigned dstHeight, std::size_t dstRowBytes, unsigned workers = 0);
   // The workers worth starting for a source of this size on this machine.
   static unsigned WorkersFor(unsigned srcWidth, unsigned srcHeight);
+  // Before the first row: each output row is also copied into `copy` (rows of the same
+  // length), by the thread that writes it, so a second copy of the picture costs the
+  // caller's thread nothing.
+  void AlsoWriteTo(std::uint8_t* copy);
   // Where the next source row goes (3 x srcWidth bytes); null once every row has come.
   std::uint8_t* NextRow();
   // The row NextRow gave is filled; the output row it completes, if any, is written (or

@@ -345,6 +345,7 @@ struct AreaShrinkRows::State {
   Form form = Form::Rows;
   unsigned sw = 0, sh = 0, dw = 0, dh = 0;
   std::uint8_t* dst = nullptr;
+  std::uint8_t* copy = nullptr;  // see AlsoWriteTo
   std::size_t dstRowBytes = 0;
   std::size_t rowBytes = 0;
   unsigned ring = 0;
@@ -395,6 +396,7 @@ struct AreaShrinkRows::State {
     else
       w.Write(
           oy, sh, dh, [this](unsigned s) { return Slot(s); }, out);
+    if (copy) std::memcpy(copy + oy * dstRowBytes, out, 3ull * dw);
   }
   bool StartWorkers(unsigned count, bool useVector);
   void Work(Worker& me);
@@ -512,6 +514,10 @@ bool AreaShrinkRows::Init(unsigned srcWidth, unsigned srcHeight, std::uint8_t* d
   if (!st->rows.Allocate(static_cast<std::uint64_t>(st->ring) * st->rowBytes)) return false;
   m_state = std::move(st);
   return true;
+}
+
+void AreaShrinkRows::AlsoWriteTo(std::uint8_t* copy) {
+  if (m_state && m_state->received == 0) m_state->copy = copy;
 }
 
 std::uint8_t* AreaShrinkRows::NextRow() {

@@ -66,19 +66,25 @@ TEST(IntakeFile, PictureShrunkAsItIsDecodedEndsAsTheLiteralIntakeAroundTheCap) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Write(c.png ? "picture.png" : "picture.jpg", MakeFile(c.png, c.channels, c.w, c.h));
 
+    // Step 1 begins as the step window begins it, keeping the history's first image.
     DocEnv literal;
+    literal.notices.onShowStep = [&] { literal.doc.EnterStepHistory(); };
     CRasterImage whole;
     ASSERT_EQ(whole.LoadFile(path), 0);
     ASSERT_TRUE(literal.doc.SetNewImage(whole));
 
     DocEnv streamed;
-    CRasterImage picture;
+    streamed.notices.onShowStep = [&] { streamed.doc.EnterStepHistory(); };
+    CRasterImage picture, historyCopy;
     kit::KitSize full;
-    ASSERT_EQ(CKorvalisDoc::ReadPictureFile(path, picture, &full), 0);
+    ASSERT_EQ(CKorvalisDoc::ReadPictureFile(path, picture, &full, &historyCopy), 0);
     EXPECT_EQ(full, (kit::KitSize{static_cast<int>(c.w), static_cast<int>(c.h)}));
-    // Over the cap the full-size picture never came to be: the file was read at the cap.
+    // Over the cap the full-size picture never came to be: the file was read at the cap,
+    // and the history's copy was written beside it.
     EXPECT_EQ(picture.m_width != c.w, c.shrinks);
-    ASSERT_TRUE(streamed.doc.SetNewImage(picture, full));
+    EXPECT_EQ(historyCopy.IsValid(), c.shrinks);
+    ASSERT_TRUE(streamed.doc.SetNewImage(picture, full, &historyCopy));
+    EXPECT_FALSE(historyCopy.IsValid());  // taken by the history
 
     const CRasterImage& a = streamed.doc.m_work;
     const CRasterImage& b = literal.doc.m_work;
@@ -95,6 +101,19 @@ TEST(IntakeFile, PictureShrunkAsItIsDecodedEndsAsTheLiteralIntakeAroundTheCap) {
     EXPECT_EQ(streamed.doc.m_height, literal.doc.m_height);
     EXPECT_EQ(streamed.doc.m_step, kStepStraighten);
     EXPECT_EQ(streamed.log, literal.log);
+    // The history's first image, copied as it was read or copied after: the same image.
+    ASSERT_EQ(streamed.doc.m_history.size(), 1u);
+    ASSERT_EQ(literal.doc.m_history.size(), 1u);
+    const CRasterImage& ha = streamed.doc.m_history.front();
+    const CRasterImage& hb = literal.doc.m_history.front();
+    ASSERT_EQ(ha.ImageBytes(), hb.ImageBytes());
+    EXPECT_TRUE(std::equal(ha.GetBits(), ha.GetBits() + ha.ImageBytes(), hb.GetBits())) << "history differs";
+    EXPECT_NE(ha.GetBits(), a.GetBits());
+    EXPECT_EQ(ha.m_fileType, hb.m_fileType);
+    EXPECT_EQ(ha.m_xRes, hb.m_xRes);
+    EXPECT_EQ(ha.m_yRes, hb.m_yRes);
+    EXPECT_EQ(ha.m_resUnit, hb.m_resUnit);
+    EXPECT_EQ(ha.m_path, hb.m_path);
     if (c.shrinks) {
       EXPECT_EQ(a.m_width, 3093u);
       EXPECT_EQ(a.m_height, 2993u);

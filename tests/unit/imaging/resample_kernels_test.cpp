@@ -80,6 +80,9 @@ bool AreaRows(const std::uint8_t* s, unsigned sw, unsigned sh, std::size_t srb, 
   if (bpp != 3) return false;
   kit::AreaShrinkRows rows;
   if (!rows.Init(sw, sh, d, dw, dh, drb, kWorkers)) return false;
+  // The same rows go to a second picture, byte for byte.
+  std::vector<std::uint8_t> copy(drb * dh, 0x5A);
+  rows.AlsoWriteTo(copy.data());
   for (unsigned y = 0; y < sh; ++y) {
     EXPECT_FALSE(rows.Finished());
     std::uint8_t* row = rows.NextRow();
@@ -87,7 +90,10 @@ bool AreaRows(const std::uint8_t* s, unsigned sw, unsigned sh, std::size_t srb, 
     std::memcpy(row, s + y * srb, 3ull * sw);
     rows.RowDone();
   }
-  return rows.NextRow() == nullptr && rows.Finished();
+  if (rows.NextRow() != nullptr || !rows.Finished()) return false;
+  for (unsigned y = 0; y < dh; ++y)
+    EXPECT_EQ(std::memcmp(copy.data() + y * drb, d + y * drb, 3ull * dw), 0) << "copy of row " << y;
+  return true;
 }
 
 // Runs a resampler into rows padded by 7 bytes holding a marker, checks the padding kept it,
