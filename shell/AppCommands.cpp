@@ -174,7 +174,7 @@ void AppCommands::OnOpenRecentFile(int index) {
   const std::string path = m_services.recentFiles.Entries()[static_cast<std::size_t>(index)];
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    m_services.notifier.Message("I couldn't find \"" + path + "\". It has been taken off the list of recent files.");
+    m_services.notifier.Message(texts::RecentFileMissing(path));
     m_services.recentFiles.Remove(index);
     return;
   }

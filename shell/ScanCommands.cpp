@@ -20,27 +20,6 @@
 
 namespace shell {
 
-// One translation unit defines all five, the fix text first, so the three built from it
-// are built after it.
-const std::string g_scanFixText =
-    "\n\nTo fix scanning problems, close this message and click on the File menu:\n"
-    "   1. Try changing the Scan Method.\n"
-    "   2. If using the TWAIN method, choose Select Scanner from the File menu. Ensure the correct device is "
-    "chosen. Optionally try toggling Scan Automatically.\n"
-    "   3. Choose Scan to try again.\n"
-    "Also ensure that your scanner is on. Turning it off and on may help.";
-const std::string g_scanSourceProblemText =
-    "There was a problem changing your TWAIN scanning source.\n\nIn the File menu, try changing your Scanning "
-    "Method to WIA.";
-const std::string g_scanInstructionsText =
-    "1. Place the page in your scanner.\n\n2. Ensure that it's straight and your scanner is closed.\n\n"
-    "3. Click on the OK button.\n" +
-    g_scanFixText;
-const std::string g_scanNotStartedText = "I couldn't start the scan." + g_scanFixText;
-const std::string g_scanProblemText = "There was a problem using the scanner." + g_scanFixText;
-
-std::string ScanLoadErrorText(int code) { return "Error loading scanned file: " + std::to_string(code); }
-
 namespace {
 
 // The TWAIN state below which no source is open (the manager itself may be).
@@ -87,7 +66,7 @@ void ScanCommands::OnScan() {
   // Scan button that does nothing at all looks dead. Say so (the check stands for both
   // methods, as the readiness check does).
   if (!m_session.IsAvailable()) {
-    m_ctx.notifier->Message(g_scanNotStartedText);
+    m_ctx.notifier->Message(texts::kScanNotStarted);
     return;
   }
   // A transfer in progress, or a source that will not close: nothing to say, the scan under
@@ -95,7 +74,7 @@ void ScanCommands::OnScan() {
   if (!IsTwainReady()) return;
   CKorvalisDoc& doc = *m_ctx.doc;
   if (!doc.SaveModified()) return;
-  const platform::Answer answer = m_ctx.notifier->Show(platform::MessageBox{g_scanInstructionsText,
+  const platform::Answer answer = m_ctx.notifier->Show(platform::MessageBox{texts::kScanInstructions,
                                                                             platform::Buttons::OkCancel,
                                                                             platform::Icon::Information,
                                                                             {},
@@ -120,7 +99,7 @@ void ScanCommands::ScanThroughSession() {
       // The command returns with the source enabled; the picture arrives later, through the
       // frame's wake events, at OnImage.
       while (!m_session.BeginAcquire()) {
-        const platform::Answer again = m_ctx.notifier->Show(platform::MessageBox{g_scanNotStartedText,
+        const platform::Answer again = m_ctx.notifier->Show(platform::MessageBox{texts::kScanNotStarted,
                                                                                  platform::Buttons::OkCancel,
                                                                                  platform::Icon::Default,
                                                                                  {},
@@ -129,11 +108,11 @@ void ScanCommands::ScanThroughSession() {
       }
     } else if (!m_session.Acquire()) {
       // No scanner, or it is busy: without a word, OK would seem to do nothing.
-      m_ctx.notifier->Message(g_scanNotStartedText);
+      m_ctx.notifier->Message(texts::kScanNotStarted);
     }
   } catch (...) {
     // Whatever the session, the manager or the program threw on the way.
-    m_ctx.notifier->Message(g_scanProblemText, platform::Buttons::Ok, platform::Icon::Information);
+    m_ctx.notifier->Message(texts::kScanProblem, platform::Buttons::Ok, platform::Icon::Information);
   }
 }
 
@@ -142,7 +121,7 @@ void ScanCommands::ScanThroughHelper() {
   // shared temporary folder, where another user could plant or link it.
   const std::string folder = m_ctx.folders ? m_ctx.folders->PrivateTempFolder() : std::string();
   if (folder.empty()) {
-    m_ctx.notifier->Message(g_scanNotStartedText);
+    m_ctx.notifier->Message(texts::kScanNotStarted);
     return;
   }
   const std::string output = folder + kScanFileName;
@@ -175,13 +154,13 @@ void ScanCommands::ScanThroughHelper() {
     std::filesystem::remove(output, ec);
     if (outcome.state != State::Exited)
       std::fprintf(stderr, "Korvalis: the scan helper %s\n", HelperFailure(outcome).c_str());
-    m_ctx.notifier->Message(g_scanNotStartedText);
+    m_ctx.notifier->Message(texts::kScanNotStarted);
     return;
   }
 
   kit::SourceHandle source = kit::OpenFileSource(output);
   if (!source) {
-    m_ctx.notifier->Message(g_scanNotStartedText);
+    m_ctx.notifier->Message(texts::kScanNotStarted);
     return;
   }
   const int type = DetectImageFileType(output);
@@ -190,8 +169,8 @@ void ScanCommands::ScanThroughHelper() {
   std::filesystem::remove(output, ec);
   if (status != 0) {
     m_scanImage.Free();
-    m_ctx.notifier->Message(ScanLoadErrorText(status));
-    m_ctx.notifier->Message(g_scanNotStartedText);
+    m_ctx.notifier->Message(texts::ScanLoadError(status));
+    m_ctx.notifier->Message(texts::kScanNotStarted);
     return;
   }
   HandOver();
@@ -230,7 +209,7 @@ void ScanCommands::OnSelectScanner() {
   try {
     if (IsTwainReady()) m_session.SelectSource();
   } catch (...) {
-    m_ctx.notifier->Message(g_scanSourceProblemText, platform::Buttons::Ok, platform::Icon::Information);
+    m_ctx.notifier->Message(texts::kScanSourceProblem, platform::Buttons::Ok, platform::Icon::Information);
   }
 }
 

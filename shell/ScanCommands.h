@@ -15,6 +15,7 @@
 
 #include "imaging/raster_image.h"
 #include "scanning/twain.h"
+#include "shell/ScanTexts.h"
 
 class CKorvalisDoc;
 
@@ -28,16 +29,6 @@ class IProcessRunner;
 namespace shell {
 
 class FrameSettings;
-
-// The messages of the scanning commands. The fix text is defined first: the three texts
-// that end with it are built from it.
-extern const std::string g_scanFixText;
-extern const std::string g_scanSourceProblemText;
-extern const std::string g_scanInstructionsText;
-extern const std::string g_scanNotStartedText;
-extern const std::string g_scanProblemText;
-// "Error loading scanned file: %d" with the reader's code.
-std::string ScanLoadErrorText(int code);
 
 // The helper program's file name in the program folder, and the file it writes, in the
 // private temporary folder.

@@ -2,6 +2,8 @@
 // compare with these.
 #pragma once
 
+#include <string>
+
 namespace shell::texts {
 
 inline constexpr const char* kAppName = "Korvalis";
@@ -15,6 +17,10 @@ inline constexpr const char* kOpenFilter =
 
 inline constexpr const char* kCouldNotOpenFile = "I couldn't open this file.";
 inline constexpr const char* kErrorImporting = "Error importing file.";
+// A recent file that is gone, when its menu entry is chosen.
+inline std::string RecentFileMissing(const std::string& path) {
+  return "I couldn't find \"" + path + "\". It has been taken off the list of recent files.";
+}
 inline constexpr const char* kCouldNotCopyClipboard = "I couldn't copy the image from the clipboard.";
 inline constexpr const char* kNothingOnClipboard =
     "There doesn't seem to be a pattern on the clipboard.\n\nYou can often easily get a pattern into the "

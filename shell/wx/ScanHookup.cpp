@@ -24,7 +24,7 @@ constexpr int kProgressDone = 101;
 WxScanActions::~WxScanActions() = default;
 
 void WxScanActions::Begin() {
-  m_dialog = std::make_unique<wxProgressDialog>(texts::kAppName, "Scanning...", 100, m_parent,
+  m_dialog = std::make_unique<wxProgressDialog>(texts::kAppName, texts::kScanning, 100, m_parent,
                                                 wxPD_APP_MODAL | wxPD_CAN_ABORT);
   m_dialog->SetName("ScanProgress");
   m_dialog->Pulse();

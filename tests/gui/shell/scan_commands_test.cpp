@@ -181,7 +181,7 @@ TEST_F(ScanCommands, AutomaticScanFromTheToolbarArrivesAtStepOne) {
   wxYield();
   sim.MouseClick();
   ASSERT_TRUE(PumpUntil([this] { return !Shown().empty(); }, 5000)) << "the toolbar's Scan did not run";
-  EXPECT_EQ(Shown()[0].text, shell::g_scanInstructionsText);
+  EXPECT_EQ(Shown()[0].text, shell::texts::kScanInstructions);
   // The command has returned; the scanner works while the program goes on.
   ASSERT_TRUE(PumpUntil([] { return Doc().m_step == kStepStraighten; }, 30000));
   EXPECT_TRUE(AtStepOneAt300Dpi());
@@ -203,7 +203,7 @@ TEST_F(ScanCommands, ScanWithTheScannersWindowFromTheKey) {
     PumpUntil([] { return Doc().m_step == kStepStraighten; }, 30000);
   };
   wxTEST_DIALOG(pressCtrlN(), wxExpectModal<scanning::ScanSettingsDialog>(wxID_OK).Describe("the scanner's settings"));
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::g_scanInstructionsText});
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::texts::kScanInstructions});
   EXPECT_TRUE(AtStepOneAt300Dpi());
   EXPECT_TRUE(Frame().IsEnabled());
   EXPECT_LE(Scanning().Session().GetState(), 3);
@@ -216,7 +216,7 @@ TEST_F(ScanCommands, CancelInTheScannersWindowBringsNothing) {
   wxTEST_DIALOG(SendMenuCommand(cmd::kScan), wxExpectModal<scanning::ScanSettingsDialog>(wxID_CANCEL));
   PumpUntil([] { return false; }, 300);
   EXPECT_EQ(Doc().m_step, kStepWelcome);
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::g_scanInstructionsText});
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::texts::kScanInstructions});
   EXPECT_TRUE(Frame().IsEnabled());
 }
 
@@ -264,7 +264,7 @@ TEST_F(ScanCommands, HelperScanWaitsWithAProgressBox) {
   EXPECT_EQ(wxWindow::FindWindowByName("ScanProgress"), nullptr);
   EXPECT_TRUE(AtStepOneAt300Dpi());
   EXPECT_FALSE(fs::exists(ScanFile()));
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::g_scanInstructionsText});
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::texts::kScanInstructions});
   EXPECT_EQ(HelperChildren(), 0);
 }
 
@@ -292,7 +292,7 @@ TEST_F(ScanCommands, HelperFailuresAreSaidAndLeaveThePatternAndNoFile) {
     Boxes().Script({Answer::Ok});
     SendMenuCommand(cmd::kScan);
     ASSERT_EQ(Shown().size(), before + 2);
-    EXPECT_EQ(Shown()[before + 1].text, shell::g_scanNotStartedText);
+    EXPECT_EQ(Shown()[before + 1].text, shell::texts::kScanNotStarted);
     EXPECT_EQ(Doc().m_step, kStepWelcome);
     if (c.blockOutput) fs::remove_all(ScanFile());
     EXPECT_TRUE(fs::is_empty(folder)) << "the helper left a file behind";
@@ -310,7 +310,7 @@ TEST_F(ScanCommands, CancelInTheProgressBoxEndsTheHelper) {
   watch.Stop();
   EXPECT_TRUE(watch.cancelClicked);
   // Nothing said, nothing read, nothing left running or lying about.
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::g_scanInstructionsText});
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::texts::kScanInstructions});
   EXPECT_EQ(Doc().m_step, kStepWelcome);
   EXPECT_EQ(HelperChildren(), 0);
   EXPECT_FALSE(fs::exists(ScanFile()));
@@ -328,7 +328,7 @@ TEST_F(ScanCommands, ScannerProblemsDuringAnAutomaticScanAreShownAndChangeNothin
   EXPECT_EQ(Scanning().Session().GetState(), 3);
   EXPECT_EQ(Doc().m_step, kStepWelcome);
   EXPECT_FALSE(Scanning().Ui().ProgressShown());
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::g_scanInstructionsText});
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::texts::kScanInstructions});
 }
 
 TEST_F(ScanCommands, CancelInTheScannersProgressWindowClosesTheSource) {
@@ -345,7 +345,7 @@ TEST_F(ScanCommands, CancelInTheScannersProgressWindowClosesTheSource) {
   EXPECT_EQ(Scanning().Session().GetState(), 3);
   EXPECT_FALSE(Scanning().Ui().ProgressShown());
   EXPECT_EQ(Doc().m_step, kStepWelcome);
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::g_scanInstructionsText});
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{shell::texts::kScanInstructions});
 }
 
 TEST_F(ScanCommands, EditsDuringAnAutomaticScanAreAskedAboutBeforeThePictureReplacesThem) {

@@ -287,16 +287,16 @@ bool AtStepOneAt300Dpi(const CKorvalisDoc& doc) {
 TEST(ScanTexts, TheThreeLongTextsEndWithTheFixText) {
   const std::string start = "\n\nTo fix scanning problems, close this message and click on the File menu:\n   1. Try";
   const std::string end = "\nAlso ensure that your scanner is on. Turning it off and on may help.";
-  ASSERT_GT(shell::g_scanFixText.size(), start.size() + end.size());
-  EXPECT_EQ(shell::g_scanFixText.substr(0, start.size()), start);
-  EXPECT_EQ(shell::g_scanFixText.substr(shell::g_scanFixText.size() - end.size()), end);
-  EXPECT_EQ(shell::g_scanInstructionsText,
+  ASSERT_GT(shell::texts::kScanFix.size(), start.size() + end.size());
+  EXPECT_EQ(shell::texts::kScanFix.substr(0, start.size()), start);
+  EXPECT_EQ(shell::texts::kScanFix.substr(shell::texts::kScanFix.size() - end.size()), end);
+  EXPECT_EQ(shell::texts::kScanInstructions,
             "1. Place the page in your scanner.\n\n2. Ensure that it's straight and your scanner is closed.\n\n"
             "3. Click on the OK button.\n" +
-                shell::g_scanFixText);
-  EXPECT_EQ(shell::g_scanNotStartedText, "I couldn't start the scan." + shell::g_scanFixText);
-  EXPECT_EQ(shell::g_scanProblemText, "There was a problem using the scanner." + shell::g_scanFixText);
-  EXPECT_EQ(shell::ScanLoadErrorText(-7), "Error loading scanned file: -7");
+                shell::texts::kScanFix);
+  EXPECT_EQ(shell::texts::kScanNotStarted, "I couldn't start the scan." + shell::texts::kScanFix);
+  EXPECT_EQ(shell::texts::kScanProblem, "There was a problem using the scanner." + shell::texts::kScanFix);
+  EXPECT_EQ(shell::texts::ScanLoadError(-7), "Error loading scanned file: -7");
 }
 
 // ---------------------------------------------------------------- before a scan
@@ -312,10 +312,10 @@ TEST(ScanCommand, GatesBeforeTheScanStarts) {
     std::vector<std::string> boxes;
     bool scanned;
   } cases[] = {
-      {"no source manager: said, not silent", false, 1, true, false, {}, {shell::g_scanNotStartedText}, false},
+      {"no source manager: said, not silent", false, 1, true, false, {}, {shell::texts::kScanNotStarted}, false},
       {"a transfer under way", true, 6, true, false, {}, {}, false},
       {"the open source will not close", true, 4, false, false, {}, {}, false},
-      {"instructions cancelled", true, 1, true, false, {Answer::Cancel}, {shell::g_scanInstructionsText}, false},
+      {"instructions cancelled", true, 1, true, false, {Answer::Cancel}, {shell::texts::kScanInstructions}, false},
       {"save question cancelled", true, 1, true, true, {Answer::Cancel}, {"Save changes to New?"}, false},
       {"an automatic scan waiting starts over",
        true,
@@ -323,7 +323,7 @@ TEST(ScanCommand, GatesBeforeTheScanStarts) {
        true,
        false,
        {Answer::Ok},
-       {shell::g_scanInstructionsText},
+       {shell::texts::kScanInstructions},
        true},
       {"changes not saved, scan",
        true,
@@ -331,7 +331,7 @@ TEST(ScanCommand, GatesBeforeTheScanStarts) {
        true,
        true,
        {Answer::No, Answer::Ok},
-       {"Save changes to New?", shell::g_scanInstructionsText},
+       {"Save changes to New?", shell::texts::kScanInstructions},
        true},
   };
   for (const Case& c : cases) {
@@ -388,7 +388,7 @@ TEST(ScanCommand, AutomaticScanRetriesAsOftenAsTheUserAsks) {
     EXPECT_EQ(rig.session.acquires, 0);
     int notStarted = 0;
     for (const auto& box : rig.notifier.Boxes()) {
-      if (box.text != shell::g_scanNotStartedText) continue;
+      if (box.text != shell::texts::kScanNotStarted) continue;
       ++notStarted;
       EXPECT_EQ(box.buttons, Buttons::OkCancel);
     }
@@ -407,7 +407,7 @@ TEST(ScanCommand, ScanWithTheScannersWindowRunsInsideTheCommand) {
   EXPECT_EQ(rig.session.begins, 0);
   EXPECT_EQ(rig.session.closes, 1);
   EXPECT_TRUE(AtStepOneAt300Dpi(rig.doc));
-  EXPECT_EQ(rig.notifier.Texts(), std::vector<std::string>{shell::g_scanInstructionsText});
+  EXPECT_EQ(rig.notifier.Texts(), std::vector<std::string>{shell::texts::kScanInstructions});
 }
 
 TEST(ScanCommand, FailuresThroughTheSessionAreSaid) {
@@ -419,9 +419,9 @@ TEST(ScanCommand, FailuresThroughTheSessionAreSaid) {
     Icon icon;
   } cases[] = {
       // The source could not be enabled (no scanner, busy): OK must not seem to do nothing.
-      {false, false, false, shell::g_scanNotStartedText, Icon::Default},
-      {false, true, true, shell::g_scanProblemText, Icon::Information},
-      {true, true, true, shell::g_scanProblemText, Icon::Information},
+      {false, false, false, shell::texts::kScanNotStarted, Icon::Default},
+      {false, true, true, shell::texts::kScanProblem, Icon::Information},
+      {true, true, true, shell::texts::kScanProblem, Icon::Information},
   };
   for (const Case& c : cases) {
     ScanRig rig;
@@ -516,7 +516,7 @@ TEST(ScanHelperRoute, RunsTheHelperFromTheProgramFolderIntoThePrivateFolder) {
   // The PNG says 118 per centimetre; the pattern is sized at 300 per inch, not 761.
   EXPECT_TRUE(AtStepOneAt300Dpi(rig.doc));
   EXPECT_FALSE(fs::exists(rig.Output()));
-  EXPECT_EQ(rig.notifier.Texts(), std::vector<std::string>{shell::g_scanInstructionsText});
+  EXPECT_EQ(rig.notifier.Texts(), std::vector<std::string>{shell::texts::kScanInstructions});
 }
 
 TEST(ScanHelperRoute, OnlyAFileFinishedWithExitZeroIsRead) {
@@ -532,7 +532,7 @@ TEST(ScanHelperRoute, OnlyAFileFinishedWithExitZeroIsRead) {
     if (s == State::Signalled) o.signal = 9;
     return o;
   };
-  const std::string notStarted = shell::g_scanNotStartedText;
+  const std::string notStarted = shell::texts::kScanNotStarted;
   struct Case {
     const char* name;
     platform::ProcessOutcome outcome;
@@ -593,7 +593,7 @@ TEST(ScanHelperRoute, APictureTheDocumentRefusesIsSaid) {
     rig.commands.OnScan();
   }
   EXPECT_EQ(rig.notifier.Texts(),
-            (std::vector<std::string>{shell::g_scanInstructionsText, shell::texts::kErrorImporting}));
+            (std::vector<std::string>{shell::texts::kScanInstructions, shell::texts::kErrorImporting}));
   EXPECT_EQ(rig.doc.m_step, kStepWelcome);
   EXPECT_FALSE(fs::exists(rig.Output()));
 }
@@ -609,7 +609,7 @@ TEST(SelectScanner, PicksOnlyWhenReadyAndSaysWhenThePickerFails) {
     std::vector<std::string> boxes;
   } cases[] = {
       {true, 1, false, 1, {}}, {true, 5, false, 1, {}},  // a waiting automatic scan is closed first
-      {true, 6, false, 0, {}}, {false, 1, false, 0, {}}, {true, 1, true, 1, {shell::g_scanSourceProblemText}},
+      {true, 6, false, 0, {}}, {false, 1, false, 0, {}}, {true, 1, true, 1, {shell::texts::kScanSourceProblem}},
   };
   for (const Case& c : cases) {
     ScanRig rig;
