@@ -70,18 +70,26 @@ inline void ExpectShrunkReadMatches(const std::uint8_t* data, std::size_t size, 
   const bool literal =
       wholeStatus == kStatusOk && !kept && whole.MakeRgb() == kStatusOk && whole.Resize(to, kResizeSmooth) == kStatusOk;
   kit::SeekSource(src, 0, 0);
-  CRasterImage shrunk;
+  CRasterImage shrunk, copy;
   kit::KitSize full{};
-  const int shrunkStatus = shrunk.ReadByTypeShrunk(src, type, ToEighths, &full);
+  const int shrunkStatus = shrunk.ReadByTypeShrunk(src, type, ToEighths, &full, &copy);
   kit::CloseSource(src);
   if ((wholeStatus == kStatusOk) != (shrunkStatus == kStatusOk)) __builtin_trap();
-  if (wholeStatus != kStatusOk) return;
+  if (wholeStatus != kStatusOk) {
+    if (copy.IsValid()) __builtin_trap();
+    return;
+  }
+  // A second copy is written only beside a picture shrunk on the way, and is that picture.
+  if (copy.IsValid() && (copy.m_width != shrunk.m_width || copy.m_height != shrunk.m_height ||
+                         std::memcmp(copy.GetBits(), shrunk.GetBits(), shrunk.ImageBytes()) != 0))
+    __builtin_trap();
   if (full.cx != static_cast<int>(fullWidth) || full.cy != static_cast<int>(fullHeight)) __builtin_trap();
   if (!literal) {
     // Kept at its sides, or a whole read that could not be converted or resized within the
     // limits: the shrunk read must have read it whole too, so it meets the same refusal
     // further on.
     if (shrunk.m_width != fullWidth || shrunk.m_height != fullHeight || shrunk.m_bits != wholeBits) __builtin_trap();
+    if (copy.IsValid()) __builtin_trap();
     return;
   }
   if (shrunk.m_width != whole.m_width || shrunk.m_height != whole.m_height || shrunk.m_bits != whole.m_bits ||
