@@ -26,6 +26,9 @@ public:
   bool Begin(unsigned width, unsigned height) override;
   std::uint8_t* NextRow() override;
   void RowDone() override;
+  // Rows at the reader's depth go through one row of their own, so only RGB rows come several
+  // at a time.
+  unsigned RowsTogether() override { return m_bits == 24 ? m_shrink.RowsTogether() : 1; }
 
   // Every row came and every row of the target is written.
   bool Finished() const { return m_shrink.Finished(); }

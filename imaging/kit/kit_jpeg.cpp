@@ -4,6 +4,7 @@
 // up beyond what the landing code frees by hand.
 #include "imaging/kit/kit_jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -270,7 +271,7 @@ std::uint8_t* Decode(Decoder* d, SourceHandle source, int bits, bool headerOnly,
   }
   while (d->cinfo.output_scanline < h) {
     const unsigned y = d->cinfo.output_scanline;
-    // Rows handed over go one at a time; rows kept are read 16 at a time.
+    // Rows are read up to 16 at a time: as many as the sink can take together, if it has them.
     std::uint8_t* target = d->sink ? d->sink->NextRow() : d->out + y * rowBytes;
     if (!target) {
       d->err.code = kErrBadArgument;
@@ -285,9 +286,14 @@ std::uint8_t* Decode(Decoder* d, SourceHandle source, int bits, bool headerOnly,
         CmykRowToGray(d->row, target, w, inverted);
     } else {
       JSAMPROW rows[16];
-      const unsigned n = d->sink ? 1 : (h - y < 16 ? h - y : 16);
+      unsigned n = h - y < 16 ? h - y : 16;
+      if (d->sink) n = std::clamp(d->sink->RowsTogether(), 1u, n);
       for (unsigned i = 0; i < n; ++i) rows[i] = target + static_cast<std::size_t>(i) * rowBytes;
-      if (jpeg_read_scanlines(&d->cinfo, rows, n) == 0) ERREXIT(&d->cinfo, JERR_INPUT_EOF);
+      const JDIMENSION got = jpeg_read_scanlines(&d->cinfo, rows, n);
+      if (got == 0) ERREXIT(&d->cinfo, JERR_INPUT_EOF);
+      if (d->sink)
+        for (JDIMENSION i = 0; i < got; ++i) d->sink->RowDone();
+      continue;
     }
     if (d->sink) d->sink->RowDone();
   }

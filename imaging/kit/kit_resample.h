@@ -55,6 +55,9 @@ public:
   void AlsoWriteTo(std::uint8_t* copy);
   // Where the next source row goes (3 x srcWidth bytes); null once every row has come.
   std::uint8_t* NextRow();
+  // Rows from NextRow's on that lie one after another in free slots (at least 1 while rows
+  // are still to come), so a decoder may fill them in one call before their RowDone calls.
+  unsigned RowsTogether() const;
   // The row NextRow gave is filled; the output row it completes, if any, is written (or
   // queued for a worker; after the last source row, every output row is written).
   void RowDone();

@@ -530,6 +530,23 @@ std::uint8_t* AreaShrinkRows::NextRow() {
   return st->Slot(st->received);
 }
 
+unsigned AreaShrinkRows::RowsTogether() const {
+  const State* st = m_state.get();
+  if (!st || st->received >= st->sh) return 0;
+  // Up to the ring's end and the picture's last row, and only into slots already free.
+  const unsigned s = st->received;
+  unsigned n = std::min(st->ring - s % st->ring, st->sh - s);
+  if (!st->workers.empty()) {
+    unsigned free = 1;  // NextRow waited for the first
+    while (free < n && st->SlotFree(s + free)) ++free;
+    n = free;
+  } else if (st->queued < st->dh) {
+    // Written here as its last row comes: rows past that row would take slots it still reads.
+    n = std::min(n, st->LastRowOf(st->queued) - s + 1);
+  }
+  return n;
+}
+
 void AreaShrinkRows::RowDone() {
   State* st = m_state.get();
   if (!st || st->received >= st->sh) return;

@@ -18,6 +18,10 @@ public:
   virtual std::uint8_t* NextRow() = 0;
   // The row NextRow gave is filled.
   virtual void RowDone() = 0;
+  // How many rows from NextRow's on may be filled at once, each RowBytesFor(width, bits)
+  // after the one before, before their RowDone calls (one per row, in order). A reader
+  // that decodes several rows per call asks; 1 is always right.
+  virtual unsigned RowsTogether() { return 1; }
 };
 
 }  // namespace kit

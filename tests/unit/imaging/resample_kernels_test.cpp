@@ -83,12 +83,17 @@ bool AreaRows(const std::uint8_t* s, unsigned sw, unsigned sh, std::size_t srb, 
   // The same rows go to a second picture, byte for byte.
   std::vector<std::uint8_t> copy(drb * dh, 0x5A);
   rows.AlsoWriteTo(copy.data());
-  for (unsigned y = 0; y < sh; ++y) {
+  // Rows come several at a time where the ring lets them, as the JPEG reader fills them.
+  for (unsigned y = 0; y < sh;) {
     EXPECT_FALSE(rows.Finished());
     std::uint8_t* row = rows.NextRow();
     if (!row) return false;
-    std::memcpy(row, s + y * srb, 3ull * sw);
-    rows.RowDone();
+    const unsigned together = rows.RowsTogether();
+    EXPECT_GE(together, 1u);
+    const unsigned n = std::min({together, sh - y, 1 + y % 5});
+    for (unsigned i = 0; i < n; ++i) std::memcpy(row + i * 3ull * sw, s + (y + i) * srb, 3ull * sw);
+    for (unsigned i = 0; i < n; ++i) rows.RowDone();
+    y += n;
   }
   if (rows.NextRow() != nullptr || !rows.Finished()) return false;
   for (unsigned y = 0; y < dh; ++y)
