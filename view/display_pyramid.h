@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "imaging/kit/kit_buffer.h"
 #include "view/display_resample.h"
 
 namespace view {
@@ -16,7 +17,8 @@ namespace view {
 struct RgbLevel {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> bits;
+  // Not cleared when made: a band is read only once it is made.
+  kit::PixelBlock bits;
   std::vector<std::uint8_t> bandReady;  // one flag per band of kBandRows rows
   RgbRows Rows() const { return {bits.data(), static_cast<std::ptrdiff_t>(width) * 3, width, height}; }
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -101,6 +102,17 @@ std::uint8_t* AllocatePixelBlock(std::size_t bytes) {
 }
 
 void KitFree(std::uint8_t* buffer) { std::free(buffer); }
+
+void PixelBlock::resize(std::size_t bytes) {
+  if (bytes == m_size && (m_data || bytes == 0)) return;
+  KitFree(m_data);
+  m_data = nullptr;
+  m_size = 0;
+  if (bytes == 0) return;
+  m_data = AllocatePixelBlock(bytes);
+  if (!m_data) throw std::bad_alloc();
+  m_size = bytes;
+}
 
 void CopyPixelBlock(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes) {
   // A fresh copy's time goes mostly to the system giving it pages, and those faults run in

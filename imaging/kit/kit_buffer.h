@@ -68,6 +68,45 @@ void KitFree(std::uint8_t* buffer);
 // KitFree. Null when the system has no memory for it.
 [[nodiscard]] std::uint8_t* AllocatePixelBlock(std::size_t bytes);
 
+// An owned block from AllocatePixelBlock, its bytes not cleared: for pictures every byte of
+// which is written before it is read, where clearing fresh memory first would cost its
+// pages twice. Moves, never copies.
+class PixelBlock {
+public:
+  PixelBlock() = default;
+  PixelBlock(PixelBlock&& other) noexcept : m_data(other.m_data), m_size(other.m_size) {
+    other.m_data = nullptr;
+    other.m_size = 0;
+  }
+  PixelBlock& operator=(PixelBlock&& other) noexcept {
+    if (this != &other) {
+      KitFree(m_data);
+      m_data = other.m_data;
+      m_size = other.m_size;
+      other.m_data = nullptr;
+      other.m_size = 0;
+    }
+    return *this;
+  }
+  PixelBlock(const PixelBlock&) = delete;
+  PixelBlock& operator=(const PixelBlock&) = delete;
+  ~PixelBlock() { KitFree(m_data); }
+
+  // `bytes` bytes whose contents are undefined (a block of the same size stays as it is).
+  // Throws std::bad_alloc without the memory, as a container would.
+  void resize(std::size_t bytes);
+  std::uint8_t* data() { return m_data; }
+  const std::uint8_t* data() const { return m_data; }
+  std::size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  std::uint8_t& operator[](std::size_t i) { return m_data[i]; }
+  const std::uint8_t& operator[](std::size_t i) const { return m_data[i]; }
+
+private:
+  std::uint8_t* m_data = nullptr;
+  std::size_t m_size = 0;
+};
+
 // memcpy of pixel blocks; one of many megabytes is copied in parts on a few threads.
 void CopyPixelBlock(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes);
 

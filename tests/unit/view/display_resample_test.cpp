@@ -12,6 +12,11 @@
 namespace view {
 namespace {
 
+// A level's pixels, for comparing whole.
+std::vector<std::uint8_t> Bytes(const kit::PixelBlock& block) {
+  return std::vector<std::uint8_t>(block.data(), block.data() + block.size());
+}
+
 struct Picture {
   int width, height;
   std::vector<std::uint8_t> bits;
@@ -265,7 +270,7 @@ TEST(DisplayPyramid, HalvedCopyMatchesTheLiteralAverageInEveryKernelForm) {
       const RgbRows rows{wide.bits.data(), static_cast<std::ptrdiff_t>(w + 5) * 3, w, h};
       RgbLevel half;
       HalveRgb(rows, half);
-      EXPECT_EQ(half.bits, testref::HalfSize(rows.bits, w, h, rows.stride));
+      EXPECT_EQ(Bytes(half.bits), testref::HalfSize(rows.bits, w, h, rows.stride));
     }
   }
   kit::UseKitKernels(kit::KitKernels::Vector);
@@ -313,7 +318,7 @@ TEST(DisplayPyramid, AChangeOfSomeRowsRemakesOnlyTheirBandsAndMatchesAFreshCopy)
   const RgbLevel& updated = pyramid.GetLevel(src.Rows(), &src, 1, 3);
   DisplayPyramid fresh;
   const RgbLevel& expected = fresh.GetLevel(src.Rows(), &src, 1, 3);
-  EXPECT_EQ(updated.bits, expected.bits);
+  EXPECT_EQ(Bytes(updated.bits), Bytes(expected.bits));
   // Rows outside the picture, or none, change nothing.
   pyramid.InvalidateRows(-10, 0);
   pyramid.InvalidateRows(600, 900);
