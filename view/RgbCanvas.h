@@ -5,15 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "imaging/kit/kit_buffer.h"
 #include "imaging/kit/kit_types.h"
 
 namespace view {
 
 class RgbCanvas {
 public:
-  // Sizes below 0 count as 0. Keeps the buffer's memory when the size shrinks.
+  // Sizes below 0 count as 0. Keeps the buffer's memory when the size shrinks. The pixels
+  // are undefined until drawn (every compose fills the whole canvas first).
   void SetSize(int width, int height);
   int GetWidth() const { return m_width; }
   int GetHeight() const { return m_height; }
@@ -32,7 +33,7 @@ public:
 private:
   int m_width = 0;
   int m_height = 0;
-  std::vector<std::uint8_t> m_pixels;
+  kit::PixelBlock m_pixels;
 };
 
 }  // namespace view

@@ -104,14 +104,16 @@ std::uint8_t* AllocatePixelBlock(std::size_t bytes) {
 void KitFree(std::uint8_t* buffer) { std::free(buffer); }
 
 void PixelBlock::resize(std::size_t bytes) {
-  if (bytes == m_size && (m_data || bytes == 0)) return;
+  if (bytes <= m_capacity) {
+    m_size = bytes;
+    return;
+  }
   KitFree(m_data);
   m_data = nullptr;
-  m_size = 0;
-  if (bytes == 0) return;
+  m_size = m_capacity = 0;
   m_data = AllocatePixelBlock(bytes);
   if (!m_data) throw std::bad_alloc();
-  m_size = bytes;
+  m_size = m_capacity = bytes;
 }
 
 void CopyPixelBlock(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes) {

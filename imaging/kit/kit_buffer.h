@@ -74,17 +74,18 @@ void KitFree(std::uint8_t* buffer);
 class PixelBlock {
 public:
   PixelBlock() = default;
-  PixelBlock(PixelBlock&& other) noexcept : m_data(other.m_data), m_size(other.m_size) {
+  PixelBlock(PixelBlock&& other) noexcept : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity) {
     other.m_data = nullptr;
-    other.m_size = 0;
+    other.m_size = other.m_capacity = 0;
   }
   PixelBlock& operator=(PixelBlock&& other) noexcept {
     if (this != &other) {
       KitFree(m_data);
       m_data = other.m_data;
       m_size = other.m_size;
+      m_capacity = other.m_capacity;
       other.m_data = nullptr;
-      other.m_size = 0;
+      other.m_size = other.m_capacity = 0;
     }
     return *this;
   }
@@ -92,8 +93,8 @@ public:
   PixelBlock& operator=(const PixelBlock&) = delete;
   ~PixelBlock() { KitFree(m_data); }
 
-  // `bytes` bytes whose contents are undefined (a block of the same size stays as it is).
-  // Throws std::bad_alloc without the memory, as a container would.
+  // `bytes` bytes whose contents are undefined; the memory is kept when the size shrinks
+  // (and the bytes with it). Throws std::bad_alloc without the memory, as a container would.
   void resize(std::size_t bytes);
   std::uint8_t* data() { return m_data; }
   const std::uint8_t* data() const { return m_data; }
@@ -105,6 +106,7 @@ public:
 private:
   std::uint8_t* m_data = nullptr;
   std::size_t m_size = 0;
+  std::size_t m_capacity = 0;
 };
 
 // memcpy of pixel blocks; one of many megabytes is copied in parts on a few threads.

@@ -166,7 +166,7 @@ TEST_F(RendererTest, CropBandIsRedOverPaperAndCyanOverLines) {
     for (unsigned x = 100; x < 200; ++x) m_white.SetPixel(kBlack, x, y);
   m_scene.step = 2;
   m_scene.crop = {20, 20, 180, 80};
-  const Composed c = ComposeScene(m_scene, {200, 100}, 1.0f);
+  Composed c = ComposeScene(m_scene, {200, 100}, 1.0f);
   ASSERT_EQ(c.layout.dest, (KitRect{0, 0, 200, 100}));
   for (int i = 0; i < kCropBandWidth; ++i) {
     EXPECT_EQ(c.canvas.GetPixel(50, 20 + i), kRed) << i;    // top edge over white
@@ -177,7 +177,7 @@ TEST_F(RendererTest, CropBandIsRedOverPaperAndCyanOverLines) {
   EXPECT_EQ(c.canvas.GetPixel(50, 25), kWhite);  // inside the band
   EXPECT_EQ(c.canvas.GetPixel(50, 19), kWhite);  // outside it
   // Drawn a second time at the same place, the band is gone.
-  RgbCanvas again = c.canvas;
+  RgbCanvas& again = c.canvas;
   ViewRenderer::DrawCropBox(c.layout, c.zoom, m_scene.crop, again);
   EXPECT_EQ(again.GetPixel(50, 20), kWhite);
   EXPECT_EQ(again.GetPixel(150, 20), kBlack);
