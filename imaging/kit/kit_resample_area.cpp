@@ -352,7 +352,7 @@ struct AreaShrinkRows::State {
   Scratch<std::uint8_t> rows;
   unsigned received = 0;  // source rows done
   unsigned queued = 0;    // output rows whose source rows have all come
-  RowWriter writer;       // without workers
+  RowWriter writer;       // only without workers
 
   struct Worker {
     RowWriter writer;
@@ -408,7 +408,7 @@ struct AreaShrinkRows::State {
   bool DecoderMayGoOn() const {
     return decoderWaits == Wait::Slot ? SlotFree(slotWanted) : decoderWaits == Wait::All && writtenBelow >= dh;
   }
-  // The decoder's thread waits, the mutex held in `lock`, until `until` holds.
+  // The decoder's thread waits, the mutex held in `lock`, until `what` it waits for holds.
   void WaitForWorkers(std::unique_lock<std::mutex>& lock, Wait what, unsigned row);
 };
 
@@ -505,11 +505,12 @@ bool AreaShrinkRows::Init(unsigned srcWidth, unsigned srcHeight, std::uint8_t* d
     const bool useVector = VectorKernelsOn() && VectorAreaFits(srcWidth, srcHeight);
     const unsigned most = MostRowsCovered(srcHeight, dstHeight);
     st->ring = most;
-    if (workers > 0) {
-      if (!st->StartWorkers(workers, useVector)) return false;
-      if (!st->workers.empty()) st->ring = std::min(srcHeight, most + kRowsAhead);
-    }
-    if (!st->writer.Init(useVector, srcWidth, srcHeight, dstWidth, dstHeight, most)) return false;
+    if (workers > 0 && !st->StartWorkers(workers, useVector)) return false;
+    // The workers write every row when there are any; this thread's writer only without.
+    if (!st->workers.empty())
+      st->ring = std::min(srcHeight, most + kRowsAhead);
+    else if (!st->writer.Init(useVector, srcWidth, srcHeight, dstWidth, dstHeight, most))
+      return false;
   }
   if (!st->rows.Allocate(static_cast<std::uint64_t>(st->ring) * st->rowBytes)) return false;
   m_state = std::move(st);
