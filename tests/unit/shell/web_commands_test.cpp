@@ -16,6 +16,7 @@
 #include "platform/AppFolders.h"
 #include "platform/CommandIds.h"
 #include "platform/CommandRouter.h"
+#include "platform/CurlLibrary.h"
 #include "platform/HttpClient.h"
 #include "platform/Profile.h"
 #include "platform/Sites.h"
@@ -594,6 +595,10 @@ TEST(OpenFromWebServed, StalledServerTimesOutAndCancelEndsTheWait) {
   env.OpenPattern();
   env.UseRealClient(server);
   env.web->limits.stallTimeoutSeconds = 1;
+  // libcurl is opened on first use; open it before the clock starts, so that only the
+  // stall is timed (opening it is slow under the sanitizers on a busy machine).
+  std::string loadError;
+  ASSERT_NE(platform::LoadCurl(loadError), nullptr) << loadError;
   auto start = std::chrono::steady_clock::now();
   env.OpenFromWeb("12");
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3500ms);
