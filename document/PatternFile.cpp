@@ -41,10 +41,6 @@ bool ReadFloat32(kit::SourceHandle source, float& value) {
   return true;
 }
 
-std::int64_t Remaining(kit::SourceHandle source) {
-  return std::max<std::int64_t>(0, kit::SourceSize(source) - kit::TellSource(source));
-}
-
 // The grey line drawing the map keeps in its red bytes, as a 24-bit picture.
 int GreyFromMap(const CRasterImage& map, CRasterImage& out) {
   CRasterImage grey;
@@ -167,9 +163,6 @@ PatternReadStatus ReadPatternStream(kit::SourceHandle source, PatternFileContent
   // dropped, and the map stands in for the working image below.
   std::int32_t count = 0;
   if (!ReadInt32(source, count) || count < 0) count = 0;
-  // Every entry takes at least 8 bytes: a count the rest of the file cannot hold is damage,
-  // not a reason to loop two billion times.
-  if (static_cast<std::int64_t>(count) > Remaining(source) / 8) return PatternReadStatus::kNotPattern;
 
   out.pieces.clear();
   out.nextPieceId = 0;
@@ -177,7 +170,10 @@ PatternReadStatus ReadPatternStream(kit::SourceHandle source, PatternFileContent
   for (std::int32_t i = 0; i < count; ++i) {
     std::int32_t id = 0;
     std::int32_t length = 0;
-    if (!ReadInt32(source, id) || !ReadInt32(source, length)) continue;  // the file ends here
+    // Past the end of the file every entry would read as id 0 and be dropped, so the file's
+    // end ends the entries: a count larger than the file holds (a cut file, or two billion)
+    // costs nothing more.
+    if (!ReadInt32(source, id) || !ReadInt32(source, length)) break;
     if (length > kMaxPieceRecordText) return PatternReadStatus::kNotPattern;
     if (length > 0) {
       text.resize(static_cast<std::size_t>(length));

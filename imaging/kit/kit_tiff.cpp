@@ -157,6 +157,16 @@ Layout GetLayout(TIFF* tif) {
   return l;
 }
 
+// No TIFF sample format is wider than 64 bits; a wider one (the library takes any 16-bit
+// value) is a damaged header, and its product with the sample count would not fit an int.
+constexpr std::uint16_t kMaxBitsPerSample = 64;
+
+bool CheckSampleLayout(const Layout& l) {
+  if (l.bitsPerSample == 0 || l.bitsPerSample > kMaxBitsPerSample || l.samples == 0)
+    return Fail(kErrCorrupt, "impossible bits per sample");
+  return true;
+}
+
 // Delivers the packed rows of a one-sample picture in order, from strips or from tiles.
 class RowReader {
 public:
@@ -388,9 +398,11 @@ bool GetTiffDimensions(SourceHandle source, int directory, unsigned* width, unsi
   if (!tif) return false;
   if (!SelectDirectory(tif.get(), &client, directory)) return false;
   const Layout l = GetLayout(tif.get());
+  if (!CheckSampleLayout(l)) return false;
   if (width) *width = l.width;
   if (height) *height = l.height;
-  if (bitsPerPixel) *bitsPerPixel = static_cast<int>(l.bitsPerSample) * l.samples;
+  // At most 64 x 65535: within an int.
+  if (bitsPerPixel) *bitsPerPixel = static_cast<int>(static_cast<std::int64_t>(l.bitsPerSample) * l.samples);
   if (resolution) {
     float x = 0, y = 0;
     std::uint16_t unit = RESUNIT_INCH;
@@ -414,7 +426,7 @@ std::uint8_t* ReadTiff(SourceHandle source, unsigned* width, unsigned* height, i
   if (!tif) return nullptr;
   if (!SelectDirectory(tif.get(), &client, page)) return nullptr;
   const Layout l = GetLayout(tif.get());
-  if (!CheckedImageBytes(l.width, l.height, bits, nullptr)) return nullptr;
+  if (!CheckSampleLayout(l) || !CheckedImageBytes(l.width, l.height, bits, nullptr)) return nullptr;
   std::uint8_t* out = nullptr;
   try {
     if (bits == 24)

@@ -12,6 +12,7 @@ namespace kit {
 // Header of one directory (page): size, bits per pixel (BitsPerSample x SamplesPerPixel),
 // XResolution and YResolution truncated to whole numbers (0 when absent or not a finite
 // non-negative value, at most INT_MAX) and ResolutionUnit (TIFF numbering, 2 when absent).
+// A BitsPerSample of 0 or above 64 is refused as corrupt here and by ReadTiff.
 [[nodiscard]] bool GetTiffDimensions(SourceHandle source, int directory, unsigned* width, unsigned* height,
                                      int* bitsPerPixel, ResolutionRecord* resolution);
 

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kit::ResolutionRecord res;
   kit::PaletteEntry palette[256];
   (void)kit::GetTiffDimensions(src, 0, &w, &h, &bpp, &res);
-  // The page and depths are chosen by the first byte so one input explores one path.
+  // The page and depth are chosen by the last byte so one input explores one path (the
+  // first bytes are the TIFF signature, which every interesting input shares).
   const int selector = size > 0 ? data[size - 1] : 0;
   const int page = selector & 1;
   static const int kDepths[3] = {24, 8, 1};

@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cmath>
 #include <cstring>
@@ -423,7 +425,8 @@ TEST_F(PatternFileTest, DamagedFilesOpenOrRefuseCleanly) {
 // A file cut short opens with what was written before the cut, as long as the piece map is
 // whole: an unreadable count reads as 0, an entry not whole before the cut is dropped, and the
 // map's grey stands in for the working image, so the pattern comes back at the colouring step
-// with its line drawing. A count the bytes left cannot hold stays damage.
+// with its line drawing. A count larger than the entries left is no damage: the file's end
+// ends the entries.
 TEST_F(PatternFileTest, TruncatedFilesOpenWithWhatCameBeforeTheCut) {
   DocEnv a;
   MakeFinishedPattern(a);
@@ -442,7 +445,7 @@ TEST_F(PatternFileTest, TruncatedFilesOpenWithWhatCameBeforeTheCut) {
   for (const auto& [id, record] : a.doc.m_pieces) entryEnd.push_back(at += 8 + record.Format().size());
   const std::size_t workStart = entryEnd.back();
   ASSERT_EQ(bytes.size(), workStart + PngBytes(a.doc.m_work).size());
-  ASSERT_GT(entryEnd[0], mapEnd + 4 + 16);  // the first entry alone passes the count's bound
+  ASSERT_GT(entryEnd[0], mapEnd + 4 + 16);
 
   constexpr int kRefused = -1;
   struct Cut {
@@ -458,10 +461,10 @@ TEST_F(PatternFileTest, TruncatedFilesOpenWithWhatCameBeforeTheCut) {
       {mapEnd - 1, kRefused, "map's last byte missing"},
       {mapEnd, 0, "after the map"},
       {mapEnd + 3, 0, "inside the count"},
-      {mapEnd + 4, kRefused, "after the count: two entries cannot fit in nothing"},
-      {mapEnd + 4 + 15, kRefused, "two entries cannot fit in 15 bytes"},
+      {mapEnd + 4, 0, "after the count, no entry"},
+      {mapEnd + 4 + 15, 0, "inside the first entry's text, 15 bytes of entries"},
       {mapEnd + 4 + 16, 0, "inside the first entry's text"},
-      {mapEnd + 4 + 4, kRefused, "inside the first entry's length"},
+      {mapEnd + 4 + 4, 0, "inside the first entry's length"},
       {entryEnd[0] - 1, 0, "first entry's last byte missing"},
       {entryEnd[0], 1, "after the first entry"},
       {entryEnd[0] + 2, 1, "inside the second entry's id"},
@@ -504,6 +507,162 @@ TEST_F(PatternFileTest, TruncatedFilesOpenWithWhatCameBeforeTheCut) {
     EXPECT_EQ(g_nextPieceId, cut.pieces == 0 ? 0 : (cut.pieces == 1 ? firstId : a.doc.m_pieces.rbegin()->first) + 1);
     EXPECT_EQ(b.doc.m_colored.GetPixel24(5, 5), cut.pieces >= 1 ? a.doc.m_colored.GetPixel24(5, 5) : 0xFFFFFFu);
     EXPECT_EQ(b.doc.m_colored.GetPixel24(30, 5), cut.pieces == 2 ? a.doc.m_colored.GetPixel24(30, 5) : 0xFFFFFFu);
+  }
+}
+
+// A pattern of 20 pieces (a grid of 5 x 4 boxes, each coloured), saved: its bytes and where
+// its sections end.
+struct GridPattern {
+  std::vector<std::uint8_t> bytes;
+  std::size_t mapEnd = 0;             // the count follows
+  std::vector<std::size_t> entryEnd;  // one past each entry, in the file's (ascending id) order
+  std::vector<int> ids;
+  std::vector<kit::KitPoint> inside;  // a point inside each piece, in the same order
+  std::size_t workStart = 0;
+};
+
+void MakeGridPattern(DocEnv& env, const fs::path& file, GridPattern& g) {
+  constexpr int kCols = 5, kRows = 4, kCell = 9;
+  CKorvalisDoc& doc = env.doc;
+  const int w = kCols * kCell + 1, h = kRows * kCell + 1;
+  MakePicture(doc.m_work, w, h, kWhite);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (x % kCell == 0 || y % kCell == 0) doc.m_work.SetPixel(kBlack, x, y);
+  ASSERT_EQ(doc.m_colored.CopyFrom(doc.m_work), 0);
+  doc.BuildPieceMap();
+  doc.m_step = kStepSizeColor;
+  doc.m_width = 5.0f;
+  doc.m_height = 4.0f;
+  doc.m_units = kUnitsCentimetres;
+  // Four glasses in turn: neighbours differ, and few textures are built per open.
+  const kit::ColorRef colours[] = {0x0000C8, 0x00C800, 0xC80000, 0x00C8C8};
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) {
+      CGlass glass = Solid(colours[(r * kCols + c) % 4]);
+      const kit::KitPoint p{c * kCell + 4, r * kCell + 4};
+      ASSERT_TRUE(doc.FillPiece(p, glass, 32));
+      g.inside.push_back(p);
+    }
+  }
+  ASSERT_EQ(doc.m_pieces.size(), 20u);
+  // Fills hand out ascending ids, so the file's order is the fill order.
+  for (const auto& [id, record] : doc.m_pieces) g.ids.push_back(id);
+  ASSERT_TRUE(std::is_sorted(g.ids.begin(), g.ids.end()));
+  ASSERT_TRUE(doc.OnSaveDocument(file.string()));
+  g.bytes = ReadAll(file);
+  g.mapEnd = 16 + PngBytes(doc.m_pieceMap).size();
+  std::size_t at = g.mapEnd + 4;
+  for (const auto& [id, record] : doc.m_pieces) g.entryEnd.push_back(at += 8 + record.Format().size());
+  g.workStart = g.entryEnd.back();
+  ASSERT_EQ(g.bytes.size(), g.workStart + PngBytes(doc.m_work).size());
+}
+
+// Checks that `b` opened the first `pieces` entries of `a`'s file and nothing else.
+void ExpectFirstPieces(const DocEnv& a, const GridPattern& g, const DocEnv& b, std::size_t pieces) {
+  EXPECT_TRUE(b.notifier.Texts().empty());
+  EXPECT_EQ(b.doc.m_step, kStepSizeColor);
+  EXPECT_EQ(b.doc.m_units, kUnitsCentimetres);
+  EXPECT_EQ(Bytes(b.doc.m_work), Bytes(a.doc.m_work));  // read, or the map's grey
+  EXPECT_EQ(Bytes(b.doc.m_pieceMap), Bytes(a.doc.m_pieceMap));
+  ASSERT_EQ(b.doc.m_pieces.size(), pieces);
+  for (std::size_t i = 0; i < g.ids.size(); ++i) {
+    const kit::KitPoint p = g.inside[i];
+    const auto x = static_cast<unsigned>(p.x), y = static_cast<unsigned>(p.y);
+    if (i < pieces) {
+      ASSERT_EQ(b.doc.m_pieces.count(g.ids[i]), 1u) << i;
+      EXPECT_EQ(b.doc.m_pieces.at(g.ids[i]).Format(), a.doc.m_pieces.at(g.ids[i]).Format()) << i;
+      EXPECT_EQ(b.doc.m_colored.GetPixel24(x, y), a.doc.m_colored.GetPixel24(x, y)) << i;
+    } else {
+      EXPECT_EQ(b.doc.m_colored.GetPixel24(x, y), kWhite) << i;
+    }
+  }
+  EXPECT_EQ(g_nextPieceId, pieces == 0 ? 0 : g.ids[pieces - 1] + 1);
+}
+
+// A 20-piece file cut anywhere in its entries, its piece map whole, opens at the colouring
+// step with the entries whole before the cut; an entry cut in its id, length or text is
+// dropped, and the map's grey stands in for the missing working image.
+TEST_F(PatternFileTest, ACutInsideTheEntriesOpensWithTheWholeOnes) {
+  DocEnv a;
+  GridPattern g;
+  ASSERT_NO_FATAL_FAILURE(MakeGridPattern(a, dir / "grid.kvp", g));
+  const std::vector<std::size_t>& e = g.entryEnd;
+
+  const struct {
+    std::size_t length;
+    std::size_t pieces;
+    const char* where;
+  } table[] = {
+      {g.mapEnd + 2, 0, "inside the count"},
+      {g.mapEnd + 4, 0, "after the count of 20, no entry"},
+      {g.mapEnd + 4 + 3, 0, "inside the first id"},
+      {g.mapEnd + 4 + 6, 0, "inside the first length"},
+      {e[0] - 1, 0, "first entry's last byte missing"},
+      {e[0], 1, "after one entry"},
+      {e[2] - 1, 2, "third entry's last byte missing"},
+      {e[2], 3, "after three entries"},
+      {e[2] + 4, 3, "after the fourth id"},
+      {e[2] + 8, 3, "after the fourth length, before its text"},
+      {e[18], 19, "after nineteen entries"},
+      {g.workStart - 1, 19, "the last entry's last byte missing"},
+      {g.workStart, 20, "every entry, no working image"},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(std::string(row.where) + " (" + std::to_string(row.length) + " bytes)");
+    WriteAll(dir / "cut.kvp",
+             std::vector<std::uint8_t>(g.bytes.begin(), g.bytes.begin() + static_cast<std::ptrdiff_t>(row.length)));
+    DocEnv b;
+    MakeFinishedPattern(b, 24, 12);
+    ASSERT_TRUE(b.doc.OnOpenDocument((dir / "cut.kvp").string()));
+    ExpectFirstPieces(a, g, b, row.pieces);
+  }
+
+  // Every byte of the count and the entries: the whole entries before the cut, no more.
+  DocEnv b;
+  for (std::size_t cut = g.mapEnd; cut <= g.workStart; ++cut) {
+    SCOPED_TRACE(cut);
+    WriteAll(dir / "cut.kvp",
+             std::vector<std::uint8_t>(g.bytes.begin(), g.bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+    ASSERT_TRUE(b.doc.OnOpenDocument((dir / "cut.kvp").string()));
+    EXPECT_TRUE(b.notifier.Texts().empty());
+    const auto whole = static_cast<std::size_t>(std::upper_bound(e.begin(), e.end(), cut) - e.begin());
+    ASSERT_EQ(b.doc.m_pieces.size(), whole);
+    if (!b.doc.m_pieces.empty()) {
+      EXPECT_EQ(b.doc.m_pieces.rbegin()->first, g.ids[whole - 1]);
+    }
+  }
+}
+
+// A count of 2147483647 over a few bytes reads as the count's loop reads past the end: every
+// missing entry is dropped. The file's end ends the loop, so it opens at once.
+TEST_F(PatternFileTest, AHostileCountOverAFewBytesOpensPromptly) {
+  DocEnv a;
+  GridPattern g;
+  ASSERT_NO_FATAL_FAILURE(MakeGridPattern(a, dir / "grid.kvp", g));
+  const struct {
+    std::size_t entriesUpTo;  // the file ends here
+    std::size_t pieces;
+  } cases[] = {
+      {g.mapEnd + 4, 0},   // nothing after the count
+      {g.mapEnd + 7, 0},   // three bytes
+      {g.entryEnd[2], 3},  // three whole entries
+      {g.entryEnd[2] + 5, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entriesUpTo);
+    std::vector<std::uint8_t> f(g.bytes.begin(), g.bytes.begin() + static_cast<std::ptrdiff_t>(c.entriesUpTo));
+    const std::int32_t hostile = std::numeric_limits<std::int32_t>::max();
+    std::memcpy(f.data() + g.mapEnd, &hostile, 4);
+    WriteAll(dir / "hostile.kvp", f);
+    DocEnv b;
+    MakeFinishedPattern(b, 24, 12);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(b.doc.OnOpenDocument((dir / "hostile.kvp").string()));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ExpectFirstPieces(a, g, b, c.pieces);
+    // Two billion turns of the loop would take many seconds even at nothing each.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 2000);
   }
 }
 

@@ -242,8 +242,17 @@ TEST(HostileHeaders, Tiff) {
     if (x.tag == 262) x.value = 3;
     if (x.tag == 258) x.value = 4;
   }
+  // Bits per sample and samples per pixel near 65535 each: their product overflows an int.
+  std::vector<Entry> wideSamples = Grey(4, 4, tail, 16);
+  for (Entry& x : wideSamples) {
+    if (x.tag == 258) x.value = 65287;
+    if (x.tag == 277) x.value = 65532;
+  }
+  const Bytes wide = Tiff(wideSamples, pixels);
   const std::vector<Case> cases = {
       {"zero width", with(256, 0, 0, 4), kFileTypeTiff8},
+      {"bits per sample beyond any sample format", wide, kFileTypeTiff, kit::kErrCorrupt},
+      {"bits per sample beyond any sample format, as 8 bits", wide, kFileTypeTiff8, kit::kErrCorrupt},
       {"million by million", with(256, 1000000, 1000000, 1000000), kFileTypeTiff, kit::kErrTooLarge},
       {"strip beyond the end", with(273, 1u << 30), kFileTypeTiff8},
       {"strip running past the end of the file", with(273, tail + 12), kFileTypeTiff8},
@@ -257,6 +266,26 @@ TEST(HostileHeaders, Tiff) {
       {"not a TIFF", Bytes(64, 'I'), kFileTypeTiff},
   };
   for (const Case& c : cases) ExpectCleanFailure(c);
+
+  // The header alone is refused too: type detection and the file dialog's preview read it.
+  for (const Bytes& bytes : {wide, with(258, 0), with(258, 65)}) {
+    kit::SourceHandle src = kit::OpenMemorySource(bytes.data(), bytes.size());
+    unsigned w = 0, h = 0;
+    int bits = 0;
+    EXPECT_FALSE(kit::GetTiffDimensions(src, 0, &w, &h, &bits, nullptr));
+    EXPECT_EQ(kit::GetLastKitError(), kit::kErrCorrupt);
+    kit::CloseSource(src);
+  }
+  {
+    // The widest sample format there is still reads as a header.
+    const Bytes widest = with(258, 64);
+    kit::SourceHandle src = kit::OpenMemorySource(widest.data(), widest.size());
+    unsigned w = 0, h = 0;
+    int bits = 0;
+    EXPECT_TRUE(kit::GetTiffDimensions(src, 0, &w, &h, &bits, nullptr));
+    EXPECT_EQ(bits, 64);
+    kit::CloseSource(src);
+  }
 
   // A byte count far beyond the file is cut to what the file holds; the picture is all
   // there, so it reads, and nothing of the claimed size is allocated.
