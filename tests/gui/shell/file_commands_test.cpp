@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
+#include <iterator>
+#include <cstring>
 
 #include "app_test_support.h"
 #include "document/Glass.h"
@@ -244,6 +247,92 @@ TEST(OpenPattern, ADamagedPatternKeepsTheOpenOneAndItsFlag) {
   EXPECT_EQ(Doc().m_work.m_width, 128u);
   EXPECT_TRUE(Doc().IsModified());
   EXPECT_TRUE(App().Context().recentFiles.Empty());
+}
+
+// A finished pattern of 20 pieces (a grid of 5 x 4 boxes, each coloured) written through a
+// separate document, cut right after its first three entries: the map whole, the other
+// seventeen entries and the working image gone. Gives the ids of the three kept.
+namespace {
+std::vector<int> WriteCutTwentyPiecePattern(const std::string& path) {
+  const int savedNextId = g_nextPieceId;
+  CKorvalisDoc doc;
+  constexpr int kCols = 5, kRows = 4, kCell = 9, w = kCols * kCell + 1, h = kRows * kCell + 1;
+  EXPECT_EQ(doc.m_work.Create(w, h, 24), 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = doc.m_work.GetBits() + static_cast<std::size_t>(y) * doc.m_work.GetRowBytes() + 3 * x;
+      p[0] = p[1] = p[2] = (x % kCell == 0 || y % kCell == 0) ? 0 : 255;
+    }
+  }
+  EXPECT_EQ(doc.m_colored.CopyFrom(doc.m_work), 0);
+  doc.BuildPieceMap();
+  doc.m_step = kStepSizeColor;
+  doc.m_width = 5.0f;
+  doc.m_height = 4.0f;
+  for (int i = 0; i < kCols * kRows; ++i) {
+    CGlass glass;
+    glass.m_color = i % 2 ? 0x00C800 : 0x0000C8;
+    EXPECT_TRUE(doc.FillPiece({(i % kCols) * kCell + 4, (i / kCols) * kCell + 4}, glass, 32));
+  }
+  EXPECT_EQ(doc.m_pieces.size(), 20u);
+  EXPECT_TRUE(doc.OnSaveDocument(path));
+  g_nextPieceId = savedNextId;
+
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  const auto be32 = [&](std::size_t at) {
+    return static_cast<std::size_t>(bytes[at]) << 24 | static_cast<std::size_t>(bytes[at + 1]) << 16 |
+           static_cast<std::size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+  };
+  const auto le32 = [&](std::size_t at) {
+    return static_cast<std::size_t>(bytes[at]) | static_cast<std::size_t>(bytes[at + 1]) << 8 |
+           static_cast<std::size_t>(bytes[at + 2]) << 16 | static_cast<std::size_t>(bytes[at + 3]) << 24;
+  };
+  // The head, then the map's PNG chunk by chunk to the end of IEND, then the count.
+  std::size_t at = 16 + 8;
+  for (;;) {
+    const bool end = std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0;
+    at += 12 + be32(at);
+    if (end) break;
+  }
+  EXPECT_EQ(le32(at), 20u);
+  at += 4;
+  std::vector<int> ids;
+  for (int i = 0; i < 3; ++i) {
+    ids.push_back(static_cast<int>(le32(at)));
+    at += 8 + le32(at + 4);
+  }
+  bytes.resize(at);
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return ids;
+}
+}  // namespace
+
+TEST(OpenPattern, AFileCutAfterThreeOfItsTwentyEntriesOpensAtStepFourWithThem) {
+  const std::string cut = ShellTestApp::Patterns() + "/cut after three.kvp";
+  const std::vector<int> ids = WriteCutTwentyPiecePattern(cut);
+  ASSERT_EQ(ids.size(), 3u);
+  Doc().SetModifiedFlag(false);
+  const std::size_t boxes = App().notifier->Boxes().size();
+  OpenThroughDialog(cut);
+  EXPECT_EQ(App().notifier->Boxes().size(), boxes) << LastBox();
+  EXPECT_EQ(Doc().GetPathName(), cut);
+  EXPECT_EQ(Doc().m_step, kStepSizeColor);
+  EXPECT_EQ(Frame().GetTitle(), "Korvalis - cut after three.kvp");
+  ASSERT_EQ(Doc().m_pieces.size(), 3u);
+  for (int id : ids) EXPECT_EQ(Doc().m_pieces.count(id), 1u) << id;
+  // The map's grey stands in for the working image: the grid is there, its first three boxes
+  // coloured and the fourth white.
+  ASSERT_EQ(Doc().m_work.m_width, 46u);
+  EXPECT_EQ(Doc().m_work.GetPixel24(0, 0), 0x000000u);
+  const std::uint32_t first = Doc().m_colored.GetPixel24(4, 4), second = Doc().m_colored.GetPixel24(13, 4);
+  EXPECT_NE(first, 0xFFFFFFu);
+  EXPECT_NE(second, 0xFFFFFFu);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(Doc().m_colored.GetPixel24(22, 4), first);  // the third box has the first's glass
+  EXPECT_EQ(Doc().m_colored.GetPixel24(31, 4), 0xFFFFFFu);
+  SendMenuCommand(cmd::kFileNew);
 }
 
 // A recent file that is there but cannot be opened (spoilt since it was listed) goes off the
