@@ -130,8 +130,7 @@ TEST(WorkerThreads, CopyOfALargeBlockIsWholeAtEveryGrantedAllocation) {
     ASSERT_LT(granted, 50);
     std::vector<std::uint8_t> dst(bytes, 0);
     long refused = 0;
-    refused = testalloc::RunRefusing(Refuse::New, granted,
-                                     [&] { kit::CopyPixelBlock(dst.data(), src.data(), bytes); });
+    refused = testalloc::RunRefusing(Refuse::New, granted, [&] { kit::CopyPixelBlock(dst.data(), src.data(), bytes); });
     EXPECT_TRUE(dst == src) << granted << " granted: the copy differs";
     ASSERT_EQ(testthreads::RunningSettled(before), before) << granted << " granted: a thread left running";
     ++tally.successes;
