@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <system_error>
 
 #include "document/SeedFill.h"
 #include "imaging/kit/kit_error.h"
@@ -55,9 +54,11 @@ std::unique_ptr<WelcomePage> DrawWelcomePage() {
 }
 
 std::future<std::unique_ptr<WelcomePage>> DrawWelcomePageAside() {
+  // No thread to be had (std::system_error) or no memory for its start (std::bad_alloc): the
+  // page is drawn in place when the first new pattern begins, as it would be without us.
   try {
     return std::async(std::launch::async, DrawWelcomePage);
-  } catch (const std::system_error&) {
+  } catch (...) {
     return {};
   }
 }

@@ -20,5 +20,5 @@ struct WelcomePage {
 std::unique_ptr<WelcomePage> DrawWelcomePage();
 
 // The page drawn on a thread of its own, started now, for a document to take when its first
-// new pattern begins; an invalid future when no thread can be had.
+// new pattern begins; an invalid future when no thread, or no memory for one, can be had.
 std::future<std::unique_ptr<WelcomePage>> DrawWelcomePageAside();

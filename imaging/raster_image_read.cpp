@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "imaging/image_file_type.h"
@@ -392,20 +393,30 @@ int CRasterImage::LoadFileShrunk(const std::string& path, ShrinkRule rule, kit::
   if (copy) copy->Free();
   Free();
   if (path.empty()) return kStatusEmptyPath;
-  const int type = DetectImageFileType(path);
-  if (type == kFileTypeNone) return kStatusNoPixels;
-  if (!FindRowReader(type)) {
-    const int rc = LoadFile(path, type, 0);
-    if (rc == kStatusOk && fullSize) *fullSize = SidesOf(*this);
-    return rc;
+  kit::SourceHandle source = nullptr;
+  // Out of memory on the way (the file's type, the picture's path) is a failure like any
+  // other of memory: the status says so, no picture is left, and the file is closed.
+  try {
+    const int type = DetectImageFileType(path);
+    if (type == kFileTypeNone) return kStatusNoPixels;
+    if (!FindRowReader(type)) {
+      const int rc = LoadFile(path, type, 0);
+      if (rc == kStatusOk && fullSize) *fullSize = SidesOf(*this);
+      return rc;
+    }
+    source = kit::OpenFileSource(path);
+    if (!source) return FailureCode();
+    const int result = ReadByTypeShrunk(source, type, rule, fullSize, copy);
+    ReadResolution(source, type);
+    m_path = path;
+    kit::CloseSource(source);
+    return result;
+  } catch (const std::bad_alloc&) {
+    kit::CloseSource(source);
+    Free();
+    if (copy) copy->Free();
+    return kStatusNoMemory;
   }
-  kit::SourceHandle source = kit::OpenFileSource(path);
-  if (!source) return FailureCode();
-  const int result = ReadByTypeShrunk(source, type, rule, fullSize, copy);
-  ReadResolution(source, type);
-  m_path = path;
-  kit::CloseSource(source);
-  return result;
 }
 
 int CRasterImage::ReadByTypeShrunk(kit::SourceHandle source, int type, ShrinkRule rule, kit::KitSize* fullSize,

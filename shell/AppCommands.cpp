@@ -6,6 +6,7 @@
 
 #include "document/Glass.h"
 #include "document/KorvalisDoc.h"
+#include "imaging/kit/kit_error.h"
 #include "platform/Clipboard.h"
 #include "platform/CommandIds.h"
 #include "platform/CommandRouter.h"
@@ -102,7 +103,9 @@ bool AppCommands::ReadPictureFile(const std::string& path) {
     status = CKorvalisDoc::ReadPictureFile(path, picture, &fullSize, &historyCopy);
   }
   if (status != 0) {
-    m_services.notifier.Message(texts::kCouldNotOpenFile);
+    // A file that could be read with more memory is not called unreadable.
+    const bool noMemory = status == kStatusNoMemory || status == kit::kErrNoMemory;
+    m_services.notifier.Message(noMemory ? kNoMemoryText : texts::kCouldNotOpenFile);
     return false;
   }
   if (!doc.SetNewImage(picture, fullSize, &historyCopy)) {

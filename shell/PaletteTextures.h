@@ -33,8 +33,13 @@ public:
 
 private:
   void Wait();
+  // Builds entry k's texture; an exception (out of memory) leaves the entry unbuilt.
+  void Build(int k) noexcept;
 
   std::array<CGlass, view::kPaletteEntries> m_entries;
+  // Entries whose texture was built, each set by its builder and read only after Wait; any
+  // other entry is left for the palette to build.
+  std::array<bool, view::kPaletteEntries> m_built{};
   std::vector<std::thread> m_workers;
 };
 

@@ -128,12 +128,22 @@ void CopyPixelBlock(std::uint8_t* dst, const std::uint8_t* src, std::size_t byte
   }
   const std::size_t each = bytes / parts;
   std::vector<std::thread> helpers;
+  // Every helper's place is had before the first starts: once one runs, nothing here may
+  // throw past it (a running std::thread destroyed is std::terminate).
+  try {
+    helpers.reserve(parts - 1);
+  } catch (const std::bad_alloc&) {
+    std::memcpy(dst, src, bytes);
+    return;
+  }
   std::size_t from = 0;
   for (std::size_t i = 0; i + 1 < parts; ++i, from += each) {
     try {
       helpers.emplace_back([=] { std::memcpy(dst + from, src + from, each); });
-    } catch (const std::system_error&) {
-      std::memcpy(dst + from, src + from, each);  // no thread to be had: this one copies it
+    } catch (...) {
+      // No thread to be had (std::system_error) or no memory for its start (std::bad_alloc):
+      // this one copies the part.
+      std::memcpy(dst + from, src + from, each);
     }
   }
   std::memcpy(dst + from, src + from, bytes - from);

@@ -1,5 +1,7 @@
 #include "imaging/kit/kit_error.h"
 
+#include <new>
+
 namespace kit {
 namespace {
 thread_local int t_lastError = 0;
@@ -11,10 +13,16 @@ const std::string& GetLastKitErrorText() { return t_lastErrorText; }
 
 void SetLastKitError(int code, const char* text) {
   t_lastError = code;
-  if (text)
-    t_lastErrorText = text;
-  else
+  // Called on the way out of failures of memory too, so the text may not throw: without
+  // room for it, the code stands alone.
+  try {
+    if (text)
+      t_lastErrorText = text;
+    else
+      t_lastErrorText.clear();
+  } catch (const std::bad_alloc&) {
     t_lastErrorText.clear();
+  }
 }
 
 void ShutdownKit() {}

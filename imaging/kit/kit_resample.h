@@ -49,6 +49,19 @@ public:
                           unsigned dstHeight, std::size_t dstRowBytes, unsigned workers = 0);
   // The workers worth starting for a source of this size on this machine.
   static unsigned WorkersFor(unsigned srcWidth, unsigned srcHeight);
+  // For tests: while one lives, WorkersFor gives `workers` on the thread that made it,
+  // whatever the picture's size, so the threaded paths run on small pictures and on
+  // machines of any number of cores.
+  class ScopedWorkers {
+  public:
+    explicit ScopedWorkers(unsigned workers);
+    ~ScopedWorkers();
+    ScopedWorkers(const ScopedWorkers&) = delete;
+    ScopedWorkers& operator=(const ScopedWorkers&) = delete;
+
+  private:
+    long m_saved;
+  };
   // Before the first row: each output row is also copied into `copy` (rows of the same
   // length), by the thread that writes it, so a second copy of the picture costs the
   // caller's thread nothing.

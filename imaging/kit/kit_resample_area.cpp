@@ -374,13 +374,19 @@ struct AreaShrinkRows::State {
   unsigned slotWanted = 0;  // with Wait::Slot: the source row the decoder would store
   bool stopping = false;
 
-  ~State() {
+  ~State() { StopWorkers(); }
+  // Stops and joins the workers' threads, those started only: a worker whose thread never
+  // started (its start failed, or Init failed before the starts) has nothing to join.
+  void StopWorkers() noexcept {
     {
       std::lock_guard<std::mutex> lock(mutex);
       stopping = true;
     }
     rowsQueued.notify_all();
-    for (auto& w : workers) w->thread.join();
+    for (auto& w : workers)
+      if (w->thread.joinable()) w->thread.join();
+    workers.clear();
+    stopping = false;
   }
 
   std::uint8_t* Slot(unsigned s) { return rows.Get() + static_cast<std::size_t>(s % ring) * rowBytes; }
@@ -422,25 +428,29 @@ void AreaShrinkRows::State::WaitForWorkers(std::unique_lock<std::mutex>& lock, W
 }
 
 bool AreaShrinkRows::State::StartWorkers(unsigned count, bool useVector) {
-  written.assign(dh, false);
-  for (unsigned i = 0; i < count; ++i) {
-    auto w = std::make_unique<Worker>();
-    if (!w->writer.Init(useVector, sw, sh, dw, dh, MostRowsCovered(sh, dh))) return false;
-    workers.push_back(std::move(w));
+  // Every worker's buffers are had before any thread starts, so a shortage of memory starts
+  // nothing; the workers made are dropped again, their threads never started.
+  try {
+    written.assign(dh, false);
+    workers.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+      auto w = std::make_unique<Worker>();
+      if (!w->writer.Init(useVector, sw, sh, dw, dh, MostRowsCovered(sh, dh))) {
+        workers.clear();
+        return false;
+      }
+      workers.push_back(std::move(w));
+    }
+  } catch (const std::bad_alloc&) {
+    workers.clear();
+    return Fail(kErrNoMemory, "out of memory");
   }
   try {
     for (auto& w : workers) w->thread = std::thread([this, me = w.get()] { Work(*me); });
-  } catch (const std::system_error&) {
-    // No thread to be had: the ones started stop, and the rows are written here instead.
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      stopping = true;
-    }
-    rowsQueued.notify_all();
-    for (auto& w : workers)
-      if (w->thread.joinable()) w->thread.join();
-    workers.clear();
-    stopping = false;
+  } catch (...) {
+    // No thread to be had (std::system_error), or no memory for one's start (std::bad_alloc):
+    // the ones started stop, and the rows are written here instead.
+    StopWorkers();
   }
   return true;
 }
@@ -472,7 +482,17 @@ void AreaShrinkRows::State::Work(Worker& me) {
 AreaShrinkRows::AreaShrinkRows() = default;
 AreaShrinkRows::~AreaShrinkRows() = default;
 
+namespace {
+// -1: WorkersFor decides; otherwise the workers a test asked for.
+thread_local long t_workersChosen = -1;
+}  // namespace
+
+AreaShrinkRows::ScopedWorkers::ScopedWorkers(unsigned workers) : m_saved(t_workersChosen) { t_workersChosen = workers; }
+
+AreaShrinkRows::ScopedWorkers::~ScopedWorkers() { t_workersChosen = m_saved; }
+
 unsigned AreaShrinkRows::WorkersFor(unsigned srcWidth, unsigned srcHeight) {
+  if (t_workersChosen >= 0) return static_cast<unsigned>(t_workersChosen);
   if (static_cast<std::uint64_t>(srcWidth) * srcHeight < kThreadedPixels) return 0;
   const unsigned cores = std::thread::hardware_concurrency();
   return cores <= 1 ? 0 : std::min(cores - 1, 4u);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <random>
 #include <string_view>
 
@@ -43,7 +44,14 @@ namespace {
 constexpr std::size_t kWindow = 64 * 1024;
 
 bool FillWindow(Source* s) {
-  s->window.resize(kWindow);
+  // Called from the readers' C libraries (libjpeg's fill_input_buffer): no exception may
+  // pass, so no memory for the window is a failed read.
+  try {
+    s->window.resize(kWindow);
+  } catch (const std::bad_alloc&) {
+    s->window.clear();
+    return Fail(kErrNoMemory, "out of memory");
+  }
   s->windowStart = s->pos;
   std::size_t got = 0;
   while (got < kWindow) {
@@ -160,20 +168,37 @@ SourceHandle OpenFileSource(const std::string& path) {
   }
   // Regular files never block; clear the flag that only guarded the open of a FIFO.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  auto* s = new Source;
-  s->path = path;
+  std::unique_ptr<Source> s(new (std::nothrow) Source);
+  try {
+    if (s) s->path = path;
+  } catch (const std::bad_alloc&) {
+    s.reset();
+  }
+  if (!s) {
+    ::close(fd);
+    Fail(kErrNoMemory, "out of memory");
+    return nullptr;
+  }
   s->fd = fd;
   s->size = st.st_size;
-  return s;
+  return s.release();
 }
 
 SourceHandle OpenMemorySource(const void* bytes, std::size_t count) {
   ClearKitError();
-  auto* s = new Source;
+  std::unique_ptr<Source> s(new (std::nothrow) Source);
   const auto* b = static_cast<const std::uint8_t*>(bytes);
-  s->memory.assign(b, b + count);
+  try {
+    if (s) s->memory.assign(b, b + count);
+  } catch (const std::bad_alloc&) {
+    s.reset();
+  }
+  if (!s) {
+    Fail(kErrNoMemory, "out of memory");
+    return nullptr;
+  }
   s->size = static_cast<std::int64_t>(count);
-  return s;
+  return s.release();
 }
 
 void CloseSource(SourceHandle s) {

@@ -10,13 +10,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <vector>
-#include <iterator>
 #include <cstring>
+#include <iostream>
+#include <iterator>
+#include <vector>
 
 #include "app_test_support.h"
 #include "document/Glass.h"
 #include "document/KorvalisDoc.h"
+#include "imaging/kit/kit_buffer.h"
+#include "imaging/kit/kit_resample.h"
 #include "platform/CommandIds.h"
 #include "shell/AppCommands.h"
 #include "shell/RecentFiles.h"
@@ -165,6 +168,53 @@ TEST(FileOpen, BadFilesSayWhyAndLeaveThePatternAlone) {
     EXPECT_EQ(Doc().m_step, kStepStraighten) << path;
     EXPECT_EQ(Doc().m_work.m_width, 128u) << path;
   }
+}
+
+// A picture over the pixel cap is shrunk as it is decoded, on worker threads. Memory that runs
+// out at any point of its reading (the workers' buffers among them) says so, and the pattern
+// open before stays as it was; with every buffer granted the picture comes in.
+TEST(FileOpen, OutOfMemoryWhileALargePictureIsShrunkSaysSoAndKeepsThePattern) {
+  const std::string large = testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/large.jpg",
+                                                       testpics::PictureKind::ColourJpeg, 3400, 3000);
+  // Four workers whatever the machine's cores, so their start is walked everywhere.
+  kit::AreaShrinkRows::ScopedWorkers workers(4);
+  long cleanFailures = 0;
+  for (long granted = 0;; ++granted) {
+    ASSERT_LT(granted, 200) << "the Open asks for ever more";
+    OpenThroughDialog(Jpeg());
+    ASSERT_EQ(Doc().m_step, kStepStraighten);
+    Doc().SetModifiedFlag(false);
+    const std::vector<std::uint8_t> before(Doc().m_work.GetBits(), Doc().m_work.GetBits() + Doc().m_work.ImageBytes());
+    App().notifier->Script({});
+    const size_t boxes = App().notifier->Boxes().size();
+    long refused = 0;
+    {
+      kit::ScopedKitAllocationFailure gate(granted);
+      OpenThroughDialog(large);
+      refused = gate.Refused();
+    }
+    if (refused == 0) {
+      EXPECT_TRUE(NoFailureShown()) << LastBox();
+      // Brought under the cap: 3400 x 3000 is 10.2 million pixels.
+      const IntakeCap cap = IntakeCapFor(3400, 3000);
+      ASSERT_TRUE(cap.reduces);
+      EXPECT_EQ(Doc().m_step, kStepStraighten);
+      EXPECT_EQ(Doc().m_work.m_width, static_cast<unsigned>(cap.size.cx));
+      EXPECT_EQ(Doc().m_work.m_height, static_cast<unsigned>(cap.size.cy));
+      std::cout << "File Open of 3400 x 3000 with 4 workers: " << cleanFailures
+                << " out-of-memory messages, the picture from " << granted << " kit buffers granted\n";
+      break;
+    }
+    ++cleanFailures;
+    ASSERT_EQ(App().notifier->Boxes().size(), boxes + 1) << granted << " granted";
+    EXPECT_EQ(LastBox(), kNoMemoryText) << granted << " granted";
+    EXPECT_EQ(Doc().m_step, kStepStraighten) << granted << " granted";
+    EXPECT_FALSE(Doc().IsModified()) << granted << " granted";
+    ASSERT_EQ(Doc().m_work.m_width, 128u) << granted << " granted";
+    ASSERT_EQ(Doc().m_work.m_height, 128u) << granted << " granted";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), Doc().m_work.GetBits())) << granted << " granted";
+  }
+  EXPECT_GT(cleanFailures, 8);  // past the picture's own buffers, into the workers'
 }
 
 TEST(FileOpen, AModifiedPatternAsksFirstAndCancelKeepsIt) {

@@ -2,10 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <new>
 #include <unistd.h>
 
 #include "doc_test_support.h"
 #include "imaging/kit/kit_buffer.h"
+#include "support/alloc/failing_new.h"
+#include "support/thread_count.h"
 #include "platform/CommandIds.h"
 
 namespace {
@@ -126,6 +131,32 @@ TEST(NewDocument, WithoutMemoryTheWelcomePageIsWholeOrAbsent) {
     }
   }
   EXPECT_TRUE(whole);
+}
+
+// Memory that runs out while the page's thread starts leaves the page to be drawn in place:
+// the next new pattern still gets it, and no thread is left.
+TEST(NewDocument, AWelcomePageWhoseThreadCannotStartIsDrawnInPlace) {
+  const int before = testthreads::Running();
+  for (long granted = 0;; ++granted) {
+    ASSERT_LT(granted, 50);
+    SCOPED_TRACE(granted);
+    DocEnv e;
+    std::future<std::unique_ptr<WelcomePage>> aside;
+    const long refused = testalloc::RunRefusing(testalloc::Refuse::New, granted, [&] {
+      try {
+        aside = DrawWelcomePageAside();
+      } catch (const std::bad_alloc&) {
+        ADD_FAILURE() << "out of memory thrown to the caller";
+      }
+    });
+    EXPECT_EQ(aside.valid(), refused == 0);
+    e.doc.TakeWelcomePageFrom(std::move(aside));
+    ASSERT_TRUE(e.doc.OnNewDocument());
+    EXPECT_TRUE(e.doc.m_colored.IsValid());
+    EXPECT_TRUE(e.doc.m_work.IsValid());
+    ASSERT_EQ(testthreads::RunningSettled(before), before);
+    if (refused == 0) break;
+  }
 }
 
 struct DeleteFixture : testing::Test {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "document/Glass.h"
@@ -8,6 +11,8 @@
 #include "platform/Profile.h"
 #include "shell/PaletteModel.h"
 #include "shell/PaletteTextures.h"
+#include "support/alloc/failing_new.h"
+#include "support/thread_count.h"
 
 namespace {
 
@@ -87,6 +92,50 @@ TEST_F(PaletteTexturesTest, LeftUntakenItWaitsForItsWorkersWhenDestroyed) {
   glue.Parse(shell::g_defaultPaletteTexts[6]);
   ASSERT_TRUE(early.TakeTexture(6, glue));
   EXPECT_GT(glue.m_texture.m_width, kGlassSwatchSide);
+}
+
+// Memory that runs out while the workers start (an entry's text, a thread's start, a solid
+// swatch) ends with every worker started joined, and the palette as it would be without the
+// early build: the entries not built ahead are built by the palette itself.
+TEST_F(PaletteTexturesTest, EveryGrantedAllocationEndsInThePaletteItWouldBuild) {
+  PaletteModel plain(&profile, nullptr);
+  plain.Load();
+  const int before = testthreads::Running();
+  for (testalloc::Refuse kind : {testalloc::Refuse::KitBuffers, testalloc::Refuse::New}) {
+    SCOPED_TRACE(testalloc::Name(kind));
+    testalloc::Outcomes outcomes;
+    for (long granted = 0;; ++granted) {
+      ASSERT_LT(granted, 1000) << "the early build asks for ever more";
+      std::optional<PaletteTextures> early;
+      const long refused = testalloc::RunRefusing(kind, granted, [&] {
+        try {
+          early.emplace(&profile);
+        } catch (const std::bad_alloc&) {
+          ++outcomes.exceptions;
+        }
+      });
+      if (refused > 0)
+        ++outcomes.cleanFailures;
+      else
+        ++outcomes.successes;
+      PaletteModel taken(&profile, nullptr);
+      taken.Load(early ? &*early : nullptr);
+      for (int k = 0; k < shell::kPaletteEntryCount; ++k) {
+        EXPECT_EQ(taken.Entry(k).Format(), plain.Entry(k).Format()) << granted << " granted, entry " << k;
+        EXPECT_TRUE(SamePixels(taken.Entry(k).m_texture, plain.Entry(k).m_texture))
+            << granted << " granted, entry " << k;
+      }
+      early.reset();
+      ASSERT_EQ(testthreads::RunningSettled(before), before) << granted << " granted: a thread left running";
+      if (refused == 0) {
+        outcomes.allGranted = granted;
+        break;
+      }
+    }
+    EXPECT_GT(outcomes.cleanFailures, 0);  // the gate reached the early build's allocations
+    EXPECT_EQ(outcomes.exceptions, 0) << "out of memory thrown to the caller";
+    std::cout << "PaletteTextures, refused: " << testalloc::Name(kind) << ": " << outcomes << "\n";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,12 @@
 #include "imaging/kit/kit_jpeg.h"
 #include "imaging/kit/kit_kernels.h"
 #include "imaging/kit/kit_png.h"
+#include "imaging/kit/kit_resample.h"
 #include "imaging/kit/kit_stream.h"
 #include "imaging/raster_image.h"
+#include "support/alloc/failing_new.h"
 #include "support/file_fixtures.h"
+#include "support/thread_count.h"
 
 using filefix::Bytes;
 
@@ -259,6 +264,97 @@ TEST(ReadShrunk, FourChannelPictureOverTheLimitIsRefusedThoughItsRowsAreNeverHel
   kit::KitSize full;
   EXPECT_EQ(got.LoadFileShrunk(path, ToChosenSides, &full), want);
   EXPECT_FALSE(got.IsValid());
+}
+
+// ---- with workers, against every failure ----
+
+// Small pictures with the shrink's workers chosen, so every worker count runs on any machine.
+std::vector<FileCase> WorkerCases() {
+  std::vector<FileCase> cases;
+  cases.push_back({"jpeg colour", filefix::MakeJpeg(Jpeg(400, 300, 3)), {137, 91}});
+  cases.push_back({"png rgb", filefix::MakePng(Png(400, 300, 2, 8)), {137, 91}});
+  cases.push_back({"png palette", filefix::MakePng(PalettePng(400, 300, 8, 200)), {137, 91}});
+  return cases;
+}
+
+TEST(ReadShrunk, WithWorkersEveryGrantedAllocationEndsInThePictureOrACleanFailure) {
+  filefix::TempDir dir;
+  const int before = testthreads::Running();
+  for (const FileCase& c : WorkerCases()) {
+    const std::string path = dir.Write("picture", c.bytes);
+    CRasterImage want;
+    ASSERT_EQ(Literal(path, c.to, want), kStatusOk);
+    g_to = c.to;
+    for (unsigned workers = 1; workers <= 4; ++workers) {
+      kit::AreaShrinkRows::ScopedWorkers chosen(workers);
+      for (testalloc::Refuse kind : {testalloc::Refuse::KitBuffers, testalloc::Refuse::New}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << workers << " workers, refused: " << Name(kind));
+        testalloc::Outcomes outcomes;
+        for (long granted = 0;; ++granted) {
+          ASSERT_LT(granted, 300) << "the read asks for ever more";
+          CRasterImage got;
+          kit::KitSize full{};
+          int status = -1;
+          const long refused = testalloc::RunRefusing(kind, granted, [&] {
+            try {
+              status = got.LoadFileShrunk(path, ToChosenSides, &full);
+            } catch (const std::bad_alloc&) {
+              ++outcomes.exceptions;
+            }
+          });
+          if (status == kStatusOk) {
+            ++outcomes.successes;
+            ExpectSamePicture(got, want);
+          } else {
+            ++outcomes.cleanFailures;
+            // A buffer refused is the picture's own refusal of memory, or the kit's. Without
+            // memory for the file's type or its read-ahead the file is reported unreadable.
+            if (kind == testalloc::Refuse::KitBuffers) {
+              EXPECT_TRUE(status == kStatusNoMemory || status == kit::kErrNoMemory)
+                  << granted << " granted: " << status;
+            }
+            EXPECT_FALSE(got.IsValid()) << granted << " granted";
+          }
+          ASSERT_EQ(testthreads::RunningSettled(before), before) << granted << " granted: a thread left running";
+          if (status == kStatusOk && refused == 0) {
+            outcomes.allGranted = granted;
+            break;
+          }
+        }
+        EXPECT_GT(outcomes.cleanFailures, 0);  // the gate reached the shrink's allocations
+        EXPECT_EQ(outcomes.exceptions, 0) << "out of memory thrown to the caller";
+        std::cout << "LoadFileShrunk " << c.name << ", " << workers << " workers, refused: " << Name(kind) << ": "
+                  << outcomes << "\n";
+      }
+    }
+  }
+}
+
+// A file that ends or breaks at any point stops the decode at that row, the workers running:
+// the status is the whole read's, no picture is left and no thread.
+TEST(ReadShrunk, WithWorkersADecodeStoppedAtAnyRowFailsCleanly) {
+  filefix::TempDir dir;
+  const int before = testthreads::Running();
+  kit::AreaShrinkRows::ScopedWorkers chosen(4);
+  g_to = {137, 91};
+  for (const FileCase& c : WorkerCases()) {
+    constexpr int kCuts = 40;
+    for (int cut = 1; cut < kCuts; ++cut) {
+      SCOPED_TRACE(testing::Message() << c.name << " cut at " << cut << "/" << kCuts);
+      const auto at = static_cast<std::ptrdiff_t>(c.bytes.size() * static_cast<std::size_t>(cut) / kCuts);
+      const std::string path = dir.Write("cut", Bytes(c.bytes.begin(), c.bytes.begin() + at));
+      CRasterImage whole;
+      const int want = whole.LoadFile(path);
+      CRasterImage got;
+      kit::KitSize full{};
+      const int status = got.LoadFileShrunk(path, ToChosenSides, &full);
+      EXPECT_EQ(status, want);
+      if (status != kStatusOk) {
+        EXPECT_FALSE(got.IsValid());
+      }
+      ASSERT_EQ(testthreads::RunningSettled(before), before) << "a thread left running";
+    }
+  }
 }
 
 // ---- the readers' row hand-over ----
