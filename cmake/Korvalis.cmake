@@ -9,8 +9,9 @@ endfunction()
 
 # One test program per folder of tests/unit or tests/gui. Each test becomes a ctest
 # entry carrying the label, so `ctest -L unit` runs everything display-free.
+# FILTER (a gtest filter) registers only the matching tests.
 function(korvalis_test_program name label dir)
-  cmake_parse_arguments(A "" "" "LINK" ${ARGN})
+  cmake_parse_arguments(A "" "FILTER" "LINK;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -21,8 +22,17 @@ function(korvalis_test_program name label dir)
   target_compile_definitions(${name} PRIVATE
     KORVALIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVALIS_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(filter)
+  if(A_FILTER)
+    set(filter TEST_FILTER ${A_FILTER})
+  endif()
+  set(environment)
+  if(A_ENVIRONMENT)
+    set(environment ENVIRONMENT "${A_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${label}
+    ${filter}
+    PROPERTIES LABELS ${label} ${environment}
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST)
 endfunction()

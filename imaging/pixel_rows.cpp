@@ -12,7 +12,9 @@
 #include <emmintrin.h>
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// A ThreadSanitizer build keeps the baseline only: the clones' chooser runs while the program
+// is being loaded, before the sanitizer's runtime is up, and ends every program at start.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define KORVALIS_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define KORVALIS_CLONES

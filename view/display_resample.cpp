@@ -35,13 +35,20 @@ void CubicWeights(double d, float* w) {
   w[3] = static_cast<float>(-d * d * (1.0 - d));
 }
 
+// A ThreadSanitizer build keeps the baseline only: the clones' chooser runs while the program
+// is being loaded, before the sanitizer's runtime is up, and ends every program at start.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#define KORVALIS_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KORVALIS_CLONES
+#endif
+
 // The vertical bicubic pass over one output row: four weighted rows of horizontally
 // interpolated samples, rounded and clamped to bytes. Built twice, for AVX2 and for the
 // baseline, and chosen at load time: the wider lanes take about a third off a 4x
 // enlargement of a full window (view_bench).
-__attribute__((target_clones("avx2", "default"))) void CombineRows(const float* r0, const float* r1, const float* r2,
-                                                                   const float* r3, float w0, float w1, float w2,
-                                                                   float w3, std::uint8_t* out, std::size_t n) {
+KORVALIS_CLONES void CombineRows(const float* r0, const float* r1, const float* r2, const float* r3, float w0, float w1,
+                                 float w2, float w3, std::uint8_t* out, std::size_t n) {
   for (std::size_t k = 0; k < n; ++k) {
     const float v = w0 * r0[k] + w1 * r1[k] + w2 * r2[k] + w3 * r3[k] + 0.5f;
     out[k] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));

@@ -541,10 +541,22 @@ bool SourceManager::StopWorker() {
     done = job->done;
   }
   if (!done) {
+    // The worker looks at the flag around every read and cancels the scan itself, on its own
+    // thread. A backend's cancel tears down what its read is using (the test backend closes
+    // the pipe the read is waiting on, and that descriptor number can be reused at once), so
+    // it is called from here only for a read that does not come back on its own.
     job->cancel.store(true);
-    m_sane.Cancel(s.handle);  // allowed from any thread
+    const auto waitStart = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(job->mutex);
-    done = job->cv.wait_for(lock, m_stopTimeout, [&] { return job->done; });
+    done = job->cv.wait_for(lock, CancelGrace(), [&] { return job->done; });
+    if (!done) {
+      lock.unlock();
+      m_sane.Cancel(s.handle);  // the standard allows it from any thread
+      lock.lock();
+      const auto left = m_stopTimeout - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - waitStart);
+      done = job->cv.wait_for(lock, std::max(left, std::chrono::milliseconds(0)), [&] { return job->done; });
+    }
     if (!done) job->abandoned = true;  // it can never reach a hook again
   }
   if (done) {

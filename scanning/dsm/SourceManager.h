@@ -2,6 +2,7 @@
 // device. Dispatches every triplet by state; nothing it calls may throw past Entry.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -95,6 +96,9 @@ private:
   // Stops and joins the worker; false when it did not stop in time and was given up.
   bool StopWorker();
   void Abandon();
+  // How long a cancelled scan gets to stop at its next read before the device is cancelled
+  // under it: a fifth of the stop bound, at most two seconds.
+  std::chrono::milliseconds CancelGrace() const { return std::min(m_stopTimeout / 5, std::chrono::milliseconds(2000)); }
 
   void HookBusy(bool on);
   void HookProgress(int percent);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <wx/clipbrd.h>
 #include <wx/image.h>
 #include <wx/process.h>
 #include <wx/utils.h>
@@ -151,6 +152,13 @@ TEST(AccessibilityOnBus, DISABLED_TheTreeHoldsThePanelOfEachStep) {
 // ---- the test ctest runs ----
 
 TEST(Accessibility, AScreenReaderReadsThePanelOfEachStepAndTheRunWritesNoWarning) {
+  // An earlier test may have left this process owning the clipboard. The run started below
+  // asks the clipboard what it holds as it opens, and this process, waiting for it, could
+  // never answer: the run would wait for ever.
+  if (wxTheClipboard->Open()) {
+    wxTheClipboard->Clear();
+    wxTheClipboard->Close();
+  }
   const fs::path log = fs::path(ShellTestApp::Root()) / "on-bus.log";
   char self[4096] = {};
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);

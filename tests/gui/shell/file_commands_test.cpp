@@ -287,6 +287,11 @@ TEST(OpenPattern, OpensAtStepFourUnmodifiedAndJoinsTheRecentFiles) {
 }
 
 TEST(OpenPattern, ADamagedPatternKeepsTheOpenOneAndItsFlag) {
+  // Patterns opened by earlier tests are off the list, and an unsaved change of theirs asks
+  // nothing: the list must stay empty because of the damaged file alone.
+  shell::RecentFiles& recentFiles = App().Context().recentFiles;
+  while (!recentFiles.Empty()) recentFiles.Remove(0);
+  Doc().SetModifiedFlag(false);
   OpenThroughDialog(Jpeg());
   Doc().SetModifiedFlag(true);
   const std::string bad = ShellTestApp::Root() + "/damaged.kvp";
@@ -296,7 +301,7 @@ TEST(OpenPattern, ADamagedPatternKeepsTheOpenOneAndItsFlag) {
   EXPECT_EQ(Doc().m_step, kStepStraighten);
   EXPECT_EQ(Doc().m_work.m_width, 128u);
   EXPECT_TRUE(Doc().IsModified());
-  EXPECT_TRUE(App().Context().recentFiles.Empty());
+  EXPECT_TRUE(recentFiles.Empty());
 }
 
 // A finished pattern of 20 pieces (a grid of 5 x 4 boxes, each coloured) written through a

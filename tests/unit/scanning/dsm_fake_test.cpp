@@ -20,12 +20,16 @@ using namespace std::chrono_literals;
 
 class FakeSane final : public scanning::ISaneApi {
 public:
-  enum class ReadMode { Whole, Short, BlockUntilCancel, Stuck, Error };
+  // Trickle: one byte per read, each read taking a moment, as a slow device gives a frame.
+  enum class ReadMode { Whole, Short, BlockUntilCancel, Stuck, Error, Trickle };
   ReadMode mode = ReadMode::Whole;
   SANE_Parameters params{SANE_FRAME_GRAY, SANE_TRUE, 4, 4, 3, 8};
   std::atomic<int> cancels{0};
   std::atomic<bool> reading{false};
   std::atomic<int> inits{0}, exits{0}, opens{0}, closes{0};
+  std::atomic<int> bytesRead{0};
+  // A cancel that came while a read was under way, or from a thread other than the reader's.
+  std::atomic<bool> cancelDuringRead{false}, cancelOffReader{false};
 
   void Release() {
     std::lock_guard<std::mutex> l(m_mutex);
@@ -71,7 +75,24 @@ public:
   SANE_Status Read(SANE_Handle, SANE_Byte* data, SANE_Int max, SANE_Int* length) override {
     *length = 0;
     const int total = params.bytes_per_line * params.lines;
+    {
+      std::lock_guard<std::mutex> l(m_mutex);
+      m_reader = std::this_thread::get_id();
+    }
     switch (mode) {
+      case ReadMode::Trickle: {
+        ++m_inRead;
+        std::this_thread::sleep_for(2ms);
+        const bool more = m_sent < total;
+        if (more) {
+          data[0] = 0x80;
+          ++m_sent;
+          ++bytesRead;
+          *length = 1;
+        }
+        --m_inRead;
+        return more ? SANE_STATUS_GOOD : SANE_STATUS_EOF;
+      }
       case ReadMode::BlockUntilCancel: {
         reading = true;
         std::unique_lock<std::mutex> l(m_mutex);
@@ -100,7 +121,9 @@ public:
   }
   void Cancel(SANE_Handle) override {
     ++cancels;
+    if (m_inRead > 0) cancelDuringRead = true;
     std::lock_guard<std::mutex> l(m_mutex);
+    if (m_reader != std::thread::id() && m_reader != std::this_thread::get_id()) cancelOffReader = true;
     m_cancelled = true;
     m_cv.notify_all();
   }
@@ -118,6 +141,8 @@ private:
   std::condition_variable m_cv;
   bool m_cancelled = false;
   bool m_released = false;
+  std::thread::id m_reader;
+  std::atomic<int> m_inRead{0};
   int m_sent = 0;
 };
 
@@ -264,6 +289,29 @@ TEST_F(DsmFakeTest, CancelFromTheUiThreadEndsABlockedReadWithNoImage) {
   EXPECT_EQ(Process(), MSG_NULL);  // refused: the source is back at 4
   EXPECT_TRUE(rec.messages.empty());
   CloseAll();
+}
+
+TEST_F(DsmFakeTest, CancelInTheMiddleOfAFrameStopsTheReaderBeforeTheDeviceIsCancelled) {
+  sane.mode = FakeSane::ReadMode::Trickle;
+  sane.params.lines = 5000;  // 20000 one-byte reads: far longer than the test
+  OpenAndEnable();
+  const auto waitStart = std::chrono::steady_clock::now();
+  while (sane.bytesRead < 10 && std::chrono::steady_clock::now() - waitStart < 10s) std::this_thread::sleep_for(1ms);
+  ASSERT_GE(sane.bytesRead, 10);
+  EXPECT_EQ(Disable(), TWRC_SUCCESS);
+  const int readAtStop = sane.bytesRead;
+  // The reader ended the scan itself, between two reads: the device was never cancelled
+  // under a read nor from the application's thread.
+  EXPECT_GE(sane.cancels, 1);
+  EXPECT_FALSE(sane.cancelDuringRead);
+  EXPECT_FALSE(sane.cancelOffReader);
+  EXPECT_LT(readAtStop, 5000 * 4);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(sane.bytesRead, readAtStop);  // nothing reads after DISABLEDS returned
+  EXPECT_EQ(Process(), MSG_NULL);
+  EXPECT_TRUE(rec.messages.empty());
+  CloseAll();
+  EXPECT_EQ(sane.closes, 1);
 }
 
 TEST_F(DsmFakeTest, ADeviceThatNeverComesBackIsGivenUpOnce) {

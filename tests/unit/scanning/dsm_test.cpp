@@ -567,10 +567,13 @@ TEST_F(DsmSaneTest, DisableDuringASlowScanStopsItAndDeliversNothing) {
   ASSERT_EQ(d.OpenDsm(), TWRC_SUCCESS);
   ASSERT_EQ(d.OpenDefault(), TWRC_SUCCESS);
   ASSERT_EQ(d.Enable(false), TWRC_SUCCESS);
-  std::this_thread::sleep_for(300ms);
+  // The first progress comes after the first read: the frame is being read.
+  ASSERT_TRUE(d.rec.WaitForWake(0));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(d.Disable(), TWRC_SUCCESS);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  // The reader stopped at its next read (200 ms each), before the device was cancelled
+  // under it, which waits two seconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
   EXPECT_EQ(d.Process(), MSG_NULL);  // a stale wake: nothing queued
   EXPECT_TRUE(d.rec.messages.empty());
   EXPECT_EQ(d.Src(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &d.source), TWRC_SUCCESS);
