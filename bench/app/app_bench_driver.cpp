@@ -31,8 +31,9 @@ long long NowNs() {
       .count();
 }
 
-// Runs argv, returns the "<name> <ns>" lines it printed, and "maxrss" (the child's peak
-// resident memory in KiB).
+// Runs argv, returns the "<name> <ns>" lines it printed, "maxrss" (the child's peak
+// resident memory in KiB), "cpu_us" (its processor time, every thread, start to exit) and
+// "faults" (its page faults, start to exit).
 std::map<std::string, long long> Run(const std::vector<std::string>& argv) {
   int out[2];
   if (pipe(out) != 0) return {};
@@ -54,7 +55,10 @@ std::map<std::string, long long> Run(const std::vector<std::string>& argv) {
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  std::map<std::string, long long> marks{{"start", start}, {"maxrss", usage.ru_maxrss}};
+  const long long cpuUs =
+      (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+  std::map<std::string, long long> marks{
+      {"start", start}, {"maxrss", usage.ru_maxrss}, {"cpu_us", cpuUs}, {"faults", usage.ru_minflt + usage.ru_majflt}};
   char name[32];
   long long ns = 0;
   for (const char* p = text.c_str(); std::sscanf(p, "%31s %lld", name, &ns) == 2;) {
@@ -159,17 +163,27 @@ int main(int argc, char** argv) {
   constexpr int kRuns = 10;
 
   if (part != "open") {
-    std::vector<double> bare, program, bareMb, programMb;
+    std::vector<double> bare, program, bareMb, programMb, bareCpu, programCpu, bareFaults, programFaults;
     for (int i = 0; i < kRuns; ++i) {
       auto b = Run({bin + "/bare_frame_app"});
       auto k = Run({bin + "/korvalis_bench_app"});
       if (b.count("idle")) bare.push_back((b["idle"] - b["start"]) / 1e6);
       if (k.count("idle")) program.push_back((k["idle"] - k["start"]) / 1e6);
+      bareCpu.push_back(b["cpu_us"] / 1e3);
+      programCpu.push_back(k["cpu_us"] / 1e3);
+      bareFaults.push_back(static_cast<double>(b["faults"]));
+      programFaults.push_back(static_cast<double>(k["faults"]));
       bareMb.push_back(b["maxrss"] / 1024.0);
       programMb.push_back(k["maxrss"] / 1024.0);
     }
     std::printf("start to shown and idle: bare frame %.1f ms, Korvalis %.1f ms, ratio %.2f (median of %zu)\n",
                 Median(bare), Median(program), Median(program) / std::max(1e-9, Median(bare)), program.size());
+    // Processor time is what other programs on a busy machine change least: the wall times
+    // above are read beside it.
+    std::printf("processor time, start to exit (every thread): bare frame %.1f ms, Korvalis %.1f ms, ratio %.2f\n",
+                Median(bareCpu), Median(programCpu), Median(programCpu) / std::max(1e-9, Median(bareCpu)));
+    std::printf("page faults, start to exit: bare frame %.0f, Korvalis %.0f\n", Median(bareFaults),
+                Median(programFaults));
     std::printf("peak memory at idle: bare frame %.1f MB, Korvalis %.1f MB\n", Median(bareMb), Median(programMb));
   }
   if (part == "startup") {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/CommandIds.h"
+#include "platform/memory_tuning.h"
 #include "shell/wx/KorvalisApp.h"
 #include "shell/wx/MainFrame.h"
 #include "view/wx/KorvalisView.h"
@@ -121,6 +122,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program's own main: the allocator is tuned before anything is allocated.
+  TuneAllocatorForLargeImages();
   auto* app = new BenchApp;
   if (argc >= 3 && std::string(argv[1]) == "open") app->picture = argv[2];
   wxApp::SetInstance(app);

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #if defined(__linux__)
+#include <malloc.h>
 #include <sys/mman.h>
 #endif
 
@@ -83,17 +85,125 @@ std::uint8_t* KitAlloc(std::size_t bytes) {
   return p;
 }
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// Under AddressSanitizer freed blocks must really be freed, or a use after free of a
+// picture would go unseen.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepFreedBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepFreedBlocks = false;
+#else
+constexpr bool kKeepFreedBlocks = true;
+#endif
+#else
+constexpr bool kKeepFreedBlocks = true;
+#endif
+
+// Large blocks freed lately, kept with their pages for the next block of about their size.
+// A huge-page block needs 2 MB of slack beside it to be made, which the heap cannot find in
+// the space a freed one of the same size leaves: without this every second piece map, turn
+// or temporary of the same size was taken from fresh memory, 30 huge pages faulted in anew
+// (3 ms each under a virtual machine) while the heap grew by the block until its top was
+// trimmed. A fresh block still gets huge pages, where its first touch is the cost (a picture
+// opened); one made again and again reuses pages already there. A few blocks suffice: a step
+// makes one result and frees one input at a time.
+struct KeptBlock {
+  void* block;
+  std::size_t bytes;
+};
+constexpr int kKeptBlocks = 4;
+constexpr std::size_t kKeptBytes = std::size_t{256} << 20;
+
+struct KeptBlocks {
+  std::mutex mutex;
+  KeptBlock blocks[kKeptBlocks] = {};  // oldest first; null where empty
+  std::size_t total = 0;
+};
+
+// Never destroyed: pictures held by static objects are freed after main returns.
+KeptBlocks& Kept() {
+  static KeptBlocks* kept = new KeptBlocks;
+  return *kept;
+}
+
+void RemoveKept(KeptBlocks& k, int i) {
+  k.total -= k.blocks[i].bytes;
+  for (int j = i; j + 1 < kKeptBlocks; ++j) k.blocks[j] = k.blocks[j + 1];
+  k.blocks[kKeptBlocks - 1] = {};
+}
+
+// The smallest kept block that holds `bytes` without tying up more than twice as much, or
+// null. On a miss every kept block goes back to the heap, where they may join into one
+// large enough for the block now asked for.
+void* TakeKept(std::size_t bytes) {
+  KeptBlocks& k = Kept();
+  void* release[kKeptBlocks] = {};
+  void* found = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(k.mutex);
+    int best = -1;
+    for (int i = 0; i < kKeptBlocks && k.blocks[i].block; ++i) {
+      const std::size_t have = k.blocks[i].bytes;
+      if (have >= bytes && have / 2 <= bytes && (best < 0 || have < k.blocks[best].bytes)) best = i;
+    }
+    if (best >= 0) {
+      found = k.blocks[best].block;
+      RemoveKept(k, best);
+    } else {
+      for (int i = 0; i < kKeptBlocks; ++i) release[i] = k.blocks[i].block, k.blocks[i] = {};
+      k.total = 0;
+    }
+  }
+  for (void* b : release) std::free(b);
+  return found;
+}
+
+// True when the block is kept (the caller must not free it).
+bool Keep(void* block) {
+  // Whole huge pages, as the block was asked for: the heap may give a few bytes more.
+  const std::size_t bytes = malloc_usable_size(block) & ~(kHugePage - 1);
+  if (bytes < kHugePage || bytes > kKeptBytes) return false;
+  KeptBlocks& k = Kept();
+  void* release[kKeptBlocks] = {};
+  {
+    const std::lock_guard<std::mutex> lock(k.mutex);
+    // The oldest make way for the newest, the likeliest to be asked for again.
+    int n = 0;
+    while (n < kKeptBlocks && k.blocks[n].block) ++n;
+    int r = 0;
+    while (n > 0 && (n == kKeptBlocks || k.total + bytes > kKeptBytes)) {
+      release[r++] = k.blocks[0].block;
+      RemoveKept(k, 0);
+      --n;
+    }
+    k.blocks[n] = {block, bytes};
+    k.total += bytes;
+  }
+  for (void* b : release) std::free(b);
+  return true;
+}
+#endif
+
+}  // namespace
+
 std::uint8_t* AllocatePixelBlock(std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   // A picture of a megabyte or more gets whole huge pages of its own: under a virtual
   // machine each ordinary page's first touch costs several microseconds, so a 3 MB picture
   // spends milliseconds in 768 faults where two huge pages take two. The rounding costs
   // at most one huge page beyond the picture.
-  constexpr std::size_t kHuge = std::size_t{2} << 20;
-  if (bytes >= (std::size_t{1} << 20) && bytes <= SIZE_MAX - kHuge) {
-    const std::size_t rounded = (bytes + kHuge - 1) & ~(kHuge - 1);
+  if (bytes >= (std::size_t{1} << 20) && bytes <= SIZE_MAX - kHugePage) {
+    const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    if (kKeepFreedBlocks) {
+      if (void* kept = TakeKept(rounded)) return static_cast<std::uint8_t*>(kept);
+    }
     void* block = nullptr;
-    if (posix_memalign(&block, kHuge, rounded) != 0) return nullptr;
+    if (posix_memalign(&block, kHugePage, rounded) != 0) return nullptr;
     madvise(block, rounded, MADV_HUGEPAGE);
     return static_cast<std::uint8_t*>(block);
   }
@@ -101,7 +211,28 @@ std::uint8_t* AllocatePixelBlock(std::size_t bytes) {
   return static_cast<std::uint8_t*>(std::malloc(bytes));
 }
 
-void KitFree(std::uint8_t* buffer) { std::free(buffer); }
+void KitFree(std::uint8_t* buffer) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (kKeepFreedBlocks && buffer && Keep(buffer)) return;
+#endif
+  std::free(buffer);
+}
+
+void ReleaseKeptPixelBlocks() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  (void)TakeKept(SIZE_MAX);
+#endif
+}
+
+std::size_t KeptPixelBlockBytes() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  KeptBlocks& k = Kept();
+  const std::lock_guard<std::mutex> lock(k.mutex);
+  return k.total;
+#else
+  return 0;
+#endif
+}
 
 void PixelBlock::resize(std::size_t bytes) {
   if (bytes <= m_capacity) {

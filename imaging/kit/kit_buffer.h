@@ -65,8 +65,17 @@ std::size_t RowBytesFor(std::uint64_t width, int bits);
 void KitFree(std::uint8_t* buffer);
 
 // The raw block under KitAlloc and CRasterImage: no limit or test hook, released with
-// KitFree. Null when the system has no memory for it.
+// KitFree. Null when the system has no memory for it. A block of a megabyte or more is
+// rounded up to whole 2 MB huge pages; KitFree keeps the last few such blocks (256 MB at
+// most) with their pages, and the next block of about their size is one of them, so an
+// operation repeated on one picture finds its result's pages already there.
 [[nodiscard]] std::uint8_t* AllocatePixelBlock(std::size_t bytes);
+
+// Hands the kept blocks back to the heap (for tests, and before a large block that none of
+// them holds, which does so itself).
+void ReleaseKeptPixelBlocks();
+// Bytes held by the kept blocks now.
+std::size_t KeptPixelBlockBytes();
 
 // An owned block from AllocatePixelBlock, its bytes not cleared: for pictures every byte of
 // which is written before it is read, where clearing fresh memory first would cost its

@@ -10,6 +10,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <bit>
@@ -172,15 +173,23 @@ std::string AliasKitFace(const std::string& face) {
 }
 
 std::string ResolveKitFontFile(const std::string& face) {
-  if (!FcInit()) return {};
+  // Pango loads fontconfig's configuration on a thread of its own once a program first uses
+  // fonts, and the program's window has by then. FcInit called meanwhile, from the thread
+  // drawing the welcome page, would parse the whole configuration a second time beside it
+  // (30 million instructions of the start-up): the configuration pango loads is awaited and
+  // used instead.
+  FcConfig* config = nullptr;
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  if (map != nullptr && PANGO_IS_FC_FONT_MAP(map)) config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map));
+  if (config == nullptr && !FcInit()) return {};
   const std::string family = AliasKitFace(face);
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return {};
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   std::string file;
   if (match != nullptr) {
     FcChar8* path = nullptr;
