@@ -104,6 +104,16 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string StartFolder(const FileDialogRequest& request, const std::string& home) {
+  std::string nameFolder = FolderOf(request.fileName);  // without its closing "/"
+  if (nameFolder.size() > 1) nameFolder.pop_back();
+  for (const std::string* folder : {&request.initialFolder, static_cast<const std::string*>(&nameFolder), &home}) {
+    std::error_code ec;
+    if (!folder->empty() && std::filesystem::is_directory(*folder, ec)) return *folder;
+  }
+  return "/";
+}
+
 std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
   if (extension.empty() || LastComponent(path).empty() || HasExtension(path)) return path;
   // "rose." has no extension but already ends in the dot.

@@ -26,6 +26,13 @@ bool HasExtension(const std::string& path);
 // without a folder.
 std::string FolderOf(const std::string& path);
 
+// The folder a chooser starts in: the request's folder (the folder last used, as the
+// desktop's dialogs return to it), else the proposed name's own folder, else `home`; each
+// only when it is a folder that exists, so a chooser never opens on a missing folder (nor on
+// the program's working folder, the toolkit's choice when it is given none). "/" when not
+// even the home folder exists.
+std::string StartFolder(const FileDialogRequest& request, const std::string& home);
+
 // The path with `extension` (".kvp") appended when it has none; otherwise unchanged.
 std::string WithDefaultExtension(const std::string& path, const std::string& extension);
 

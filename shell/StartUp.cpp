@@ -1,5 +1,6 @@
 #include "shell/StartUp.h"
 
+#include <clocale>
 #include <csignal>
 #include <filesystem>
 
@@ -14,6 +15,13 @@ std::vector<PatternsLink> PatternsLinks(const std::string& programFolder) {
       {"Sample Korvalis Patterns", folder + "/Patterns/Sample Korvalis Patterns"},
       {"Old Korvalis Patterns", folder},
   };
+}
+
+std::string TakePaperFromEnvironment() {
+  // The process starts in the C locale; nothing else takes the environment's categories.
+  std::setlocale(LC_PAPER, "");
+  const char* now = std::setlocale(LC_PAPER, nullptr);
+  return now ? now : "C";
 }
 
 void IgnoreFileSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }

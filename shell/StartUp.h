@@ -23,6 +23,13 @@ void PreparePatternsFolder(const std::string& patternsFolder, const std::string&
 // unsaved pattern lost and the half-written file left behind. Called first thing at start-up.
 void IgnoreFileSizeLimitSignal();
 
+// Takes the paper size of the user's environment (LC_ALL, LC_PAPER, LANG, as the C library
+// reads them), which the print system offers and counts pages on. Only that category: numbers
+// keep the C format that pattern files and typed sizes are read and written in. A locale that
+// is not installed, or that names no paper, leaves the C locale's paper. Returns the locale
+// now in force for the paper.
+std::string TakePaperFromEnvironment();
+
 // The first argument that is not an option ("-..."), or empty.
 std::string CommandLineFile(const std::vector<std::string>& args);
 

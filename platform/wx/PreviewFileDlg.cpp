@@ -62,12 +62,9 @@ wxString TitleFor(const platform::FileDialogRequest& r) {
   return r.open ? "Open" : "Save As";
 }
 
-// The request's folder when it names one (the folder last used, as the desktop's dialogs
-// return to it); otherwise the proposed name's own folder.
+// Where the chooser starts: never a folder that does not exist.
 wxString FolderFor(const platform::FileDialogRequest& r) {
-  if (!r.initialFolder.empty()) return wxString::FromUTF8(r.initialFolder);
-  const std::size_t slash = r.fileName.find_last_of('/');
-  return slash == std::string::npos ? wxString() : wxString::FromUTF8(r.fileName.substr(0, slash == 0 ? 1 : slash));
+  return wxString::FromUTF8(platform::StartFolder(r, wxGetHomeDir().utf8_string()));
 }
 
 wxString NameFor(const platform::FileDialogRequest& r) {

@@ -10,6 +10,7 @@
 #include "platform/TextLayout.h"
 #include "platform/wx/PrintRun.h"
 #include "platform/wx/PrintSetup.h"
+#include "platform/wx/PrintSheet.h"
 
 namespace platform {
 
@@ -99,7 +100,13 @@ public:
   bool OnPrintPage(int page) override {
     wxDC* dc = GetDC();
     if (!dc || !dc->IsOk() || m_run.Cancelled()) return false;
-    // Logical units are the printer's device pixels, as the page is laid out in them.
+    // Logical units are the printer's device pixels, as the page is laid out in them, with
+    // (0, 0) at the sheet's corner: a page laid out on the sheet's width must not move with
+    // the printer's placement of a turned sheet.
+    int sheetW = 0, sheetH = 0;
+    GetPageSizePixels(&sheetW, &sheetH);
+    AlignPrinterSheet(*dc, sheetW, sheetH);
+    AlignPostScriptLandscape(*dc);
     WxPrinterDevice device(*dc);
     m_drawPage(device, page);
     return m_run.PageDone(page);

@@ -1,9 +1,11 @@
 #include "shell/wx/CommandGroups.h"
 
+#include <wx/app.h>
 #include <wx/menu.h>
 
 #include "platform/CommandIds.h"
 #include "platform/Sites.h"
+#include "platform/wx/PrintSetup.h"
 #include "shell/AppContext.h"
 #include "shell/FrameSettings.h"
 #include "shell/WebCommands.h"
@@ -11,8 +13,6 @@
 #include "shell/wx/MainFrame.h"
 #include "shell/wx/OpenWebDlg.h"
 #include "shell/wx/ScanHookup.h"
-#include "view/wx/KorvalisView.h"
-#include "view/wx/PrintJob.h"
 
 namespace shell {
 
@@ -55,12 +55,16 @@ void JoinCommandGroups(AppCommandGroups& appGroups, CMainFrame& frame, const App
   platform::CommandTarget& app = context.appCommands;
   appGroups.m_app.Register(app);
   appGroups.m_tips.Register(app);
+  // Print Setup changes only the application's printer settings, so it answers from the
+  // application's table, with or without a main window; its dialog sits on the main window
+  // while there is one.
+  app.OnCommand(platform::cmd::kFilePrintSetup, [] {
+    wxWindow* owner = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    platform::RunPageSetup(owner && owner->IsShown() ? owner : nullptr);
+  });
 
   platform::CommandTarget& window = frame.Commands();
   context.settings.Register(window);
-  // Print Setup is the view's printing (which the main window holds) but needs no page yet,
-  // so it is on the window's table rather than the view's.
-  if (view::PrintHookup* printing = frame.GetPatternView()->Printing()) printing->commands->RegisterPrintSetup(window);
   auto web = std::make_unique<WebPart>(frame, context);
   web->commands.Register(window);
   frame.KeepPart(std::move(web));

@@ -43,6 +43,8 @@ shell::AppCommands& CKorvalisApp::Commands() { return m_commandGroups->App(); }
 
 bool CKorvalisApp::OnInit() {
   shell::IgnoreFileSizeLimitSignal();
+  // The print system offers the desktop's paper (GTK reads it from the paper category).
+  shell::TakePaperFromEnvironment();
   // The command line's file, else a new pattern, whose welcome page is drawn meanwhile.
   const std::string file = shell::CommandLineFile(Arguments());
   auto welcome = file.empty() ? DrawWelcomePageAside() : std::future<std::unique_ptr<WelcomePage>>{};

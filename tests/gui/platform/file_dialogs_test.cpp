@@ -13,6 +13,7 @@
 #include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 #include <wx/modalhook.h>
 
 #include <cstdlib>
@@ -427,18 +428,31 @@ TEST_F(FileDialogsTest, ThePictureFilterMatchesExtensionsInAnyLetterCase) {
 }
 
 // The request's folder is where the chooser starts, even when the proposed name carries a
-// folder of its own; without one, the name's folder is.
-TEST_F(FileDialogsTest, TheChooserStartsInTheRequestsFolderElseInTheNamesFolder) {
+// folder of its own; without one, the name's folder is. A folder that does not exist is never
+// where it starts (GTK would show the program's working folder): the home folder is next, as
+// for Export's bare name when there is no desktop.
+TEST_F(FileDialogsTest, TheChooserStartsInTheRequestsFolderElseInTheNamesFolderElseAtHome) {
   const fs::path last = dir / "last";
   const fs::path current = dir / "current";
+  const fs::path gone = dir / "gone";
+  const fs::path home = wxGetHomeDir().utf8_string();
+  ASSERT_TRUE(fs::is_directory(home));
   fs::create_directories(last);
   fs::create_directories(current);
   struct Case {
     std::string initialFolder;
+    std::string fileName;
     fs::path expected;
   };
-  for (const Case& c : {Case{last.string() + "/", last}, Case{std::string(), current}}) {
-    SCOPED_TRACE(c.expected.string());
+  const Case cases[] = {
+      {last.string() + "/", (current / "New").string(), last},
+      {std::string(), (current / "New").string(), current},
+      {gone.string() + "/", (current / "New").string(), current},
+      {gone.string() + "/", (gone / "New").string(), home},
+      {std::string(), "New", home},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.initialFolder + " | " + c.fileName);
     wxString shownFolder, shownName;
     ModalScript script({[&] {
       CPreviewFileDlg* dlg = ModalScript::Chooser();
@@ -452,13 +466,14 @@ TEST_F(FileDialogsTest, TheChooserStartsInTheRequestsFolderElseInTheNamesFolder)
     }});
     platform::FileDialogRequest r = SaveRequest(dir);
     r.initialFolder = c.initialFolder;
-    r.fileName = (current / "New").string();
+    r.fileName = c.fileName;
     EXPECT_FALSE(dialogs.Run(r).has_value());
     EXPECT_TRUE(script.Finished()) << shownFolder;
     std::error_code ec;
     EXPECT_TRUE(fs::equivalent(fs::path(shownFolder.utf8_string()), c.expected, ec)) << shownFolder;
     // The name without its folder; wx may already show it with the filter's extension.
     EXPECT_TRUE(shownName == "New" || shownName == "New.kvp") << shownName;
+    EXPECT_FALSE(fs::exists(gone)) << "no folder is made for the chooser";
   }
 }
 

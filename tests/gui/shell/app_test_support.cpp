@@ -34,7 +34,7 @@ bool MenuChecked(int id) {
   return item != nullptr && item->IsCheckable() && item->IsChecked();
 }
 
-void WritePatternFile(const std::string& path) {
+void WritePatternFile(const std::string& path, float width, float height) {
   // The piece ids are counted program-wide: keep the program's own count as it was.
   const int savedNextId = g_nextPieceId;
   CKorvalisDoc doc;
@@ -51,8 +51,8 @@ void WritePatternFile(const std::string& path) {
   ASSERT_EQ(doc.m_colored.CopyFrom(doc.m_work), 0);
   doc.BuildPieceMap();
   doc.m_step = kStepSizeColor;
-  doc.m_width = 4.0f;
-  doc.m_height = 2.0f;
+  doc.m_width = width;
+  doc.m_height = height;
   EXPECT_TRUE(doc.OnSaveDocument(path));
   g_nextPieceId = savedNextId;
 }

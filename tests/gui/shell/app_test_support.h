@@ -17,5 +17,5 @@ CMainFrame& Frame();
 CKorvalisDoc& Doc();
 
 // Writes a finished two-piece pattern (40 x 20) to `path` through a separate document, so
-// the program's own pattern stays as it is.
-void WritePatternFile(const std::string& path);
+// the program's own pattern stays as it is; printed `width` x `height` inches.
+void WritePatternFile(const std::string& path, float width = 4.0f, float height = 2.0f);

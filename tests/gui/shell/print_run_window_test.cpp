@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -130,11 +131,13 @@ bool PressPrintOnFilePrinter(GtkPrintUnixDialog* dialog) {
 }
 
 // The application's printer settings as after a print to `pdf` through the file printer.
-void UseFilePrinter(const std::string& pdf) {
+void UseFilePrinter(const std::string& pdf, wxPaperSize paper = wxPAPER_LETTER,
+                    wxPrintOrientation orientation = wxPORTRAIT) {
   wxPrintData& data = platform::AppPrintData();
   data = wxPrintData();
   data.SetPrinterName(kFilePrinter);
-  data.SetPaperId(wxPAPER_LETTER);
+  data.SetPaperId(paper);
+  data.SetOrientation(orientation);
   auto* native = static_cast<wxGtkPrintNativeData*>(data.GetNativeData());
   native->TransferFrom(data);
   GtkPrintSettings* settings = native->GetPrintConfig();
@@ -160,6 +163,25 @@ int PdfPages(const std::string& pdf) {
 
 std::string PdfText(const std::string& pdf) { return Capture("pdftotext -layout '" + pdf + "' - 2>/dev/null"); }
 
+// A grey picture as pdftoppm writes it: its width and its pixels, a byte each, row by row.
+struct GreyPicture {
+  int w = 0, h = 0;
+  std::string pixels;
+};
+
+GreyPicture ReadPgm(const fs::path& pgm) {
+  GreyPicture picture;
+  std::ifstream in(pgm, std::ios::binary);
+  std::string magic;
+  int max = 0;
+  in >> magic >> picture.w >> picture.h >> max;
+  in.get();
+  if (!in || picture.w <= 0 || picture.h <= 0) return {};
+  picture.pixels.assign(static_cast<std::size_t>(picture.w) * picture.h, '\0');
+  in.read(picture.pixels.data(), static_cast<std::streamsize>(picture.pixels.size()));
+  return picture;
+}
+
 // The share of dark pixels on each page, rendered at 10 pixels per inch.
 std::vector<double> DarkShares(const std::string& pdf, const std::string& dir) {
   Capture("pdftoppm -r 10 -gray '" + pdf + "' '" + dir + "/page' 2>/dev/null");
@@ -173,18 +195,44 @@ std::vector<double> DarkShares(const std::string& pdf, const std::string& dir) {
       if (fs::exists(p)) pgm = p;
     }
     if (pgm.empty()) break;
-    std::ifstream in(pgm, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    in >> magic >> w >> h >> max;
-    in.get();
-    std::string pixels(static_cast<std::size_t>(w) * h, '\0');
-    in.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    const std::string pixels = ReadPgm(pgm).pixels;
     std::size_t dark = 0;
     for (unsigned char c : pixels) dark += c < 128;
     shares.push_back(pixels.empty() ? 0.0 : static_cast<double>(dark) / pixels.size());
   }
   return shares;
+}
+
+// The sheet of a one-page PDF and the span of everything drawn on it, left to right, in
+// points: rendered at 288 pixels per inch (a quarter point a pixel).
+struct InkedSpan {
+  double sheetW = 0, sheetH = 0, left = -1, right = -1;
+};
+
+InkedSpan HorizontalInk(const std::string& pdf, const std::string& dir) {
+  constexpr int kRenderDpi = 288;
+  InkedSpan span;
+  const std::string info = Capture("pdfinfo '" + pdf + "' 2>/dev/null");
+  const auto at = info.find("Page size:");
+  if (at == std::string::npos || std::sscanf(info.c_str() + at + 10, "%lf x %lf", &span.sheetW, &span.sheetH) != 2)
+    return span;
+  Capture("pdftoppm -r " + std::to_string(kRenderDpi) + " -gray -singlefile '" + pdf + "' '" + dir +
+          "/ink' 2>/dev/null");
+  const GreyPicture page = ReadPgm(dir + "/ink.pgm");
+  const int w = page.w, h = page.h;
+  const std::string& pixels = page.pixels;
+  int first = w, last = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * w + x]) < 128) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  fs::remove(dir + "/ink.pgm");
+  if (last < 0) return span;
+  span.left = first * 72.0 / kRenderDpi;
+  span.right = (last + 1) * 72.0 / kRenderDpi;
+  return span;
 }
 
 class PrintRunWindowTest : public testing::Test {
@@ -206,6 +254,16 @@ protected:
     return out;
   }
 
+  // Pattern Details > Yes > the dialog's file printer > Print, until the PDF is there.
+  static void PrintDetails(const std::string& pdf) {
+    Notifier().Script({platform::Answer::Yes});
+    DialogDriver driver(PressPrintOnFilePrinter);
+    SendMenuCommand(cmd::kPatternDetails);
+    driver.Stop();
+    ASSERT_TRUE(driver.answered) << "the GTK print dialog never offered its file printer";
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 10000));
+  }
+
   std::string dir;
   std::size_t boxesBefore = 0;
 };
@@ -217,12 +275,7 @@ TEST_F(PrintRunWindowTest, PatternDetailsPrintsItsOnePageThroughTheGtkDialog) {
   CGlass amber;
   amber.m_color = kit::MakeColorRef(230, 150, 20);
   ASSERT_TRUE(Doc().FillPiece({10, 10}, amber, 32));
-  Notifier().Script({platform::Answer::Yes});
-  DialogDriver driver(PressPrintOnFilePrinter);
-  SendMenuCommand(cmd::kPatternDetails);
-  driver.Stop();
-  ASSERT_TRUE(driver.answered) << "the GTK print dialog never offered its file printer";
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 10000));
+  ASSERT_NO_FATAL_FAILURE(PrintDetails(pdf));
   EXPECT_EQ(PdfPages(pdf), 1);
   const std::string text = PdfText(pdf);
   EXPECT_NE(text.find("Korvalis Pattern Details for \"frame\""), std::string::npos) << text;
@@ -234,6 +287,45 @@ TEST_F(PrintRunWindowTest, PatternDetailsPrintsItsOnePageThroughTheGtkDialog) {
   // The report's own box, and nothing after it: a print that worked says nothing.
   ASSERT_EQ(NewTexts().size(), 1u);
   EXPECT_EQ(NewTexts()[0].rfind("Size: 4.00\"", 0), 0u);
+}
+
+// The report's text takes the middle two thirds of the sheet's width (a sixth of it either
+// side) and its frame a quarter inch more round it: centred on an upright and a turned sheet
+// alike, as the file printer writes them (GTK places a turned sheet's drawing by margins of
+// its own, which the page corrects for).
+TEST_F(PrintRunWindowTest, PatternDetailsIsCentredOnUprightAndTurnedSheets) {
+  struct Case {
+    wxPaperSize paper;
+    wxPrintOrientation orientation;
+    double sheetW, sheetH;  // points
+  } cases[] = {
+      {wxPAPER_A4, wxPORTRAIT, 595, 842},
+      {wxPAPER_A4, wxLANDSCAPE, 842, 595},
+      {wxPAPER_LETTER, wxLANDSCAPE, 792, 612},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.orientation == wxLANDSCAPE ? "landscape " : "portrait ") + std::to_string(c.paper));
+    const std::string pdf = dir + "/details-" + std::to_string(c.paper) + "-" + std::to_string(c.orientation) + ".pdf";
+    UseFilePrinter(pdf, c.paper, c.orientation);
+    ASSERT_NO_FATAL_FAILURE(PrintDetails(pdf));
+    PumpUntil([] { return false; }, 200);
+    const InkedSpan ink = HorizontalInk(pdf, dir);
+    EXPECT_NEAR(ink.sheetW, c.sheetW, 1.0);
+    EXPECT_NEAR(ink.sheetH, c.sheetH, 1.0);
+    ASSERT_GE(ink.left, 0.0) << "nothing was drawn";
+    // The frame's outer edges, its one-pixel line included: a sixth of the width less a
+    // quarter inch, and as far from the right edge. A point covers a device pixel of the
+    // printer (300 pixels an inch or finer) and the rendering's quarter point.
+    const double expectLeft = c.sheetW / 6 - 18, expectRight = c.sheetW * 5 / 6 + 18;
+    EXPECT_NEAR(ink.left, expectLeft, 1.0);
+    EXPECT_NEAR(ink.right, expectRight, 1.0);
+    EXPECT_NEAR(ink.left, c.sheetW - ink.right, 1.0)
+        << "left margin " << ink.left << " pt, right margin " << c.sheetW - ink.right << " pt";
+    std::printf("Pattern Details on %.0f x %.0f pt: frame %.1f .. %.1f pt, margins %.1f and %.1f pt\n", ink.sheetW,
+                ink.sheetH, ink.left, ink.right, ink.left, ink.sheetW - ink.right);
+    fs::remove(pdf);
+  }
+  EXPECT_EQ(NewTexts().size(), 3u) << "one report box for each print, and no other message";
 }
 
 // The printer and file picked in the dialog are where the next dialog starts; cancelling

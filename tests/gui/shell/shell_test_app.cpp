@@ -48,6 +48,10 @@ void SealEnvironment() {
   ::setenv("TMPDIR", g_root.c_str(), 1);
   if (!std::getenv("SANE_CONFIG_DIR")) ::setenv("SANE_CONFIG_DIR", (g_root + "/sane").c_str(), 1);
   ::setenv("KORVALIS_PROGRAM_FOLDER", KORVALIS_BINARY_DIR "/bin", 1);
+  // The program takes its paper from the environment at start-up: the tests print on the C
+  // locale's paper (A4) unless a test makes another, whatever the machine's locale.
+  ::unsetenv("LC_ALL");
+  ::setenv("LC_PAPER", "C", 1);
   const char* path = std::getenv("PATH");
   ::setenv("PATH", (g_root + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
   std::atexit([] {

@@ -41,6 +41,43 @@ TEST(GtkWildcard, MatchesEveryLetterCaseAndMakesAllFilesAStar) {
   for (const Case& c : cases) EXPECT_EQ(platform::GtkWildcard(c.filter), c.wildcard) << c.filter;
 }
 
+// A chooser never starts in a folder that does not exist: Export's name has no folder when
+// there is no desktop, a remembered folder may have been deleted since, and a file (not a
+// folder) may stand where a folder was; the home folder comes next, and "/" when even it is
+// gone (never the empty folder, which the toolkit takes as the working folder).
+TEST(StartFolder, IsTheFirstFolderThatExistsOfRequestNameAndHome) {
+  char tmpl[] = "/tmp/korvalis-start-XXXXXX";
+  const fs::path root = ::mkdtemp(tmpl);
+  const std::string last = (root / "last").string(), names = (root / "names").string(), home = (root / "home").string(),
+                    gone = (root / "gone").string(), file = (root / "file").string();
+  fs::create_directories(last);
+  fs::create_directories(names);
+  fs::create_directories(home);
+  std::ofstream(file) << "x";
+  struct Case {
+    std::string initialFolder, fileName, home, expected;
+  } cases[] = {
+      {last + "/", names + "/New", home, last + "/"},
+      {"", names + "/New", home, names},
+      {gone + "/", names + "/New", home, names},  // the remembered folder was deleted
+      {"", "Rose.jpg", home, home},               // Export with no desktop
+      {"", "", home, home},
+      {gone, gone + "/Rose.jpg", home, home},
+      {file, file + "/Rose.jpg", home, home},  // a file where the folder was
+      {"", "/Rose.jpg", home, "/"},            // a name at the root keeps its folder
+      {"", "Rose.jpg", gone, "/"},             // no home folder either
+      {"", "Rose.jpg", "", "/"},
+  };
+  for (const Case& c : cases) {
+    FileDialogRequest r;
+    r.initialFolder = c.initialFolder;
+    r.fileName = c.fileName;
+    EXPECT_EQ(platform::StartFolder(r, c.home), c.expected)
+        << c.initialFolder << " | " << c.fileName << " | " << c.home;
+  }
+  fs::remove_all(root);
+}
+
 TEST(DefaultExtension, IsAppendedOnlyToANameWithoutOne) {
   struct Case {
     const char* path;
