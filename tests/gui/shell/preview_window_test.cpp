@@ -29,6 +29,7 @@
 #include "app_test_support.h"
 #include "document/KorvalisDoc.h"
 #include "gtk_print_dialog.h"
+#include "pdf_read.h"
 #include "platform/CommandIds.h"
 #include "platform/wx/PrintRun.h"
 #include "platform/wx/PrintSetup.h"
@@ -46,25 +47,13 @@ namespace cmd = platform::cmd;
 
 namespace {
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::array<char, 4096> buf{};
-  while (fgets(buf.data(), static_cast<int>(buf.size()), pipe.get())) out += buf.data();
-  return out;
-}
-
-int PdfPages(const std::string& pdf) {
-  const std::string info = Capture("pdfinfo '" + pdf + "' 2>/dev/null");
-  const auto at = info.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
+using printtest::Capture;
+using printtest::PdfPages;
 
 // The words of each page of a PDF, one string per page.
 std::vector<std::string> PdfPageTexts(const std::string& pdf) {
   std::vector<std::string> pages;
-  std::istringstream all(Capture("pdftotext -layout '" + pdf + "' - 2>/dev/null"));
+  std::istringstream all(printtest::PdfText(pdf));
   std::string page;
   while (std::getline(all, page, '\f')) pages.push_back(page);
   if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
@@ -217,8 +206,8 @@ TEST_F(PreviewPrint, ItsPrintButtonRunsThePrintJobOnceAndThePreviewCloses) {
   PressPreviewPrint(*preview);
   // The preview is gone at once; the job starts when the button's handler has returned.
   EXPECT_EQ(PreviewFrame(), nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0 && !platform::PrintJobRunning(); },
-                        30000));
+  ASSERT_TRUE(
+      PumpUntil([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0 && !platform::PrintJobRunning(); }, 30000));
   PumpUntil([] { return false; }, 500);  // a second job would have shown its dialog by now
   dialogs.Stop();
   probe.Stop();
@@ -367,8 +356,8 @@ TEST_F(PreviewPrint, DISABLED_UnderAWindowManager) {
     DialogCounter dialogs;
     JobProbe probe;
     PressPreviewPrint(*preview);
-    ASSERT_TRUE(PumpUntil(
-        [&] { return fs::exists(pdf) && fs::file_size(pdf) > 0 && !platform::PrintJobRunning(); }, 30000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0 && !platform::PrintJobRunning(); }, 30000));
     EXPECT_EQ(dialogs.shown, 1);
     ExpectBoxesOnTheMainWindow(probe.job);
     std::printf("main %d,%d %dx%d; printing box %d,%d %dx%d; progress box %d,%d %dx%d\n", probe.job.main.x,
