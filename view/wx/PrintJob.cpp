@@ -10,7 +10,6 @@
 #include <wx/pen.h>
 #include <wx/printdlg.h>
 #include <wx/choice.h>
-#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
 

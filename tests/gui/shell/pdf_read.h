@@ -25,8 +25,6 @@ inline int PdfPages(const std::string& pdf) {
   return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
-inline std::string PdfText(const std::string& pdf) {
-  return Capture("pdftotext -layout '" + pdf + "' - 2>/dev/null");
-}
+inline std::string PdfText(const std::string& pdf) { return Capture("pdftotext -layout '" + pdf + "' - 2>/dev/null"); }
 
 }  // namespace printtest
