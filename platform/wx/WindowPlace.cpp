@@ -66,6 +66,7 @@ void ShowPlaced(wxTopLevelWindow& window, const std::function<wxPoint(wxSize fra
     gtk_window_move(GTK_WINDOW(widget), at.x, at.y);
     WaitFor([&] { return FrameRect(window).GetTopLeft() == at; }, left());
   }
+  window.Refresh();
   window.Update();
 }
 

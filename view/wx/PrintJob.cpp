@@ -403,7 +403,11 @@ bool KorvalisPrintout::OnPrintPage(int page) {
   } catch (const std::exception& e) {
     notifier.Message(std::string(kPrintErrorPrefix) + e.what(), platform::Buttons::Ok, platform::Icon::None);
   }
-  return m_run ? m_run->PageDone(page) : true;
+  const bool more = m_run ? m_run->PageDone(page) : true;
+  // Nothing in the box changes from page to page: draw what the window manager has since
+  // exposed of it now, as the printing loop gives drawing no turn of its own.
+  if (g_printProgressBox) g_printProgressBox->Update();
+  return more;
 }
 
 void KorvalisPrintout::OnEndPrinting() {

@@ -216,6 +216,7 @@ TEST_F(PreviewPrint, ItsPrintButtonRunsThePrintJobOnceAndThePreviewCloses) {
   EXPECT_FALSE(probe.job.previewOpen);
   EXPECT_FALSE(probe.job.mainEnabled);
   ExpectBoxesOnTheMainWindow(probe.job);
+  std::printf("preview shows %d sheets; the PDF has %d pages\n", shown, PdfPages(pdf));
   ASSERT_EQ(PdfPages(pdf), shown);
   const std::vector<std::string> texts = PdfPageTexts(pdf);
   ASSERT_EQ(static_cast<int>(texts.size()), shown);
