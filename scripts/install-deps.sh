@@ -14,7 +14,7 @@ PACKAGES=(
   libsane-dev libsane1 sane-utils
   libcurl4-openssl-dev
   xvfb xauth xdg-utils ghostscript poppler-utils
-  x11-apps imagemagick
+  x11-apps imagemagick openbox
   dbus-daemon at-spi2-core libatspi2.0-dev
 )
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/wx/PrintSetup.h"
+#include "platform/wx/WindowPlace.h"
 
 namespace platform {
 namespace {
@@ -58,9 +59,12 @@ public:
     auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
     sizer->Add(cancel, 0, wxALL | wxALIGN_CENTER, 10);
     SetSizerAndFit(sizer);
-    SetMinSize(wxSize(std::max(GetSize().x, 260), GetSize().y));
+    // When the window manager first tells wx how big its frame is, wx keeps the window's
+    // outer size and shrinks the inside by the frame, unless the minimum size forbids it;
+    // shrunk, the Cancel button was squeezed below GTK's least height. A minimum one pixel
+    // taller than the inside keeps the inside whole.
+    SetMinSize(wxSize(std::max(GetSize().x, 260), GetSize().y + 1));
     Fit();
-    CentreOnParent();
     cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_run.Cancel(); });
     // Escape and the window manager's close also mean Cancel; the box itself goes when the job ends.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
@@ -138,8 +142,12 @@ void PrintRun::BeginPages(int pages) {
   // left to click.
   m_disabler = std::make_unique<wxWindowDisabler>();
   m_box = new PrintingBox(m_owner, *this, m_title, pages);
-  m_box->Show();
-  m_box->Update();
+  // In the middle of the main window, on screen.
+  wxWindow* owner = m_owner;
+  ShowPlaced(*m_box, [owner](wxSize frame) {
+    const wxRect on = owner ? FrameRect(*owner) : wxGetClientDisplayRect();
+    return wxPoint(on.x + (on.width - frame.x) / 2, on.y + (on.height - frame.y) / 2);
+  });
 }
 
 bool PrintRun::PageDone(int page) {

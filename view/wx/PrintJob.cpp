@@ -9,19 +9,25 @@
 #include <wx/image.h>
 #include <wx/pen.h>
 #include <wx/printdlg.h>
+#include <wx/choice.h>
+#include <wx/sizer.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include "document/KorvalisDoc.h"
+#include "platform/CommandIds.h"
 #include "platform/CommandRouter.h"
 #include "platform/Notifier.h"
 #include "platform/wx/ImageBitmap.h"
 #include "platform/wx/PrintRun.h"
 #include "platform/wx/PrintSetup.h"
 #include "platform/wx/PrintSheet.h"
+#include "platform/wx/WindowPlace.h"
 #include "view/wx/PrintProgressBox.h"
 #include "view/wx/KorvalisView.h"
 
@@ -66,17 +72,122 @@ void SelectPrintFont(wxDC& dc, int em) {
   dc.SetTextForeground(*wxBLACK);
 }
 
-// The preview's frame: closing it ends the preview and brings the palette back.
+// The preview's frame. It takes the main window's place: its position and size (maximised
+// when the main window is), raised and holding the focus, so keys reach it at once; the
+// first zoom shows a whole sheet. Closing it ends the preview and brings the palette back.
 class PatternPreviewFrame final : public wxPreviewFrame {
 public:
-  PatternPreviewFrame(wxPrintPreview* preview, wxWindow* parent, std::function<void()> onClose)
-      : wxPreviewFrame(preview, parent, "Print Preview", wxDefaultPosition, wxSize(900, 760)),
+  PatternPreviewFrame(wxPrintPreview* preview, wxWindow* owner, std::function<void()> onClose)
+      : wxPreviewFrame(preview, owner, "Print Preview", PlaceOf(owner).GetPosition(), PlaceOf(owner).GetSize()),
         m_onClose(std::move(onClose)) {
     // Runs before the base class's close handler, which destroys the frame and the preview.
     Bind(wxEVT_CLOSE_WINDOW, &PatternPreviewFrame::OnClose, this);
   }
 
+  void CreateControlBar() override {
+    wxPreviewFrame::CreateControlBar();
+    FitControlBar(*m_controlBar);
+  }
+
+  // Shows the frame over its owner and gives it the focus.
+  void ShowOverOwner() {
+    auto* owner = dynamic_cast<wxTopLevelWindow*>(GetParent());
+    if (owner && owner->IsMaximized()) Maximize();
+    Show();
+    FitWholeSheet();
+    // The window manager gives the frame its size (or maximises it) after it is shown:
+    // until the user picks a zoom, each new size of the canvas is fitted again once laid
+    // out. Its outer size: scroll bars coming and going with the zoom change only the inside.
+    m_previewCanvas->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+      event.Skip();
+      if (m_refitPending || !m_printPreview || m_printPreview->GetZoom() != m_fittedZoom ||
+          m_previewCanvas->GetSize() == m_fittedFor)
+        return;
+      m_refitPending = true;
+      CallAfter([this] {
+        m_refitPending = false;
+        FitWholeSheet();
+      });
+    });
+    platform::PresentWithFocus(*this);
+    m_previewCanvas->SetFocus();
+  }
+
+  // The largest zoom of the zoom list that shows a whole sheet in the canvas.
+  void FitWholeSheet() {
+    Layout();
+    wxPrintPreviewBase* preview = m_printPreview;
+    wxChoice* zoom = m_controlBar ? FindZoomChoice(*m_controlBar) : nullptr;
+    if (!preview || !m_previewCanvas) return;
+    // The canvas's whole size: once the sheet fits, no scroll bar takes room from it.
+    const wxSize room = m_previewCanvas->GetSize();
+    if (room.x <= 0 || room.y <= 0) return;
+    std::vector<int> steps;
+    if (zoom) {
+      for (unsigned i = 0; i < zoom->GetCount(); ++i) {
+        long v = 0;
+        if (zoom->GetString(i).BeforeFirst('%').ToLong(&v) && v > 0) steps.push_back(static_cast<int>(v));
+      }
+    }
+    if (steps.size() < 2) steps = {10, 25, 50, 75, 100, 150, 200};
+    std::sort(steps.rbegin(), steps.rend());
+    // The sheet with its margin grows in step with the zoom. Measured at the two largest
+    // zooms, where it overflows the canvas; the canvas never answers less than its own
+    // inside, so a side that already fits there fits at every smaller zoom.
+    const int high = steps[0], low = steps[1];
+    preview->SetZoom(high);
+    const wxSize atHigh = m_previewCanvas->GetVirtualSize();
+    preview->SetZoom(low);
+    const wxSize atLow = m_previewCanvas->GetVirtualSize(), insideLow = m_previewCanvas->GetClientSize();
+    auto fits = [&](int z, int vHigh, int vLow, int insideAtLow, int roomSide) {
+      if (vLow <= insideAtLow) return z <= low || vHigh <= roomSide;
+      const double perStep = static_cast<double>(vHigh - vLow) / (high - low);
+      return perStep * (z - low) + vLow <= roomSide;
+    };
+    int chosen = steps.back();
+    for (int z : steps) {
+      if (fits(z, atHigh.x, atLow.x, insideLow.x, room.x) && fits(z, atHigh.y, atLow.y, insideLow.y, room.y)) {
+        chosen = z;
+        break;
+      }
+    }
+    preview->SetZoom(chosen);
+    m_fittedZoom = chosen;
+    m_fittedFor = m_previewCanvas->GetSize();
+    if (m_controlBar) m_controlBar->SetZoomControl(chosen);
+  }
+
 private:
+  // The owner's place on the screen; a frame of a fixed size in the screen's middle when
+  // there is no owner to cover.
+  static wxRect PlaceOf(wxWindow* owner) {
+    if (owner && owner->IsShown()) {
+      const wxRect r(owner->GetPosition(), owner->GetSize());
+      if (r.width > 0 && r.height > 0) return r;
+    }
+    const wxRect screen = wxGetClientDisplayRect();
+    const wxSize size(std::min(900, screen.width), std::min(760, screen.height));
+    return wxRect(screen.x + (screen.width - size.x) / 2, screen.y + (screen.height - size.y) / 2, size.x, size.y);
+  }
+
+  static wxChoice* FindZoomChoice(wxWindow& bar) {
+    for (wxWindow* child : bar.GetChildren())
+      if (auto* choice = dynamic_cast<wxChoice*>(child)) return choice;
+    return nullptr;
+  }
+
+  // The bar's buttons are toolbar bitmaps in GTK buttons, and the framework gives the page
+  // number fields and the zoom list heights of their own: every control gets at least the
+  // height GTK asks for, so none is allocated less than it draws in.
+  static void FitControlBar(wxWindow& bar) {
+    for (wxWindow* child : bar.GetChildren()) {
+      const wxSize best = child->GetBestSize();
+      const wxSize min = child->GetMinSize();
+      child->SetMinSize(wxSize(std::max(min.x, best.x), std::max(min.y, best.y)));
+    }
+    if (wxSizer* sizer = bar.GetSizer()) sizer->Fit(&bar);
+  }
+
   void OnClose(wxCloseEvent& event) {
     if (m_onClose) {
       auto done = std::move(m_onClose);
@@ -86,6 +197,30 @@ private:
     event.Skip();
   }
   std::function<void()> m_onClose;
+  int m_fittedZoom = 0;
+  wxSize m_fittedFor;
+  bool m_refitPending = false;
+};
+
+// The preview's Print button runs the view's print command, as Print on the menu does:
+// the preview closes first, and the command then makes the whole job (the question before
+// many sheets, the dialog, the printing boxes, the not-printed message).
+class PatternPrintPreview final : public wxPrintPreview {
+public:
+  PatternPrintPreview(wxPrintout* shown, wxPrintout* printed, wxPrintDialogData* data, std::function<void()> onPrint)
+      : wxPrintPreview(shown, printed, data), m_onPrint(std::move(onPrint)) {}
+
+  bool Print(bool /*interactive*/) override {
+    // A second press, before the first has closed the frame, starts nothing more.
+    if (!m_onPrint) return false;
+    auto print = std::move(m_onPrint);
+    m_onPrint = nullptr;
+    print();
+    return true;
+  }
+
+private:
+  std::function<void()> m_onPrint;
 };
 
 }  // namespace
@@ -268,7 +403,11 @@ bool KorvalisPrintout::OnPrintPage(int page) {
   } catch (const std::exception& e) {
     notifier.Message(std::string(kPrintErrorPrefix) + e.what(), platform::Buttons::Ok, platform::Icon::None);
   }
-  return m_run ? m_run->PageDone(page) : true;
+  const bool more = m_run ? m_run->PageDone(page) : true;
+  // Nothing in the box changes from page to page: draw what the window manager has since
+  // exposed of it now, as the printing loop gives drawing no turn of its own.
+  if (g_printProgressBox) g_printProgressBox->Update();
+  return more;
 }
 
 void KorvalisPrintout::OnEndPrinting() {
@@ -350,10 +489,12 @@ void WxPrintActions::RunPreview(const PreparedPrint& job) {
   wxPrintDialogData dialog = DialogDataFor(job);
   ShowPalette(false);
   auto* shown = new KorvalisPrintout(m_document, job.settings, &Notifier(), job.pages);
+  // Never printed itself: the frame offers its Print button only for a preview that has a
+  // printout to print, and the button runs the print command instead.
   auto* printed = new KorvalisPrintout(m_document, job.settings, &Notifier(), job.pages);
   shown->SetSnapshot(snapshot);
   printed->SetSnapshot(snapshot);
-  auto* preview = new wxPrintPreview(shown, printed, &dialog);
+  auto* preview = new PatternPrintPreview(shown, printed, &dialog, [this] { PrintFromPreview(); });
   if (!preview->IsOk()) {
     delete preview;
     ShowPalette(true);
@@ -370,7 +511,16 @@ void WxPrintActions::RunPreview(const PreparedPrint& job) {
   // Application-modal, as the preview replaced the main window's contents: the document
   // cannot change under the pages being shown.
   frame->Initialize();
-  frame->Show();
+  frame->ShowOverOwner();
+}
+
+void WxPrintActions::PrintFromPreview() {
+  // The frame goes first: closing it gives the main window back (its window disabler
+  // ends at once; the frame itself is deleted when the program is next idle, so the button
+  // that called this is not deleted under it). The print command then runs as if chosen
+  // from the menu, once this button's handler has returned.
+  if (m_previewFrame) m_previewFrame->Close(true);
+  if (m_printCommand) m_printCommand();
 }
 
 void WxPrintActions::RunPrintSetup() { platform::RunPageSetup(m_owner ? m_owner() : nullptr); }
@@ -382,10 +532,20 @@ std::unique_ptr<PrintHookup> AttachPrinting(platform::CommandTarget& target, pla
                                             IPreviewNotices* preview, const IPrintSettings* frameSettings,
                                             bool withPrintSetup) {
   auto hookup = std::make_unique<PrintHookup>();
+  std::function<wxWindow*()> window = owner;
   hookup->actions = std::make_unique<WxPrintActions>(std::move(owner), state.document, preview);
   hookup->commands = std::make_unique<PrintCommands>(profile, std::move(state), hookup->actions.get(), frameSettings);
   hookup->commands->Register(target);
   if (withPrintSetup) hookup->commands->RegisterPrintSetup(target);
+  // The preview's Print is the print command, sent as the menu sends it to the window that
+  // owns the view, so the command bridge refuses it when Print is disabled.
+  hookup->actions->SetPrintCommand([window] {
+    wxWindow* w = window ? window() : nullptr;
+    if (!w) return;
+    auto* event = new wxCommandEvent(wxEVT_MENU, platform::cmd::ToWxId(platform::cmd::kFilePrint));
+    event->SetEventObject(w);
+    w->GetEventHandler()->QueueEvent(event);
+  });
   return hookup;
 }
 

@@ -101,6 +101,9 @@ public:
                  IPreviewNotices* preview = nullptr);
 
   void SetPreviewNotices(IPreviewNotices* preview) { m_preview = preview; }
+  // What the preview's Print button runs: the view's print command, after the preview has
+  // closed. Without one the button only closes the preview.
+  void SetPrintCommand(std::function<void()> command) { m_printCommand = std::move(command); }
 
   void RunPrint(const PreparedPrint& job, bool showDialog) override;
   void RunPreview(const PreparedPrint& job) override;
@@ -115,6 +118,7 @@ public:
 
 private:
   platform::INotifier& Notifier() const;
+  void PrintFromPreview();
   void ShowPalette(bool show) {
     if (m_preview) m_preview->ShowPalettePane(show);
   }
@@ -122,6 +126,7 @@ private:
   std::function<wxWindow*()> m_owner;
   std::function<CKorvalisDoc*()> m_document;
   IPreviewNotices* m_preview;
+  std::function<void()> m_printCommand;
   wxFrame* m_previewFrame = nullptr;
   wxPrintPreviewBase* m_previewObject = nullptr;
   int m_lastPages = 0;

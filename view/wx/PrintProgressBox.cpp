@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/wx/PrintRun.h"
+#include "platform/wx/WindowPlace.h"
 
 namespace view {
 
@@ -28,12 +29,15 @@ void CreatePrintProgressBox(wxWindow* owner) {
                      iconAt, wxSize(side, side));
   new wxStaticText(box, wxID_ANY, kPrintProgressText, textAt, textSize);
   box->SetClientSize(client);
-  box->CentreOnParent();
-  // Beside the printing box, which sits in the middle of the owner: just below it.
-  if (wxWindow* printing = platform::PrintRun::Current() ? platform::PrintRun::Current()->Box() : nullptr)
-    box->Move(box->GetPosition().x, printing->GetScreenRect().GetBottom() + 8);
-  box->Show();
-  box->Update();
+  // Centred on the owner, just below the printing box when it shows (the two share the
+  // owner's middle), and never past the owner's bottom edge.
+  wxWindow* printing = platform::PrintRun::Current() ? platform::PrintRun::Current()->Box() : nullptr;
+  platform::ShowPlaced(*box, [owner, printing](wxSize frame) {
+    const wxRect on = owner ? platform::FrameRect(*owner) : wxGetClientDisplayRect();
+    wxPoint at(on.x + (on.width - frame.x) / 2, on.y + (on.height - frame.y) / 2);
+    if (printing) at.y = std::min(platform::FrameRect(*printing).GetBottom() + 1 + 8, on.GetBottom() + 1 - frame.y);
+    return at;
+  });
   g_printProgressBox = box;
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app_test_support.h"
+#include "pdf_read.h"
 #include "document/KorvalisDoc.h"
 #include "document/PatternDetails.h"
 #include "platform/CommandIds.h"
@@ -146,22 +147,9 @@ void UseFilePrinter(const std::string& pdf, wxPaperSize paper = wxPAPER_LETTER,
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
 }
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::array<char, 4096> buf{};
-  while (fgets(buf.data(), static_cast<int>(buf.size()), pipe.get())) out += buf.data();
-  return out;
-}
-
-int PdfPages(const std::string& pdf) {
-  const std::string info = Capture("pdfinfo '" + pdf + "' 2>/dev/null");
-  const auto at = info.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
-
-std::string PdfText(const std::string& pdf) { return Capture("pdftotext -layout '" + pdf + "' - 2>/dev/null"); }
+using printtest::Capture;
+using printtest::PdfPages;
+using printtest::PdfText;
 
 // A grey picture as pdftoppm writes it: its width and its pixels, a byte each, row by row.
 struct GreyPicture {
