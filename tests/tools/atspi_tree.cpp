@@ -9,12 +9,15 @@
 //     object they announce.
 //   atspi_tree --run <process id> <script file> <log file>
 //     uses the program as a person would, by the script's lines, each four fields parted by
-//     tabs: verb, window (a pattern for the name of one of the program's windows), role,
-//     name (a pattern). Verbs: "wait" until such an object is there; "do" its first action
-//     (a click) once it is there and enabled; "focus" gives it the keyboard focus (a list's
-//     row is selected so); "dump" writes that window's tree to the file
-//     named in the last field. Waits end after 60 s, the program's tree then going to the
-//     log. Exits 0 when every line was done.
+//     tabs (five for "type" and "choose"): verb, window (a pattern for the name of one of the
+//     program's windows), role, name (a pattern). Verbs: "wait" until such an object is
+//     there; "do" its first action (a click) once it is there and enabled; "focus" gives it
+//     the keyboard focus (a list's row is selected so); "type" puts the fifth field's text
+//     in a text field showing whose text (not its name: fields beside their labels have
+//     none) matches; "choose" picks the item numbered by the fifth field (from 0) in it (a
+//     combo box); "dump" writes that window's tree to the file named in the last field.
+//     Waits end after 60 s, the program's tree then going to the log. Exits 0 when every
+//     line was done.
 #include <atspi/atspi.h>
 #include <unistd.h>
 
@@ -39,6 +42,13 @@ std::string Take(gchar* text) {
 
 // With `selections`, an object that keeps a selection (a combo box its chosen item) also
 // names its first selected child: "|selected=<name>".
+bool Showing(AtspiAccessible* object) {
+  AtspiStateSet* states = atspi_accessible_get_state_set(object);
+  const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+  if (states) g_object_unref(states);
+  return showing;
+}
+
 // Calls `visit` with each child of `object` until it returns true; true when one did.
 template <typename Visit>
 bool AnyChild(AtspiAccessible* object, Visit visit) {
@@ -64,9 +74,7 @@ void Walk(AtspiAccessible* object, int depth, std::ofstream& out, bool selection
   g_clear_error(&error);
   const std::string name = Take(atspi_accessible_get_name(object, &error));
   g_clear_error(&error);
-  AtspiStateSet* states = atspi_accessible_get_state_set(object);
-  const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
-  if (states) g_object_unref(states);
+  const bool showing = Showing(object);
   std::string flat;  // one line per object
   for (char c : name) flat += c == '\n' ? ' ' : c;
   out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << role << '|' << flat << '|'
@@ -148,15 +156,28 @@ std::string RoleOf(AtspiAccessible* object) {
   return role;
 }
 
-// The first object under `object` (itself included) of `role` whose name matches `name`;
-// a new reference, or null.
-AtspiAccessible* FindObject(AtspiAccessible* object, const std::string& role, const std::regex& name, int depth = 0) {
+// What a text field holds.
+std::string TextOf(AtspiAccessible* object) {
+  AtspiText* text = atspi_accessible_get_text_iface(object);
+  if (!text) return {};
+  GError* error = nullptr;
+  std::string contents = Take(atspi_text_get_text(text, 0, -1, &error));
+  g_clear_error(&error);
+  g_object_unref(text);
+  return contents;
+}
+
+// The first object under `object` (itself included) of `role` whose name matches `name`
+// (with `fields`: a text field showing whose text matches); a new reference, or null.
+AtspiAccessible* FindObject(AtspiAccessible* object, const std::string& role, const std::regex& name,
+                            bool fields = false, int depth = 0) {
   if (depth > 40) return nullptr;
-  if ((role.empty() || RoleOf(object) == role) && std::regex_search(NameOf(object), name))
+  if ((role.empty() || RoleOf(object) == role) &&
+      (fields ? Showing(object) && std::regex_search(TextOf(object), name) : std::regex_search(NameOf(object), name)))
     return static_cast<AtspiAccessible*>(g_object_ref(object));
   AtspiAccessible* found = nullptr;
   AnyChild(object, [&](AtspiAccessible* child) {
-    found = FindObject(child, role, name, depth + 1);
+    found = FindObject(child, role, name, fields, depth + 1);
     return found != nullptr;
   });
   return found;
@@ -191,7 +212,7 @@ int RunScript(long pid, const std::string& scriptFile, const std::string& logFil
     std::vector<std::string> field;
     std::istringstream parts(line);
     for (std::string f; std::getline(parts, f, '\t');) field.push_back(f);
-    if (field.size() != 4) continue;
+    if (field.size() != 4 && field.size() != 5) continue;
     const std::string& verb = field[0];
     log << "> " << verb << " [" << field[1] << "] " << field[2] << " [" << field[3] << "]" << std::endl;
     const std::regex window(field[1]), name(verb == "dump" ? std::string() : field[3]);
@@ -204,9 +225,21 @@ int RunScript(long pid, const std::string& scriptFile, const std::string& logFil
         Walk(win, 0, out, true);
         done = true;
       } else if (win) {
-        if (AtspiAccessible* object = FindObject(win, field[2], name)) {
+        if (AtspiAccessible* object = FindObject(win, field[2], name, verb == "type")) {
           if (verb == "wait") {
             done = true;
+          } else if (verb == "type" && field.size() == 5) {
+            AtspiEditableText* text = atspi_accessible_get_editable_text_iface(object);
+            GError* error = nullptr;
+            done = text && atspi_editable_text_set_text_contents(text, field[4].c_str(), &error);
+            g_clear_error(&error);
+            if (text) g_object_unref(text);
+          } else if (verb == "choose" && field.size() == 5) {
+            AtspiSelection* selection = atspi_accessible_get_selection_iface(object);
+            GError* error = nullptr;
+            done = selection && atspi_selection_select_child(selection, std::atoi(field[4].c_str()), &error);
+            g_clear_error(&error);
+            if (selection) g_object_unref(selection);
           } else if (verb == "focus") {
             AtspiComponent* component = atspi_accessible_get_component_iface(object);
             GError* error = nullptr;

@@ -1,13 +1,12 @@
 // The paper of the user's environment, as the real program takes it at start-up: the program
 // is started on its own (not this test process) with LC_PAPER naming a locale made for the
-// test, a saved 15.6 x 15.6 inch pattern on its command line, and used over the accessibility
-// bus as a person would: Print Preview, then File > Print, GTK's dialog, its file printer,
-// Print. The preview's sheet count, the paper GTK's dialog offers and the PDF's pages agree
-// with the locale's paper: 4 Letter sheets, or 6 A4 sheets; a paper without a name and a
-// locale that is not there give A4.
+// test and a saved pattern on its command line, and used over the accessibility bus as a
+// person would: the pattern sized to 15.6 x 15.6 inches, Print Preview, then File > Print,
+// GTK's dialog, its file printer, Print. The preview's sheet count, the paper GTK's dialog offers and the PDF's pages
+// agree with the locale's paper: 4 Letter sheets, or 6 A4 sheets; a paper without a name and a locale that is not there
+// give A4.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,7 +114,12 @@ ProgramRun RunProgram(const fs::path& dir, const std::string& environment, const
 // role and name for each step.
 std::string PreviewAndPrintScript(const fs::path& dir) {
   const std::string preview = (dir / "preview.txt").string(), dialog = (dir / "dialog.txt").string();
-  const std::vector<std::array<std::string, 4>> steps = {
+  const std::vector<std::vector<std::string>> steps = {
+      // Sized as a person sizes it: 15.6 inches square (the fields have no names; the width
+      // comes first, the height is the field not yet changed).
+      {"do", "Korvalis", "check box", "^Lock Proportion$"},
+      {"type", "Korvalis", "text", "^[0-9.]+$", "15.6"},
+      {"type", "Korvalis", "text", "^(?!15\\.6$)[0-9.]+$", "15.6"},
       {"do", "Korvalis", "menu item", "^Print Preview$"},
       {"wait", "^Print Preview$", "label", "^/ [0-9]+$"},
       {"dump", "^Print Preview$", "", preview},
@@ -128,7 +132,10 @@ std::string PreviewAndPrintScript(const fs::path& dir) {
       {"do", "^Print$", "push button", "^_?Print$"},
   };
   std::string script;
-  for (const auto& step : steps) script += step[0] + "\t" + step[1] + "\t" + step[2] + "\t" + step[3] + "\n";
+  for (const auto& step : steps) {
+    for (std::size_t i = 0; i < step.size(); ++i) script += (i ? "\t" : "") + step[i];
+    script += "\n";
+  }
   return script;
 }
 
@@ -164,8 +171,9 @@ protected:
     fs::remove_all(m_dir);
     fs::create_directories(m_dir / "locales");
     m_pattern = (m_dir / "square.kvp").string();
-    // 15.6 inches square: 2 x 2 Letter sheets either way up, 3 x 2 (or 2 x 3) A4 sheets.
-    WritePatternFile(m_pattern, 15.6f, 15.6f);
+    // Saved at 4 x 2 inches; sized in the program to 15.6 inches square: 2 x 2 Letter
+    // sheets either way up, 3 x 2 (or 2 x 3) A4 sheets.
+    WritePatternFile(m_pattern);
   }
   void TearDown() override { fs::remove_all(m_dir); }
 

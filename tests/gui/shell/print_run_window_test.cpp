@@ -162,7 +162,10 @@ GreyPicture ReadPgm(const fs::path& pgm) {
   std::ifstream in(pgm, std::ios::binary);
   std::string magic;
   int max = 0;
-  in >> magic >> picture.w >> picture.h >> max;
+  in >> magic >> std::ws;
+  // Ghostscript names itself in a comment line.
+  while (in.peek() == '#') in.ignore(1 << 16, '\n');
+  in >> picture.w >> picture.h >> max;
   in.get();
   if (!in || picture.w <= 0 || picture.h <= 0) return {};
   picture.pixels.assign(static_cast<std::size_t>(picture.w) * picture.h, '\0');
@@ -314,6 +317,39 @@ TEST_F(PrintRunWindowTest, PatternDetailsIsCentredOnUprightAndTurnedSheets) {
     fs::remove(pdf);
   }
   EXPECT_EQ(NewTexts().size(), 3u) << "one report box for each print, and no other message";
+}
+
+// On the PostScript path (the switch that prints to a file without a dialog) a turned sheet
+// holds the report too, centred across the turned sheet: Ghostscript renders the sheet
+// upright, so the turned width runs down the rendered page.
+TEST_F(PrintRunWindowTest, PatternDetailsIsCentredOnATurnedPostScriptSheet) {
+  const std::string ps = dir + "/details.ps";
+  ::setenv("KORVALIS_PRINT_TO_FILE", ps.c_str(), 1);
+  wxPrintData& data = platform::AppPrintData();
+  data = wxPrintData();
+  data.SetPaperId(wxPAPER_LETTER);
+  data.SetOrientation(wxLANDSCAPE);
+  Notifier().Script({platform::Answer::Yes});
+  SendMenuCommand(cmd::kPatternDetails);
+  ::unsetenv("KORVALIS_PRINT_TO_FILE");
+  ASSERT_TRUE(fs::exists(ps));
+  Capture("gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=letter -dFIXEDMEDIA -sDEVICE=pgmraw -r288 -sOutputFile='" + dir +
+          "/ps.pgm' '" + ps + "' 2>/dev/null");
+  const GreyPicture page = ReadPgm(dir + "/ps.pgm");
+  ASSERT_GT(page.w, 0);
+  int first = page.h, last = -1;
+  for (int y = 0; y < page.h; ++y)
+    for (int x = 0; x < page.w; ++x)
+      if (static_cast<unsigned char>(page.pixels[static_cast<std::size_t>(y) * page.w + x]) < 128) {
+        first = std::min(first, y);
+        last = std::max(last, y);
+      }
+  ASSERT_GE(last, 0) << "the turned sheet is blank";
+  const double turnedW = page.h * 72.0 / 288, top = first * 72.0 / 288, bottom = turnedW - (last + 1) * 72.0 / 288;
+  EXPECT_NEAR(turnedW, 792, 1.0);
+  EXPECT_NEAR(top, turnedW / 6 - 18, 1.5);
+  EXPECT_NEAR(bottom, turnedW / 6 - 18, 1.5);
+  EXPECT_EQ(NewTexts().size(), 1u) << "the report box only";
 }
 
 // The printer and file picked in the dialog are where the next dialog starts; cancelling
