@@ -16,6 +16,7 @@ PACKAGES=(
   xvfb xauth xdg-utils ghostscript poppler-utils
   x11-apps imagemagick
   dbus-daemon at-spi2-core libatspi2.0-dev
+  openbox
 )
 
 missing=()
