@@ -66,9 +66,9 @@ AtspiAccessible* Find(AtspiAccessible* app, const std::string& role, const std::
   GArray* roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
   const AtspiRole wanted = RoleNamed(role);
   g_array_append_val(roles, wanted);
-  AtspiMatchRule* rule = atspi_match_rule_new(nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL,
-                                              roles, ATSPI_Collection_MATCH_ANY, nullptr, ATSPI_Collection_MATCH_ALL,
-                                              FALSE);
+  AtspiMatchRule* rule =
+      atspi_match_rule_new(nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, roles,
+                           ATSPI_Collection_MATCH_ANY, nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
   GError* error = nullptr;
   GArray* matches =
       atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 0, TRUE, &error);
@@ -110,8 +110,10 @@ AtspiAccessible* FindApp(long pid) {
     AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, &error);
     g_clear_error(&error);
     if (!app) continue;
-    if (static_cast<long>(atspi_accessible_get_process_id(app, &error)) == pid) found = app;
-    else g_object_unref(app);
+    if (static_cast<long>(atspi_accessible_get_process_id(app, &error)) == pid)
+      found = app;
+    else
+      g_object_unref(app);
     g_clear_error(&error);
   }
   g_object_unref(desktop);

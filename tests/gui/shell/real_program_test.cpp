@@ -52,11 +52,11 @@ SessionRun InSession(const fs::path& folder, const std::string& script) {
   fs::create_directories(folder / ".config");
   const fs::path log = folder / "session.log";
   const std::string home = folder.string();
-  const std::string env = "cd " + Quoted(home) + " && HOME=" + Quoted(home) + " XDG_CONFIG_HOME=" +
-                          Quoted(home + "/.config") + " XDG_DATA_HOME=" + Quoted(home + "/.local/share") +
-                          " XDG_CACHE_HOME=" + Quoted(home + "/.cache") + " GSETTINGS_BACKEND=memory LANG=C.UTF-8" +
-                          " KORVALIS=" + Quoted(KORVALIS_PROGRAM) + " DRIVE=" + Quoted(KORVALIS_ATSPI_DRIVE) +
-                          " env -u NO_AT_BRIDGE sh -c " + Quoted(script);
+  const std::string env =
+      "cd " + Quoted(home) + " && HOME=" + Quoted(home) + " XDG_CONFIG_HOME=" + Quoted(home + "/.config") +
+      " XDG_DATA_HOME=" + Quoted(home + "/.local/share") + " XDG_CACHE_HOME=" + Quoted(home + "/.cache") +
+      " GSETTINGS_BACKEND=memory LANG=C.UTF-8" + " KORVALIS=" + Quoted(KORVALIS_PROGRAM) +
+      " DRIVE=" + Quoted(KORVALIS_ATSPI_DRIVE) + " env -u NO_AT_BRIDGE sh -c " + Quoted(script);
   const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' dbus-run-session -- sh -c " + Quoted(env) +
                               " > " + Quoted(log.string()) + " 2>&1";
   SessionRun run;
@@ -72,8 +72,8 @@ std::vector<std::string> WarningLines(const std::string& text) {
   std::vector<std::string> found;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    for (const char* kind :
-         {"Gtk-CRITICAL", "Gtk-WARNING", "GLib-CRITICAL", "GLib-GObject-CRITICAL", "GLib-GObject-WARNING", "Atk-CRITICAL"})
+    for (const char* kind : {"Gtk-CRITICAL", "Gtk-WARNING", "GLib-CRITICAL", "GLib-GObject-CRITICAL",
+                             "GLib-GObject-WARNING", "Atk-CRITICAL"})
       if (line.find(kind) != std::string::npos) found.push_back(line);
   }
   return found;
@@ -100,12 +100,12 @@ TEST(RealProgram, APatternOnTheCommandLineThatCannotBeOpenedEndsTheProgram) {
     const fs::path file = folder / c.name;
     if (c.contents) std::ofstream(file) << c.contents;
     const std::string before = c.contents ? ReadFile(file) : "";
-    const SessionRun run =
-        InSession(folder, "\"$KORVALIS\" " + Quoted(file.string()) +
-                              " & program=$!; "
-                              "\"$DRIVE\" $program \"wait:alert|*>label|This doesn't seem to be a Korvalis pattern file.\" "
-                              "\"gone:frame|Korvalis*\" \"press:alert|*>push button|OK\"; driven=$?; "
-                              "wait $program; status=$?; echo \"driven=$driven status=$status\"");
+    const SessionRun run = InSession(
+        folder, "\"$KORVALIS\" " + Quoted(file.string()) +
+                    " & program=$!; "
+                    "\"$DRIVE\" $program \"wait:alert|*>label|This doesn't seem to be a Korvalis pattern file.\" "
+                    "\"gone:frame|Korvalis*\" \"press:alert|*>push button|OK\"; driven=$?; "
+                    "wait $program; status=$?; echo \"driven=$driven status=$status\"");
     EXPECT_NE(run.output.find("driven=0 "), std::string::npos) << run.output;
     // Ended by itself, with the failure status (not by a signal, not 0).
     const std::size_t at = run.output.find(" status=");
@@ -155,13 +155,13 @@ TEST(RealProgram, StartStepsPreviewAndPrintingWriteNoGtkWarning) {
     drive.append(Quoted(step));
   }
   const SessionRun run = InSession(folder,
-                            "openbox > /dev/null 2>&1 & wm=$!; sleep 1; "
-                            "\"$KORVALIS\" 2> korvalis.err & program=$!; " +
-                                drive +
-                                "; driven=$?; "
-                                // The printout is written once the job ends.
-                                "for i in $(seq 60); do [ -s output.pdf ] && break; sleep 0.5; done; sleep 2; "
-                                "kill $program; wait $program; kill $wm; exit $driven");
+                                   "openbox > /dev/null 2>&1 & wm=$!; sleep 1; "
+                                   "\"$KORVALIS\" 2> korvalis.err & program=$!; " +
+                                       drive +
+                                       "; driven=$?; "
+                                       // The printout is written once the job ends.
+                                       "for i in $(seq 60); do [ -s output.pdf ] && break; sleep 0.5; done; sleep 2; "
+                                       "kill $program; wait $program; kill $wm; exit $driven");
   EXPECT_EQ(run.status, 0) << run.output;
   const std::string programErrors = ReadFile(folder / "korvalis.err");
   const std::vector<std::string> warnings = WarningLines(programErrors);
