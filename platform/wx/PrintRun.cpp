@@ -61,6 +61,15 @@ public:
     SetMinSize(wxSize(std::max(GetSize().x, 260), GetSize().y));
     Fit();
     CentreOnParent();
+    // Under a window manager wx learns the height of the box's title bar only as the box first
+    // shows, and keeps the box's outer size: the client area would lose that height and Cancel
+    // be squeezed below the height it needs. The client area is given back what it needs.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      e.Skip();
+      const wxSize need = GetSizer()->GetMinSize();
+      const wxSize have = GetClientSize();
+      if (have.x < need.x || have.y < need.y) SetClientSize(wxSize(std::max(have.x, need.x), std::max(have.y, need.y)));
+    });
     cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_run.Cancel(); });
     // Escape and the window manager's close also mean Cancel; the box itself goes when the job ends.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
