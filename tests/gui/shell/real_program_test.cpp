@@ -156,7 +156,12 @@ TEST(RealProgram, StartStepsPreviewAndPrintingWriteNoGtkWarning) {
   }
   const SessionRun run = InSession(folder,
                                    "openbox > /dev/null 2>&1 & wm=$!; sleep 1; "
-                                   "\"$KORVALIS\" 2> korvalis.err & program=$!; " +
+                                   // Start-up's layout races the window manager's word of the window's
+                                   // size: a few bare starts first.
+                                   "for i in 1 2 3 4; do \"$KORVALIS\" 2>> korvalis.err & program=$!; "
+                                   "\"$DRIVE\" $program 'wait:frame|Korvalis - New' pause:1000 > /dev/null; "
+                                   "kill $program; wait $program; done; "
+                                   "\"$KORVALIS\" 2>> korvalis.err & program=$!; " +
                                        drive +
                                        "; driven=$?; "
                                        // The printout is written once the job ends.
