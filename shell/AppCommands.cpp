@@ -207,13 +207,12 @@ void AppCommands::WinHelp() {
   if (!opened.ok) m_services.notifier.Message(std::string(texts::kHelpCouldNotOpen) + opened.error);
 }
 
-void AppCommands::OpenFromCommandLine(const std::string& path) {
+bool AppCommands::OpenFromCommandLine(const std::string& path) {
   std::error_code ec;
   const std::string full = std::filesystem::absolute(path, ec).string();
-  // Whatever the file, it goes the open-document way, as a double-clicked pattern does.
-  if (OpenDocumentFile(ec ? path : full)) return;
-  // The document showed why; the program goes on with a new pattern rather than ending.
-  m_services.doc.OnNewDocument();
+  // Whatever the file, it goes the open-document way, as a double-clicked pattern does. On
+  // failure the document has shown why.
+  return OpenDocumentFile(ec ? path : full);
 }
 
 }  // namespace shell

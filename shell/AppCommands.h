@@ -62,9 +62,9 @@ public:
   // Takes a picture file in as a new pattern at step 1, after the save question. Shows the
   // message itself on failure.
   bool TakeInPictureFile(const std::string& path);
-  // The command line's file, opened as a pattern. A file that cannot be opened leaves a new
-  // pattern (the message was shown).
-  void OpenFromCommandLine(const std::string& path);
+  // The command line's file, opened as a pattern. False when it could not be opened (the
+  // document has shown why): start-up then ends the program.
+  bool OpenFromCommandLine(const std::string& path);
 
 private:
   // The two above once the user has been asked about saving the open pattern.

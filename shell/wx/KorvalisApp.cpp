@@ -13,6 +13,7 @@
 #include "platform/CommandIds.h"
 #include "platform/LinuxShell.h"
 #include "platform/wx/AccessibleWindows.h"
+#include "platform/wx/FirstShow.h"
 #include "platform/wx/WxCommandBridge.h"
 #include "platform/wx/WxProfile.h"
 #include "shell/AppCommands.h"
@@ -99,9 +100,14 @@ bool CKorvalisApp::OnInit() {
   // Either way the first step panel shows.
   if (file.empty()) {
     Commands().OnFileNew();
-  } else {
-    Commands().OpenFromCommandLine(file);
+  } else if (!Commands().OpenFromCommandLine(file)) {
+    // A pattern named on the command line that cannot be opened ends the program once the
+    // document has said why, before the main window ever shows: the person asked for that
+    // file, not for a new pattern. wx deletes the unshown window and ends with a failure
+    // status.
+    return false;
   }
+  platform::SizeBeforeFirstShow(*m_frame);
   m_frame->Maximize(true);
   m_frame->Show(true);
   m_frame->LayoutColumns();

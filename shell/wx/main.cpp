@@ -1,9 +1,13 @@
 #include "shell/wx/KorvalisApp.h"
 #include "platform/memory_tuning.h"
 
+#include <cstdlib>
+
 wxIMPLEMENT_APP_NO_MAIN(CKorvalisApp);
 
 int main(int argc, char** argv) {
   TuneAllocatorForLargeImages();
-  return wxEntry(argc, argv);
+  // wx answers -1 when start-up fails (a pattern named on the command line that cannot be
+  // opened): the program ends with the usual failure status.
+  return wxEntry(argc, argv) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "app_test_support.h"
@@ -429,17 +430,28 @@ TEST(OpenPattern, ARecentFileThatCannotBeOpenedLeavesTheList) {
   EXPECT_EQ(Doc().GetPathName(), kept);
 }
 
-TEST(OpenPattern, TheCommandLineOpensAPatternAndFallsBackToNew) {
+TEST(OpenPattern, TheCommandLineOpensAPatternOrSaysWhyItCannot) {
   const std::string rose = ShellTestApp::Patterns() + "/rose.kvp";
   WritePatternFile(rose);
-  App().Commands().OpenFromCommandLine(rose);
+  EXPECT_TRUE(App().Commands().OpenFromCommandLine(rose));
   EXPECT_EQ(Doc().m_step, kStepSizeColor);
-  // A foreign file (a picture, not a pattern) named on the command line: the message, then a
-  // new pattern.
-  App().Commands().OpenFromCommandLine(Jpeg());
-  EXPECT_FALSE(App().notifier->Texts().empty());
-  EXPECT_EQ(Doc().m_step, kStepWelcome);
-  EXPECT_EQ(Frame().GetTitle(), "Korvalis - New");
+  EXPECT_EQ(Doc().GetPathName(), rose);
+  // A foreign file (a picture, not a pattern) or no file at all: the document's message and a
+  // failure, on which start-up ends the program (the real program's test); no new pattern is
+  // put in its place.
+  const std::pair<std::string, std::string> cases[] = {
+      {Jpeg(), "I can't open this kind of file. You might want to try Import Picture from the File menu."},
+      {ShellTestApp::Patterns() + "/no such pattern.kvp", "This doesn't seem to be a Korvalis pattern file."}};
+  for (const auto& [bad, message] : cases) {
+    SCOPED_TRACE(bad);
+    const std::size_t shown = App().notifier->Texts().size();
+    EXPECT_FALSE(App().Commands().OpenFromCommandLine(bad));
+    ASSERT_EQ(App().notifier->Texts().size(), shown + 1);
+    EXPECT_EQ(LastBox(), message);
+    EXPECT_EQ(Doc().m_step, kStepSizeColor);
+    EXPECT_EQ(Doc().GetPathName(), rose);
+  }
+  SendMenuCommand(cmd::kFileNew);
 }
 
 TEST(Paste, APictureOnTheClipboardComesInAtStepOne) {
