@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
+#include <wx/process.h>
+#include <wx/utils.h>
 
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
@@ -55,4 +57,23 @@ void WritePatternFile(const std::string& path) {
   doc.m_height = 2.0f;
   EXPECT_TRUE(doc.OnSaveDocument(path));
   g_nextPieceId = savedNextId;
+}
+
+int RunAnsweringEvents(const std::string& commandLine, int ms) {
+  const char* argv[] = {"/bin/sh", "-c", commandLine.c_str(), nullptr};
+  bool ended = false;
+  int status = -1;
+  wxProcess process;
+  process.Bind(wxEVT_END_PROCESS, [&](wxProcessEvent& e) {
+    status = e.GetExitCode();
+    ended = true;
+  });
+  const long pid = wxExecute(argv, wxEXEC_ASYNC, &process);
+  if (pid <= 0) return -1;
+  if (!PumpUntil([&] { return ended; }, ms)) {
+    wxProcess::Kill(static_cast<int>(pid), wxSIGKILL, wxKILL_CHILDREN);
+    PumpUntil([&] { return ended; }, 5000);
+    return -1;
+  }
+  return status;
 }

@@ -19,3 +19,8 @@ CKorvalisDoc& Doc();
 // Writes a finished two-piece pattern (40 x 20) to `path` through a separate document, so
 // the program's own pattern stays as it is.
 void WritePatternFile(const std::string& path);
+
+// Runs a shell command line and waits for it with this program's events going on: a program
+// it starts may ask this one for the clipboard or the selection as it opens, and must get an
+// answer. Returns its exit status, or -1 when it could not be started or ran past `ms`.
+int RunAnsweringEvents(const std::string& commandLine, int ms = 120000);

@@ -42,9 +42,10 @@ using fakes::LocalHttpServer;
 
 ShellTestApp& App() { return ShellTestApp::Get(); }
 
-// A colour JPEG of a line drawing, 480 x 360, written into this test's own folder.
+// A colour JPEG of a line drawing, 480 x 360, written into this test's own folder under a
+// name no other test writes.
 std::string Jpeg() {
-  static const std::string path = testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/drawing.jpg",
+  static const std::string path = testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/downloaded-drawing.jpg",
                                                              testpics::PictureKind::ColourJpeg, 480, 360);
   return path;
 }
@@ -200,6 +201,7 @@ std::vector<std::uint8_t> WorkBytes() {
 }  // namespace
 
 TEST(WebLinks, MenuAndMenulessLinksOpenThroughXdgOpen) {
+  PointPatternSiteAt("");  // the built-in sites, whatever server an earlier test pointed at
   for (int id : {cmd::kFindFreePatterns, cmd::kDesignPatterns, cmd::kScanLargePatterns, cmd::kVideos, cmd::kContact,
                  cmd::kCheckForNewerVersion, cmd::kOpenFromWeb})
     EXPECT_TRUE(MenuEnabled(id)) << id;
