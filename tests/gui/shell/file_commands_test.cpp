@@ -45,8 +45,8 @@ std::string Jpeg() {
   return path;
 }
 std::string Png() {
-  static const std::string path =
-      testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/opened-drawing.png", testpics::PictureKind::RgbPng, 32, 32);
+  static const std::string path = testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/opened-drawing.png",
+                                                             testpics::PictureKind::RgbPng, 32, 32);
   return path;
 }
 
