@@ -5,6 +5,11 @@
 #include <wx/process.h>
 #include <wx/utils.h>
 
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
 #include "shell/wx/MainFrame.h"
@@ -76,4 +81,18 @@ int RunAnsweringEvents(const std::string& commandLine, int ms) {
     return -1;
   }
   return status;
+}
+
+void ExpectPassesInOwnRun(const std::string& fullName) {
+  char self[4096] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  const std::string log = ShellTestApp::Root() + "/own-run.log";
+  const std::string command = std::string("\"") + self + "\" --gtest_also_run_disabled_tests --gtest_filter='" +
+                              fullName + "' > '" + log + "' 2>&1";
+  const int status = RunAnsweringEvents(command);
+  std::ifstream in(log);
+  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }

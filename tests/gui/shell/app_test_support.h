@@ -24,3 +24,9 @@ void WritePatternFile(const std::string& path);
 // it starts may ask this one for the clipboard or the selection as it opens, and must get an
 // answer. Returns its exit status, or -1 when it could not be started or ran past `ms`.
 int RunAnsweringEvents(const std::string& commandLine, int ms = 120000);
+
+// Runs one test of this program, disabled here (its name starts with DISABLED_), in a program
+// of its own, and expects it to pass there. For a test that needs what an earlier test in
+// the same program cannot give back (the desktop's print system, once a print to a file
+// swapped it for wx's PostScript one) or that ends the program.
+void ExpectPassesInOwnRun(const std::string& fullName);

@@ -7,13 +7,9 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "app_test_support.h"
 #include "document/Glass.h"
@@ -384,19 +380,7 @@ TEST(AppCommandsWindowOwnRun, DISABLED_ClosingTheWindowEndsTheProgramWithoutAski
 }
 
 TEST(AppCommandsWindow, ClosingTheWindowEndsTheProgramWithoutAsking) {
-  char self[4096] = {};
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
-  const std::string log = ShellTestApp::Root() + "/close-run.log";
-  const std::string command = std::string("\"") + self +
-                              "\" --gtest_also_run_disabled_tests "
-                              "--gtest_filter=AppCommandsWindowOwnRun.* > '" +
-                              log + "' 2>&1";
-  const int status = RunAnsweringEvents(command);
-  std::ifstream in(log);
-  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+  ExpectPassesInOwnRun("AppCommandsWindowOwnRun.DISABLED_ClosingTheWindowEndsTheProgramWithoutAsking");
 }
 
 TEST(AppCommandsWindow, EditKeysInATextFieldAreTheFields) {
