@@ -187,6 +187,9 @@ std::vector<double> DarkShares(const std::string& pdf, const std::string& dir) {
   return shares;
 }
 
+// Its tests run through the ones at the end of this file, each in a program of its own: a
+// print to a file by an earlier test swaps the desktop's print system for wx's PostScript
+// one for the rest of the program.
 class PrintRunWindowTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -211,7 +214,7 @@ protected:
 };
 
 // Pattern Details > Yes > the dialog's file printer > Print: one page holding the report.
-TEST_F(PrintRunWindowTest, PatternDetailsPrintsItsOnePageThroughTheGtkDialog) {
+TEST_F(PrintRunWindowTest, DISABLED_PatternDetailsPrintsItsOnePageThroughTheGtkDialog) {
   const std::string pdf = dir + "/details.pdf";
   UseFilePrinter(pdf);
   CGlass amber;
@@ -238,7 +241,7 @@ TEST_F(PrintRunWindowTest, PatternDetailsPrintsItsOnePageThroughTheGtkDialog) {
 
 // The printer and file picked in the dialog are where the next dialog starts; cancelling
 // that one prints nothing and says nothing.
-TEST_F(PrintRunWindowTest, TheNextDialogOffersThePrinterAndFileChosenBeforeAndCancelIsSilent) {
+TEST_F(PrintRunWindowTest, DISABLED_TheNextDialogOffersThePrinterAndFileChosenBeforeAndCancelIsSilent) {
   platform::AppPrintData() = wxPrintData();
   const std::string pdf = dir + "/chosen.pdf";
   const std::string uri = "file://" + pdf;
@@ -295,7 +298,7 @@ TEST_F(PrintRunWindowTest, TheNextDialogOffersThePrinterAndFileChosenBeforeAndCa
 // While the pages are made: the main window is disabled, the printing box and the progress
 // box show, a command sent is refused, closing is refused; and a change made to the
 // document meanwhile does not reach the pages.
-TEST_F(PrintRunWindowTest, ARunningPrintTakesNoCommandAndPrintsThePatternAsItStood) {
+TEST_F(PrintRunWindowTest, DISABLED_ARunningPrintTakesNoCommandAndPrintsThePatternAsItStood) {
   Doc().m_width = 40.0f;
   Doc().m_height = 30.0f;
   const std::string pdf = dir + "/pattern.pdf";
@@ -360,7 +363,7 @@ TEST_F(PrintRunWindowTest, ARunningPrintTakesNoCommandAndPrintsThePatternAsItSto
 
 // Cancel in the printing box stops the job: no file, no message, the program takes
 // commands again.
-TEST_F(PrintRunWindowTest, CancelStopsTheJobSilently) {
+TEST_F(PrintRunWindowTest, DISABLED_CancelStopsTheJobSilently) {
   Doc().m_width = 40.0f;
   Doc().m_height = 30.0f;
   const std::string pdf = dir + "/cancelled.pdf";
@@ -393,7 +396,7 @@ TEST_F(PrintRunWindowTest, CancelStopsTheJobSilently) {
 
 // A file printer whose folder cannot be written: the report, and the pattern, say they were
 // not printed; the pattern is as it was.
-TEST_F(PrintRunWindowTest, APrinterThatCannotWriteSaysNothingWasPrinted) {
+TEST_F(PrintRunWindowTest, DISABLED_APrinterThatCannotWriteSaysNothingWasPrinted) {
   // A "folder" that is a file: not writable whoever runs the test.
   const std::string blocker = dir + "/not-a-folder";
   std::ofstream(blocker) << "x";
@@ -427,3 +430,23 @@ TEST_F(PrintRunWindowTest, APrinterThatCannotWriteSaysNothingWasPrinted) {
 }
 
 }  // namespace
+
+TEST(PrintRunWindowOwnRun, PatternDetailsPrintsItsOnePageThroughTheGtkDialog) {
+  ExpectPassesInOwnRun("PrintRunWindowTest.DISABLED_PatternDetailsPrintsItsOnePageThroughTheGtkDialog");
+}
+
+TEST(PrintRunWindowOwnRun, TheNextDialogOffersThePrinterAndFileChosenBeforeAndCancelIsSilent) {
+  ExpectPassesInOwnRun("PrintRunWindowTest.DISABLED_TheNextDialogOffersThePrinterAndFileChosenBeforeAndCancelIsSilent");
+}
+
+TEST(PrintRunWindowOwnRun, ARunningPrintTakesNoCommandAndPrintsThePatternAsItStood) {
+  ExpectPassesInOwnRun("PrintRunWindowTest.DISABLED_ARunningPrintTakesNoCommandAndPrintsThePatternAsItStood");
+}
+
+TEST(PrintRunWindowOwnRun, CancelStopsTheJobSilently) {
+  ExpectPassesInOwnRun("PrintRunWindowTest.DISABLED_CancelStopsTheJobSilently");
+}
+
+TEST(PrintRunWindowOwnRun, APrinterThatCannotWriteSaysNothingWasPrinted) {
+  ExpectPassesInOwnRun("PrintRunWindowTest.DISABLED_APrinterThatCannotWriteSaysNothingWasPrinted");
+}

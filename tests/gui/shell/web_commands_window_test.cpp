@@ -50,9 +50,19 @@ std::string Jpeg() {
   return path;
 }
 
-// The boxes shown since the last MarkBoxes().
+// The boxes shown since the last MarkBoxes() of this test, or since it began.
 std::size_t g_boxesSeen = 0;
 void MarkBoxes() { g_boxesSeen = App().notifier->Texts().size(); }
+
+// Each test starts with no boxes seen (the notifier starts each test empty), whichever test
+// marked last.
+struct ForgetBoxesSeen final : testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { g_boxesSeen = 0; }
+};
+const bool g_forgetBoxesSeen = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new ForgetBoxesSeen);
+  return true;
+}();
 std::vector<std::string> Boxes() {
   const auto all = App().notifier->Texts();
   return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(g_boxesSeen, all.size())),
