@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "app_test_support.h"
 #include "document/Glass.h"
@@ -93,6 +94,12 @@ void ShellTestApp::BackToStartState() {
   // A new, unchanged pattern at the first step, asking nothing.
   Document().SetModifiedFlag(false);
   SendMenuCommand(platform::cmd::kFileNew);
+  // The menu settings as a first start has them: lines printed black with page numbers,
+  // scanning through the source manager, automatically.
+  namespace cmd = platform::cmd;
+  for (const auto& [id, on] : {std::pair{cmd::kPrintLinesRed, false}, std::pair{cmd::kPrintPageNumbers, true},
+                               std::pair{cmd::kScanAutomatically, true}, std::pair{cmd::kScanMethodTwain, true}})
+    if (MenuChecked(id) != on) SendMenuCommand(id);
   shell::RecentFiles& recent = Context().recentFiles;
   while (!recent.Empty()) recent.Remove(0);
   ProcessPendingEvents();
