@@ -27,6 +27,14 @@ public:
   // Called with each box as it is shown (to look at the document at that moment).
   std::function<void(const platform::MessageBox&)> onShow;
 
+  // Forgets the scripted answers and the boxes shown, as a fresh notifier would have none.
+  void Reset() {
+    m_answers.clear();
+    m_boxes.clear();
+    onShow = nullptr;
+    m_busyCalls = 0;
+  }
+
   const std::vector<platform::MessageBox>& Boxes() const { return m_boxes; }
   std::vector<std::string> Texts() const;
   int BusyDepth() const { return m_busyDepth; }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <wx/clipbrd.h>
 #include <wx/image.h>
 #include <wx/process.h>
 #include <wx/utils.h>
@@ -152,13 +151,6 @@ TEST(AccessibilityOnBus, DISABLED_TheTreeHoldsThePanelOfEachStep) {
 // ---- the test ctest runs ----
 
 TEST(Accessibility, AScreenReaderReadsThePanelOfEachStepAndTheRunWritesNoWarning) {
-  // An earlier test may have left this process owning the clipboard. The run started below
-  // asks the clipboard what it holds as it opens, and this process, waiting for it, could
-  // never answer: the run would wait for ever.
-  if (wxTheClipboard->Open()) {
-    wxTheClipboard->Clear();
-    wxTheClipboard->Close();
-  }
   const fs::path log = fs::path(ShellTestApp::Root()) / "on-bus.log";
   char self[4096] = {};
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -172,7 +164,9 @@ TEST(Accessibility, AScreenReaderReadsThePanelOfEachStepAndTheRunWritesNoWarning
                               "\" --gtest_also_run_disabled_tests --gtest_filter=AccessibilityOnBus.*; "
                               "status=$?; kill $listener; exit $status' > '" +
                               log.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
+  // The run asks the clipboard what it holds as it opens; an earlier test may have left this
+  // process owning it, so this one answers while it waits.
+  const int status = RunAnsweringEvents(command);
   const std::string output = ReadFile(log);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
+#include <wx/process.h>
+#include <wx/utils.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
@@ -55,4 +62,37 @@ void WritePatternFile(const std::string& path, float width, float height) {
   doc.m_height = height;
   EXPECT_TRUE(doc.OnSaveDocument(path));
   g_nextPieceId = savedNextId;
+}
+
+int RunAnsweringEvents(const std::string& commandLine, int ms) {
+  const char* argv[] = {"/bin/sh", "-c", commandLine.c_str(), nullptr};
+  bool ended = false;
+  int status = -1;
+  wxProcess process;
+  process.Bind(wxEVT_END_PROCESS, [&](wxProcessEvent& e) {
+    status = e.GetExitCode();
+    ended = true;
+  });
+  const long pid = wxExecute(argv, wxEXEC_ASYNC, &process);
+  if (pid <= 0) return -1;
+  if (!PumpUntil([&] { return ended; }, ms)) {
+    wxProcess::Kill(static_cast<int>(pid), wxSIGKILL, wxKILL_CHILDREN);
+    PumpUntil([&] { return ended; }, 5000);
+    return -1;
+  }
+  return status;
+}
+
+void ExpectPassesInOwnRun(const std::string& fullName) {
+  char self[4096] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  const std::string log = ShellTestApp::Root() + "/own-run.log";
+  const std::string command = std::string("\"") + self + "\" --gtest_also_run_disabled_tests --gtest_filter='" +
+                              fullName + "' > '" + log + "' 2>&1";
+  const int status = RunAnsweringEvents(command);
+  std::ifstream in(log);
+  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }

@@ -39,16 +39,17 @@ namespace {
 
 ShellTestApp& App() { return ShellTestApp::Get(); }
 
-// Pictures of a line drawing, written into this test's own folder: a colour JPEG of
+// Pictures of a line drawing, written into this test's own folder under names no other test
+// writes (the window tests share one folder and run in any order): a colour JPEG of
 // 128 x 128 and a PNG of 32 x 32.
 std::string Jpeg() {
-  static const std::string path = testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/drawing.jpg",
+  static const std::string path = testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/opened-drawing.jpg",
                                                              testpics::PictureKind::ColourJpeg, 128, 128);
   return path;
 }
 std::string Png() {
-  static const std::string path =
-      testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/drawing.png", testpics::PictureKind::RgbPng, 32, 32);
+  static const std::string path = testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/opened-drawing.png",
+                                                             testpics::PictureKind::RgbPng, 32, 32);
   return path;
 }
 
@@ -65,6 +66,15 @@ bool NoFailureShown() {
 std::string LastBox() {
   const auto texts = App().notifier->Texts();
   return texts.empty() ? std::string() : texts.back();
+}
+
+// Puts data on the clipboard as another program would, and waits until the program sees it
+// there: it remembers what the clipboard can give for half a second.
+void PutOnClipboard(wxDataObject* data) {
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(data);
+  wxTheClipboard->Close();
+  PumpUntil([] { return MenuEnabled(cmd::kEditPaste); });
 }
 
 // Takes a picture in through File Open, answering the dialog with the path.
@@ -458,9 +468,7 @@ TEST(Paste, APictureOnTheClipboardComesInAtStepOne) {
   wxImage image(200, 100);
   image.SetRGB(wxRect(0, 0, 200, 100), 255, 255, 255);
   image.SetRGB(wxRect(10, 10, 30, 20), 0, 0, 0);
-  ASSERT_TRUE(wxTheClipboard->Open());
-  wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));
-  wxTheClipboard->Close();
+  PutOnClipboard(new wxBitmapDataObject(wxBitmap(image)));
   SendMenuCommand(cmd::kEditPaste);
   EXPECT_TRUE(NoFailureShown()) << LastBox();
   ASSERT_EQ(Doc().m_step, kStepStraighten);
@@ -473,9 +481,7 @@ TEST(Paste, AFileListOpensItsFirstFileAndTextIsRefused) {
   WritePatternFile(rose);
   auto* files = new wxFileDataObject;
   files->AddFile(rose);
-  ASSERT_TRUE(wxTheClipboard->Open());
-  wxTheClipboard->SetData(files);
-  wxTheClipboard->Close();
+  PutOnClipboard(files);
   SendMenuCommand(cmd::kEditPaste);
   EXPECT_EQ(Doc().m_step, kStepSizeColor);
 
@@ -514,12 +520,18 @@ TEST(AppCommandsWindow, AFailingCommandIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(Doc().m_work.m_width, 128u);
 }
 
-TEST(AppCommandsWindow, ClosingTheWindowEndsTheProgramWithoutAsking) {
+// Run only by the test below, in a program of its own: the window it closes is the one every
+// other test of this program works in.
+TEST(AppCommandsWindowOwnRun, DISABLED_ClosingTheWindowEndsTheProgramWithoutAsking) {
   ASSERT_FALSE(Doc().IsModified());
   EXPECT_TRUE(Frame().Close(false));
   PumpUntil([] { return wxWindow::FindWindowByName("KorvalisMainFrame") == nullptr; });
   EXPECT_EQ(wxWindow::FindWindowByName("KorvalisMainFrame"), nullptr);
   EXPECT_TRUE(App().notifier->Texts().empty());
+}
+
+TEST(AppCommandsWindow, ClosingTheWindowEndsTheProgramWithoutAsking) {
+  ExpectPassesInOwnRun("AppCommandsWindowOwnRun.DISABLED_ClosingTheWindowEndsTheProgramWithoutAsking");
 }
 
 TEST(AppCommandsWindow, EditKeysInATextFieldAreTheFields) {

@@ -130,6 +130,9 @@ int FirstDarkRow(const wxImage& img, int x, int top) {
   return -1;
 }
 
+// Its tests run through the ones at the end of this file, each in a program of its own: a
+// print to a file by an earlier test swaps the desktop's print system for wx's PostScript
+// one for the rest of the program.
 class GtkPrintPages : public testing::Test {
 protected:
   void SetUp() override {
@@ -312,7 +315,7 @@ constexpr double kLetterW = 8.5, kLetterH = 11.0;
 // The first print of a run on an A4 desktop, as a new user makes it: the pattern sized to
 // 20 inches takes 3 portrait pages; the preview shows as many and the PDF holds them, each
 // with its page number, the piece numbers whole, the pattern 20 inches wide across them.
-TEST_F(GtkPrintPages, PortraitOnAnA4Desktop) {
+TEST_F(GtkPrintPages, DISABLED_PortraitOnAnA4Desktop) {
   PaperLocale locale(false, m_dir);
   ASSERT_TRUE(locale.ok);
   Doc().m_width = 20.0f;
@@ -326,7 +329,7 @@ TEST_F(GtkPrintPages, PortraitOnAnA4Desktop) {
 
 // A landscape job on A4 (20 x 15 inches takes 4 sheets turned, 6 upright): each share
 // lands where the layout puts it, and nothing runs off the sheet.
-TEST_F(GtkPrintPages, LandscapeSharesLandWherePlanned) {
+TEST_F(GtkPrintPages, DISABLED_LandscapeSharesLandWherePlanned) {
   PaperLocale locale(false, m_dir);
   ASSERT_TRUE(locale.ok);
   Doc().m_width = 20.0f;
@@ -340,7 +343,7 @@ TEST_F(GtkPrintPages, LandscapeSharesLandWherePlanned) {
 
 // Counted, previewed and printed on the desktop's A4 from the first print of a run: a
 // 10.9 x 7.7 inch pattern fits one turned A4 sheet (on Letter it would take two).
-TEST_F(GtkPrintPages, FirstPrintOnAnA4DesktopTurnsTheSheet) {
+TEST_F(GtkPrintPages, DISABLED_FirstPrintOnAnA4DesktopTurnsTheSheet) {
   PaperLocale locale(false, m_dir);
   ASSERT_TRUE(locale.ok);
   Doc().m_width = 10.9f;
@@ -355,7 +358,7 @@ TEST_F(GtkPrintPages, FirstPrintOnAnA4DesktopTurnsTheSheet) {
 // On a Letter desktop the same first print counts, previews and prints on Letter: a
 // 10.9 x 7.7 inch pattern needs 2 pages either way on Letter (upright, the tie's choice),
 // where A4 would have taken 1 turned page.
-TEST_F(GtkPrintPages, FirstPrintOnALetterDesktop) {
+TEST_F(GtkPrintPages, DISABLED_FirstPrintOnALetterDesktop) {
   PaperLocale locale(true, m_dir);
   ASSERT_TRUE(locale.ok) << "no Letter locale could be made";
   Doc().m_width = 10.9f;
@@ -368,3 +371,19 @@ TEST_F(GtkPrintPages, FirstPrintOnALetterDesktop) {
 }
 
 }  // namespace
+
+TEST(GtkPrintPagesOwnRun, PortraitOnAnA4Desktop) {
+  ExpectPassesInOwnRun("GtkPrintPages.DISABLED_PortraitOnAnA4Desktop");
+}
+
+TEST(GtkPrintPagesOwnRun, LandscapeSharesLandWherePlanned) {
+  ExpectPassesInOwnRun("GtkPrintPages.DISABLED_LandscapeSharesLandWherePlanned");
+}
+
+TEST(GtkPrintPagesOwnRun, FirstPrintOnAnA4DesktopTurnsTheSheet) {
+  ExpectPassesInOwnRun("GtkPrintPages.DISABLED_FirstPrintOnAnA4DesktopTurnsTheSheet");
+}
+
+TEST(GtkPrintPagesOwnRun, FirstPrintOnALetterDesktop) {
+  ExpectPassesInOwnRun("GtkPrintPages.DISABLED_FirstPrintOnALetterDesktop");
+}

@@ -37,7 +37,9 @@ int PdfPageCount(const std::string& pdf) {
 
 }  // namespace
 
-TEST(NativePrint, PrintsAPatternThroughTheGtkDialogToAPdf) {
+// Run by the test below in a program of its own: a print to a file by an earlier test swaps
+// the desktop's print system for wx's PostScript one for the rest of the program.
+TEST(NativePrintOwnRun, DISABLED_PrintsAPatternThroughTheGtkDialogToAPdf) {
   const std::string pattern = ShellTestApp::Patterns() + "/wide.kvp";
   WritePatternFile(pattern);
   ASSERT_TRUE(ShellTestApp::Get().Commands().OpenDocumentFile(pattern));
@@ -57,4 +59,8 @@ TEST(NativePrint, PrintsAPatternThroughTheGtkDialogToAPdf) {
   PumpUntil([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 10000);
   ASSERT_TRUE(fs::exists(pdf)) << "printer " << answerer.printer;
   EXPECT_GT(PdfPageCount(pdf), 1);
+}
+
+TEST(NativePrint, PrintsAPatternThroughTheGtkDialogToAPdf) {
+  ExpectPassesInOwnRun("NativePrintOwnRun.DISABLED_PrintsAPatternThroughTheGtkDialogToAPdf");
 }

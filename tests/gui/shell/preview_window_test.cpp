@@ -188,7 +188,7 @@ protected:
 
 // Print in the preview, pressed twice: the preview closes, one GTK dialog, both boxes on the
 // main window which is disabled, and a PDF of the pages the preview showed, each numbered.
-TEST_F(PreviewPrint, ItsPrintButtonRunsThePrintJobOnceAndThePreviewCloses) {
+TEST_F(PreviewPrint, DISABLED_ItsPrintButtonRunsThePrintJobOnceAndThePreviewCloses) {
   Doc().m_width = 15.6f;
   Doc().m_height = 9.0f;
   const std::string pdf = dir + "/from-preview.pdf";
@@ -230,7 +230,7 @@ TEST_F(PreviewPrint, ItsPrintButtonRunsThePrintJobOnceAndThePreviewCloses) {
 // A print of many sheets from the preview asks first, as Print on the menu does; No prints
 // nothing and leaves the pattern as it was. A printer that cannot write says the pattern was
 // not printed.
-TEST_F(PreviewPrint, ItAsksBeforeManySheetsAndSaysWhenNothingPrinted) {
+TEST_F(PreviewPrint, DISABLED_ItAsksBeforeManySheetsAndSaysWhenNothingPrinted) {
   Doc().m_width = 80.0f;
   Doc().m_height = 60.0f;
   const bool modified = Doc().IsModified();
@@ -407,7 +407,7 @@ TEST(PreviewWindowManager, ThePreviewAndThePrintingBoxesUnderOpenbox) {
                         << log.string() << "' 2>&1\necho $? > '" << status.string() << "'\nopenbox --exit\n";
   const std::string command = "timeout 180 openbox --sm-disable --startup \"sh '" + script.string() + "'\" > '" +
                               (root / "openbox.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << "openbox did not run: " << ReadFile(root / "openbox.log");
+  ASSERT_EQ(RunAnsweringEvents(command, 200000), 0) << "openbox did not run: " << ReadFile(root / "openbox.log");
   const std::string output = ReadFile(log);
   // The figures the run measured (the preview's place and zoom, the boxes' rectangles).
   std::istringstream lines(output);
@@ -423,3 +423,11 @@ TEST(PreviewWindowManager, ThePreviewAndThePrintingBoxesUnderOpenbox) {
 }
 
 }  // namespace
+
+TEST(PreviewPrintOwnRun, ItsPrintButtonRunsThePrintJobOnceAndThePreviewCloses) {
+  ExpectPassesInOwnRun("PreviewPrint.DISABLED_ItsPrintButtonRunsThePrintJobOnceAndThePreviewCloses");
+}
+
+TEST(PreviewPrintOwnRun, ItAsksBeforeManySheetsAndSaysWhenNothingPrinted) {
+  ExpectPassesInOwnRun("PreviewPrint.DISABLED_ItAsksBeforeManySheetsAndSaysWhenNothingPrinted");
+}

@@ -226,6 +226,9 @@ InkedSpan HorizontalInk(const std::string& pdf, const std::string& dir) {
   return span;
 }
 
+// Its tests run through the ones at the end of this file, each in a program of its own: a
+// print to a file by an earlier test swaps the desktop's print system for wx's PostScript
+// one for the rest of the program.
 class PrintRunWindowTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -260,7 +263,7 @@ protected:
 };
 
 // Pattern Details > Yes > the dialog's file printer > Print: one page holding the report.
-TEST_F(PrintRunWindowTest, PatternDetailsPrintsItsOnePageThroughTheGtkDialog) {
+TEST_F(PrintRunWindowTest, DISABLED_PatternDetailsPrintsItsOnePageThroughTheGtkDialog) {
   const std::string pdf = dir + "/details.pdf";
   UseFilePrinter(pdf);
   CGlass amber;
@@ -284,7 +287,7 @@ TEST_F(PrintRunWindowTest, PatternDetailsPrintsItsOnePageThroughTheGtkDialog) {
 // side) and its frame a quarter inch more round it: centred on an upright and a turned sheet
 // alike, as the file printer writes them (GTK places a turned sheet's drawing by margins of
 // its own, which the page corrects for).
-TEST_F(PrintRunWindowTest, PatternDetailsIsCentredOnUprightAndTurnedSheets) {
+TEST_F(PrintRunWindowTest, DISABLED_PatternDetailsIsCentredOnUprightAndTurnedSheets) {
   struct Case {
     wxPaperSize paper;
     wxPrintOrientation orientation;
@@ -322,7 +325,7 @@ TEST_F(PrintRunWindowTest, PatternDetailsIsCentredOnUprightAndTurnedSheets) {
 // On the PostScript path (the switch that prints to a file without a dialog) a turned sheet
 // holds the report too, centred across the turned sheet: Ghostscript renders the sheet
 // upright, so the turned width runs down the rendered page.
-TEST_F(PrintRunWindowTest, PatternDetailsIsCentredOnATurnedPostScriptSheet) {
+TEST_F(PrintRunWindowTest, DISABLED_PatternDetailsIsCentredOnATurnedPostScriptSheet) {
   const std::string ps = dir + "/details.ps";
   ::setenv("KORVALIS_PRINT_TO_FILE", ps.c_str(), 1);
   wxPrintData& data = platform::AppPrintData();
@@ -354,7 +357,7 @@ TEST_F(PrintRunWindowTest, PatternDetailsIsCentredOnATurnedPostScriptSheet) {
 
 // The printer and file picked in the dialog are where the next dialog starts; cancelling
 // that one prints nothing and says nothing.
-TEST_F(PrintRunWindowTest, TheNextDialogOffersThePrinterAndFileChosenBeforeAndCancelIsSilent) {
+TEST_F(PrintRunWindowTest, DISABLED_TheNextDialogOffersThePrinterAndFileChosenBeforeAndCancelIsSilent) {
   platform::AppPrintData() = wxPrintData();
   const std::string pdf = dir + "/chosen.pdf";
   const std::string uri = "file://" + pdf;
@@ -411,7 +414,7 @@ TEST_F(PrintRunWindowTest, TheNextDialogOffersThePrinterAndFileChosenBeforeAndCa
 // While the pages are made: the main window is disabled, the printing box and the progress
 // box show, a command sent is refused, closing is refused; and a change made to the
 // document meanwhile does not reach the pages.
-TEST_F(PrintRunWindowTest, ARunningPrintTakesNoCommandAndPrintsThePatternAsItStood) {
+TEST_F(PrintRunWindowTest, DISABLED_ARunningPrintTakesNoCommandAndPrintsThePatternAsItStood) {
   Doc().m_width = 40.0f;
   Doc().m_height = 30.0f;
   const std::string pdf = dir + "/pattern.pdf";
@@ -476,7 +479,7 @@ TEST_F(PrintRunWindowTest, ARunningPrintTakesNoCommandAndPrintsThePatternAsItSto
 
 // Cancel in the printing box stops the job: no file, no message, the program takes
 // commands again.
-TEST_F(PrintRunWindowTest, CancelStopsTheJobSilently) {
+TEST_F(PrintRunWindowTest, DISABLED_CancelStopsTheJobSilently) {
   Doc().m_width = 40.0f;
   Doc().m_height = 30.0f;
   const std::string pdf = dir + "/cancelled.pdf";
@@ -509,7 +512,7 @@ TEST_F(PrintRunWindowTest, CancelStopsTheJobSilently) {
 
 // A file printer whose folder cannot be written: the report, and the pattern, say they were
 // not printed; the pattern is as it was.
-TEST_F(PrintRunWindowTest, APrinterThatCannotWriteSaysNothingWasPrinted) {
+TEST_F(PrintRunWindowTest, DISABLED_APrinterThatCannotWriteSaysNothingWasPrinted) {
   // A "folder" that is a file: not writable whoever runs the test.
   const std::string blocker = dir + "/not-a-folder";
   std::ofstream(blocker) << "x";
@@ -543,3 +546,31 @@ TEST_F(PrintRunWindowTest, APrinterThatCannotWriteSaysNothingWasPrinted) {
 }
 
 }  // namespace
+
+TEST(PrintRunWindowOwnRun, PatternDetailsPrintsItsOnePageThroughTheGtkDialog) {
+  ExpectPassesInOwnRun("PrintRunWindowTest.DISABLED_PatternDetailsPrintsItsOnePageThroughTheGtkDialog");
+}
+
+TEST(PrintRunWindowOwnRun, TheNextDialogOffersThePrinterAndFileChosenBeforeAndCancelIsSilent) {
+  ExpectPassesInOwnRun("PrintRunWindowTest.DISABLED_TheNextDialogOffersThePrinterAndFileChosenBeforeAndCancelIsSilent");
+}
+
+TEST(PrintRunWindowOwnRun, ARunningPrintTakesNoCommandAndPrintsThePatternAsItStood) {
+  ExpectPassesInOwnRun("PrintRunWindowTest.DISABLED_ARunningPrintTakesNoCommandAndPrintsThePatternAsItStood");
+}
+
+TEST(PrintRunWindowOwnRun, CancelStopsTheJobSilently) {
+  ExpectPassesInOwnRun("PrintRunWindowTest.DISABLED_CancelStopsTheJobSilently");
+}
+
+TEST(PrintRunWindowOwnRun, APrinterThatCannotWriteSaysNothingWasPrinted) {
+  ExpectPassesInOwnRun("PrintRunWindowTest.DISABLED_APrinterThatCannotWriteSaysNothingWasPrinted");
+}
+
+TEST(PrintRunWindowOwnRun, PatternDetailsIsCentredOnUprightAndTurnedSheets) {
+  ExpectPassesInOwnRun("PrintRunWindowTest.DISABLED_PatternDetailsIsCentredOnUprightAndTurnedSheets");
+}
+
+TEST(PrintRunWindowOwnRun, PatternDetailsIsCentredOnATurnedPostScriptSheet) {
+  ExpectPassesInOwnRun("PrintRunWindowTest.DISABLED_PatternDetailsIsCentredOnATurnedPostScriptSheet");
+}

@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -11,7 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
+#include "app_test_support.h"
+#include "document/Glass.h"
+#include "document/KorvalisDoc.h"
+#include "platform/CommandIds.h"
+#include "shell/RecentFiles.h"
+#include "shell/wx/MainFrame.h"
 #include "support/gui_app.h"
 
 namespace fs = std::filesystem;
@@ -60,11 +69,50 @@ void SealEnvironment() {
   });
 }
 
+// The window tests share one program and run in any order (--gtest_shuffle): each starts
+// from the program as it starts, whatever the one before it left.
+class StartStateListener final : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { ShellTestApp::Get().BackToStartState(); }
+};
+
 }  // namespace
 
 wxApp* MakeGuiTestApp() {
   SealEnvironment();
+  testing::UnitTest::GetInstance()->listeners().Append(new StartStateListener);
   return new ShellTestApp;
+}
+
+void ShellTestApp::BackToStartState() {
+  // Nothing of this process stays on the clipboard: a program started by a test asks the
+  // clipboard's owner what it holds, and this one, waiting for that program, cannot answer.
+  if (wxTheClipboard->Open()) {
+    wxTheClipboard->Clear();
+    wxTheClipboard->Close();
+  }
+  std::error_code ec;
+  fs::remove(g_root + "/xdg-open.log", ec);
+  fs::remove(g_root + "/xdg-email.log", ec);
+  g_firstSave = true;  // no file dialog of this run has been confirmed yet
+  if (!GetMainFrame()) return;
+  // A new, unchanged pattern at the first step, asking nothing.
+  Document().SetModifiedFlag(false);
+  SendMenuCommand(platform::cmd::kFileNew);
+  // The menu settings as a first start has them: lines printed black with page numbers,
+  // scanning through the source manager, automatically.
+  namespace cmd = platform::cmd;
+  for (const auto& [id, on] : {std::pair{cmd::kPrintLinesRed, false}, std::pair{cmd::kPrintPageNumbers, true},
+                               std::pair{cmd::kScanAutomatically, true}, std::pair{cmd::kScanMethodTwain, true}})
+    if (MenuChecked(id) != on) SendMenuCommand(id);
+  shell::RecentFiles& recent = Context().recentFiles;
+  while (!recent.Empty()) recent.Remove(0);
+  ProcessPendingEvents();
+  wxYield();
+  if (notifier) notifier->Reset();
+  if (dialogs) {
+    dialogs->requests.clear();
+    dialogs->answers.clear();
+  }
 }
 
 ShellTestApp& ShellTestApp::Get() { return static_cast<ShellTestApp&>(*wxTheApp); }

@@ -25,6 +25,9 @@ public:
   // The lines the fake xdg-open has been started with (one line of arguments per call).
   static std::vector<std::string> XdgOpenCalls();
 
+  // Brings the program back to how it starts, before each test (see shell_test_app.cpp).
+  void BackToStartState();
+
   fakes::FakeFileDialogs* dialogs = nullptr;
   fakes::FakeNotifier* notifier = nullptr;
 

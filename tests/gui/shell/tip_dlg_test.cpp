@@ -23,6 +23,7 @@
 #include "platform/Profile.h"
 #include "shell/AppContext.h"
 #include "shell/TipReader.h"
+#include "app_test_support.h"
 #include "shell_test_app.h"
 #include "shell/wx/TipDlg.h"
 #include "support/FakeNotifier.h"
@@ -260,7 +261,9 @@ TEST_F(TipDlgTest, AStoredPlaceThatCannotBeReachedIsReportedBeforeTheDialog) {
 
 // The running program: start-up put command 105 on the application's table, and it shows the
 // tips that came with the program, from its program folder, storing the place in its settings.
-TEST(TipOfTheDay, TheProgramShowsItsOwnTipsOnCommand105) {
+// Run by the test below in a program of its own: the program starts on its first tip, and
+// any tip shown by an earlier test in the same program moves it on.
+TEST(TipOfTheDayOwnRun, DISABLED_TheProgramShowsItsOwnTipsOnCommand105) {
   shell::AppContext& context = ShellTestApp::Get().Context();
   EXPECT_TRUE(context.router.QueryState(platform::cmd::kTipOfTheDay).enabled);
   std::ifstream in(g_programFolder + "tips.txt");
@@ -331,3 +334,7 @@ TEST_F(TipDlgTest, ShippedTipsAllFitTheTipArea) {
 }
 
 }  // namespace
+
+TEST(TipOfTheDay, TheProgramShowsItsOwnTipsOnCommand105) {
+  ExpectPassesInOwnRun("TipOfTheDayOwnRun.DISABLED_TheProgramShowsItsOwnTipsOnCommand105");
+}

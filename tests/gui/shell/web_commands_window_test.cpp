@@ -42,16 +42,27 @@ using fakes::LocalHttpServer;
 
 ShellTestApp& App() { return ShellTestApp::Get(); }
 
-// A colour JPEG of a line drawing, 480 x 360, written into this test's own folder.
+// A colour JPEG of a line drawing, 480 x 360, written into this test's own folder under a
+// name no other test writes.
 std::string Jpeg() {
-  static const std::string path = testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/drawing.jpg",
+  static const std::string path = testpics::WriteLinePicture(ShellTestApp::Root() + "/pictures/downloaded-drawing.jpg",
                                                              testpics::PictureKind::ColourJpeg, 480, 360);
   return path;
 }
 
-// The boxes shown since the last MarkBoxes().
+// The boxes shown since the last MarkBoxes() of this test, or since it began.
 std::size_t g_boxesSeen = 0;
 void MarkBoxes() { g_boxesSeen = App().notifier->Texts().size(); }
+
+// Each test starts with no boxes seen (the notifier starts each test empty), whichever test
+// marked last.
+struct ForgetBoxesSeen final : testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { g_boxesSeen = 0; }
+};
+const bool g_forgetBoxesSeen = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new ForgetBoxesSeen);
+  return true;
+}();
 std::vector<std::string> Boxes() {
   const auto all = App().notifier->Texts();
   return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(g_boxesSeen, all.size())),
@@ -200,6 +211,7 @@ std::vector<std::uint8_t> WorkBytes() {
 }  // namespace
 
 TEST(WebLinks, MenuAndMenulessLinksOpenThroughXdgOpen) {
+  PointPatternSiteAt("");  // the built-in sites, whatever server an earlier test pointed at
   for (int id : {cmd::kFindFreePatterns, cmd::kDesignPatterns, cmd::kScanLargePatterns, cmd::kVideos, cmd::kContact,
                  cmd::kCheckForNewerVersion, cmd::kOpenFromWeb})
     EXPECT_TRUE(MenuEnabled(id)) << id;
