@@ -8,6 +8,14 @@
 namespace testthreads {
 
 int Running() {
+  // ThreadSanitizer's runtime starts a helper thread of its own when the program starts its
+  // first thread: one thread is started here first, so that helper is in every count.
+  static const bool runtimeThreadsUp = [] {
+    std::thread([] {}).join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return true;
+  }();
+  (void)runtimeThreadsUp;
   std::error_code ec;
   int n = 0;
   for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) ++n;
