@@ -1,6 +1,8 @@
 #include "scanning/sane/Scanner.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "scanning/sane/FrameAssembler.h"
@@ -10,6 +12,7 @@ namespace {
 
 constexpr SANE_Int kChunk = 64 * 1024;
 constexpr int kMaxFrames = 8;
+constexpr std::chrono::milliseconds kSettleBeforeCancel{100};
 
 FrameParams ToFrame(const SANE_Parameters& p) {
   FrameParams f;
@@ -72,7 +75,15 @@ ScanOutcome RunScan(SaneDevice& device, const ScanRequest& request, const std::a
       if (cancel.load()) return endWith({ScanStatus::Cancelled, {}});
       if (st == SANE_STATUS_EOF) break;
       if (st == SANE_STATUS_CANCELLED) return endWith({ScanStatus::Cancelled, {}});
-      if (st != SANE_STATUS_GOOD) return endWith({ScanStatus::DeviceError, DeviceProblemText(api, st)});
+      if (st != SANE_STATUS_GOOD) {
+        // A backend that reads through a thread of its own can report the problem before that
+        // thread is past its start-up allocations, and its cancel stops the thread wherever it
+        // is: stopped inside the allocator, the thread deadlocks on its own heap lock as it
+        // exits and the cancel never returns (seen with SANE's test backend). Given a moment,
+        // the thread is waiting on its pipe, where stopping it is safe.
+        std::this_thread::sleep_for(kSettleBeforeCancel);
+        return endWith({ScanStatus::DeviceError, DeviceProblemText(api, st)});
+      }
       if (n < 0 || n > kChunk) return endWith({ScanStatus::DeviceError, ShortFrameText()});
       r = assembler.Feed(buffer.data(), static_cast<std::size_t>(n));
       if (r.status != ScanStatus::Ok) return endWith(r);
