@@ -16,6 +16,7 @@
 #include "platform/wx/PrintSetup.h"
 #include "shell/AppContext.h"
 #include "shell/MenuTable.h"
+#include "app_test_support.h"
 #include "shell_test_app.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST(CommandGroups, EveryIdInTheMenuKeyAndToolbarTablesHasAHandler) {
 // application's printer settings and answers from the application's table, with or without a
 // main window (its tables taken out of the router here, as when there is none); Print and
 // Print Preview need the pattern's view.
-TEST(CommandGroups, PrintSetupIsTheApplicationsAndAnswersWithoutTheWindow) {
+TEST(CommandGroups, DISABLED_PrintSetupIsTheApplicationsAndAnswersWithoutTheWindow) {
   namespace cmd = platform::cmd;
   platform::CommandRouter& router = ShellTestApp::Get().Context().router;
   const struct {
@@ -139,4 +140,10 @@ TEST(CommandGroups, PrintSetupIsTheApplicationsAndAnswersWithoutTheWindow) {
   router.SetTarget(Slot::Document, document);
   router.SetTarget(Slot::Frame, window);
   platform::AppPrintData() = wxPrintData();
+}
+
+// In a program of its own: once a print to a file has swapped the desktop's print system for
+// wx's PostScript one, Print Setup opens wx's own page setup, not GTK's.
+TEST(CommandGroupsOwnRun, PrintSetupIsTheApplicationsAndAnswersWithoutTheWindow) {
+  ExpectPassesInOwnRun("CommandGroups.DISABLED_PrintSetupIsTheApplicationsAndAnswersWithoutTheWindow");
 }
