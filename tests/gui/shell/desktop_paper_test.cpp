@@ -100,7 +100,9 @@ ProgramRun RunProgram(const fs::path& dir, const std::string& environment, const
                                 << "exit $status\n";
   const std::string command = "cd '" + dir.string() + "' && timeout 240 dbus-run-session -- sh '" +
                               (dir / "run.sh").string() + "' > '" + log.string() + "' 2>&1";
-  run.status = std::system(command.c_str());
+  // With this program's events going on: the program started asks the display's clipboard
+  // owner, which may be this program, as its windows open.
+  run.status = RunAnsweringEvents(command, 250000);
   run.output = ReadFile(log);
   run.steps = ReadFile(dir / "steps.log") + ReadFile(dir / "step.log.tree");
   run.preview = ReadFile(dir / "preview.txt");
