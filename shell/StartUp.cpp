@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 namespace shell {
@@ -22,6 +23,23 @@ std::string TakePaperFromEnvironment() {
   std::setlocale(LC_PAPER, "");
   const char* now = std::setlocale(LC_PAPER, nullptr);
   return now ? now : "C";
+}
+
+namespace {
+constexpr const char* kGlVariable = "GDK_GL";
+bool g_glSkipAsked = false;
+}  // namespace
+
+bool SkipOpenGlAtStartUp() {
+  if (std::getenv(kGlVariable) != nullptr) return false;
+  g_glSkipAsked = ::setenv(kGlVariable, "disable", 0) == 0;
+  return g_glSkipAsked;
+}
+
+void EndOpenGlSkip() {
+  if (!g_glSkipAsked) return;
+  g_glSkipAsked = false;
+  ::unsetenv(kGlVariable);
 }
 
 void IgnoreFileSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }

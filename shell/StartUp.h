@@ -30,6 +30,16 @@ void IgnoreFileSizeLimitSignal();
 // now in force for the paper.
 std::string TakePaperFromEnvironment();
 
+// GTK looks for OpenGL when it opens the display, which loads the whole GL driver stack (a
+// third of start-up on a machine with a software renderer), although nothing in this program
+// draws with OpenGL. Called before GTK starts, this asks it not to (GDK_GL=disable) unless the
+// user's environment already says what GTK is to do with OpenGL; returns whether it asked.
+bool SkipOpenGlAtStartUp();
+// Takes that request back once GTK has read it (it reads it when it starts), so that programs
+// started from here (mail, the browser, help) are not started without OpenGL. A variable the
+// user set is never touched.
+void EndOpenGlSkip();
+
 // The first argument that is not an option ("-..."), or empty.
 std::string CommandLineFile(const std::vector<std::string>& args);
 

@@ -17,6 +17,7 @@
 
 #include "platform/CommandIds.h"
 #include "platform/memory_tuning.h"
+#include "shell/StartUp.h"
 #include "shell/wx/KorvalisApp.h"
 #include "shell/wx/MainFrame.h"
 #include "view/wx/KorvalisView.h"
@@ -124,6 +125,7 @@ private:
 int main(int argc, char** argv) {
   // As the program's own main: the allocator is tuned before anything is allocated.
   TuneAllocatorForLargeImages();
+  shell::SkipOpenGlAtStartUp();
   auto* app = new BenchApp;
   if (argc >= 3 && std::string(argv[1]) == "open") app->picture = argv[2];
   wxApp::SetInstance(app);

@@ -43,6 +43,8 @@ CMainFrame* CKorvalisApp::GetMainFrame() const { return m_frame; }
 shell::AppCommands& CKorvalisApp::Commands() { return m_commandGroups->App(); }
 
 bool CKorvalisApp::OnInit() {
+  // GTK has started: the programs this one starts get the environment it was given.
+  shell::EndOpenGlSkip();
   shell::IgnoreFileSizeLimitSignal();
   // The print system offers the desktop's paper (GTK reads it from the paper category).
   shell::TakePaperFromEnvironment();

@@ -2,7 +2,9 @@
 // the recent-file list, the Patterns links, the command line, and the settings.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
 
 #include "platform/CommandIds.h"
@@ -110,6 +112,47 @@ TEST(StartUp, CommandLineFileIsTheFirstArgumentThatIsNoOption) {
   EXPECT_EQ(shell::CommandLineFile({"korvalis"}), "");
   EXPECT_EQ(shell::CommandLineFile({"korvalis", "--gtest_filter=X", "My Rose.kvp"}), "My Rose.kvp");
   EXPECT_EQ(shell::CommandLineFile({"korvalis", "a.kvp", "b.kvp"}), "a.kvp");
+}
+
+// GTK is asked not to look for OpenGL while it starts, and the request is gone again before
+// any program is started from here; what the user set is theirs.
+TEST(StartUp, OpenGlIsSkippedOnlyWhileGtkStartsAndNeverOverTheUsersChoice) {
+  const char* before = std::getenv("GDK_GL");
+  const std::string saved = before ? before : "";
+  struct Case {
+    const char* users;  // nullptr: not set
+    bool asked;
+    const char* whileStarting;
+    const char* afterwards;
+  };
+  const Case cases[] = {
+      {nullptr, true, "disable", nullptr}, {"always", false, "always", "always"}, {"", false, "", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.users ? c.users : "(not set)");
+    if (c.users) {
+      setenv("GDK_GL", c.users, 1);
+    } else {
+      unsetenv("GDK_GL");
+    }
+    EXPECT_EQ(shell::SkipOpenGlAtStartUp(), c.asked);
+    const char* now = std::getenv("GDK_GL");
+    ASSERT_EQ(now != nullptr, c.whileStarting != nullptr);
+    if (now) {
+      EXPECT_STREQ(now, c.whileStarting);
+    }
+    shell::EndOpenGlSkip();
+    shell::EndOpenGlSkip();  // a second end changes nothing
+    now = std::getenv("GDK_GL");
+    ASSERT_EQ(now != nullptr, c.afterwards != nullptr);
+    if (now) {
+      EXPECT_STREQ(now, c.afterwards);
+    }
+  }
+  if (before) {
+    setenv("GDK_GL", saved.c_str(), 1);
+  } else {
+    unsetenv("GDK_GL");
+  }
 }
 
 TEST(FrameSettings, StoredValuesAndTheirToggles) {
