@@ -34,7 +34,8 @@ long long NowNs() {
 // Runs argv, returns the "<name> <ns>" lines it printed, "maxrss" (the child's peak
 // resident memory in KiB), "cpu_us" (its processor time, every thread, start to exit) and
 // "faults" (its page faults, start to exit).
-std::map<std::string, long long> Run(const std::vector<std::string>& argv) {
+// `extraEnv` ("NAME=value"), when given, is added to the child's environment.
+std::map<std::string, long long> Run(const std::vector<std::string>& argv, const char* extraEnv = nullptr) {
   int out[2];
   if (pipe(out) != 0) return {};
   posix_spawn_file_actions_t actions;
@@ -44,9 +45,13 @@ std::map<std::string, long long> Run(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  if (extraEnv) env.push_back(const_cast<char*>(extraEnv));
+  env.push_back(nullptr);
   pid_t pid = 0;
   const long long start = NowNs();
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) return {};
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) return {};
   close(out[1]);
   std::string text;
   char buf[512];
@@ -163,11 +168,17 @@ int main(int argc, char** argv) {
   constexpr int kRuns = 10;
 
   if (part != "open") {
-    std::vector<double> bare, program, bareMb, programMb, bareCpu, programCpu, bareFaults, programFaults;
+    std::vector<double> bare, bareNoGl, program, bareMb, programMb, bareCpu, bareNoGlCpu, programCpu, bareFaults,
+        programFaults;
     for (int i = 0; i < kRuns; ++i) {
       auto b = Run({bin + "/bare_frame_app"});
+      // Korvalis asks GTK not to load OpenGL at start-up, which a bare wx program does: the
+      // same frame without it is the yardstick for the program's own work.
+      auto g = Run({bin + "/bare_frame_app"}, "GDK_GL=disable");
       auto k = Run({bin + "/korvalis_bench_app"});
       if (b.count("idle")) bare.push_back((b["idle"] - b["start"]) / 1e6);
+      if (g.count("idle")) bareNoGl.push_back((g["idle"] - g["start"]) / 1e6);
+      bareNoGlCpu.push_back(g["cpu_us"] / 1e3);
       if (k.count("idle")) program.push_back((k["idle"] - k["start"]) / 1e6);
       bareCpu.push_back(b["cpu_us"] / 1e3);
       programCpu.push_back(k["cpu_us"] / 1e3);
@@ -178,10 +189,14 @@ int main(int argc, char** argv) {
     }
     std::printf("start to shown and idle: bare frame %.1f ms, Korvalis %.1f ms, ratio %.2f (median of %zu)\n",
                 Median(bare), Median(program), Median(program) / std::max(1e-9, Median(bare)), program.size());
+    std::printf("start to shown and idle, beside a bare frame that skips OpenGL too: bare frame %.1f ms, ratio %.2f\n",
+                Median(bareNoGl), Median(program) / std::max(1e-9, Median(bareNoGl)));
     // Processor time is what other programs on a busy machine change least: the wall times
     // above are read beside it.
     std::printf("processor time, start to exit (every thread): bare frame %.1f ms, Korvalis %.1f ms, ratio %.2f\n",
                 Median(bareCpu), Median(programCpu), Median(programCpu) / std::max(1e-9, Median(bareCpu)));
+    std::printf("processor time, beside a bare frame that skips OpenGL too: bare frame %.1f ms, ratio %.2f\n",
+                Median(bareNoGlCpu), Median(programCpu) / std::max(1e-9, Median(bareNoGlCpu)));
     std::printf("page faults, start to exit: bare frame %.0f, Korvalis %.0f\n", Median(bareFaults),
                 Median(programFaults));
     std::printf("peak memory at idle: bare frame %.1f MB, Korvalis %.1f MB\n", Median(bareMb), Median(programMb));

@@ -1,7 +1,11 @@
 #include "shell/wx/SwatchButton.h"
 
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/renderer.h>
+
+#include <map>
+#include <tuple>
 
 #include "document/Glass.h"
 #include "imaging/raster_image.h"
@@ -12,6 +16,34 @@ namespace shell {
 
 wxDEFINE_EVENT(EVT_SWATCH_DOUBLECLICKED, wxCommandEvent);
 
+namespace {
+
+// GTK draws the push-button look through its style machinery, about a millisecond a button;
+// the palette's swatches share one size, so each look (size, state, background) is drawn once
+// and copied from then on. Kept for the program's life: a handful of small bitmaps.
+using FaceKey = std::tuple<int, int, int, wxUint32>;
+std::map<FaceKey, wxBitmap>& Faces() {
+  static std::map<FaceKey, wxBitmap> faces;
+  return faces;
+}
+
+const wxBitmap& ButtonFace(wxWindow* button, wxSize size, int flags, const wxColour& background) {
+  const FaceKey key{size.x, size.y, flags, background.GetRGBA()};
+  auto found = Faces().find(key);
+  if (found != Faces().end()) return found->second;
+  wxBitmap face;
+  face.CreateWithDIPSize(size, button->GetDPIScaleFactor());
+  {
+    wxMemoryDC dc(face);
+    dc.SetBackground(wxBrush(background));
+    dc.Clear();
+    wxRendererNative::Get().DrawPushButton(button, dc, wxRect(size), flags);
+  }
+  return Faces().emplace(key, face).first->second;
+}
+
+}  // namespace
+
 SwatchButton::SwatchButton(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxControl(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -19,6 +51,12 @@ SwatchButton::SwatchButton(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
   Bind(wxEVT_LEFT_DOWN, &SwatchButton::OnLeftDown, this);
   Bind(wxEVT_LEFT_DCLICK, &SwatchButton::OnDoubleClick, this);
   Bind(wxEVT_SIZE, &SwatchButton::OnSize, this);
+  // A new theme draws buttons anew.
+  Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+    event.Skip();
+    Faces().clear();
+    Refresh(false);
+  });
 }
 
 wxSize SwatchButton::DoGetBestSize() const { return FromDIP(wxSize(60, 60)); }
@@ -56,14 +94,13 @@ const wxBitmap& SwatchButton::SwatchBitmap(bool grey) {
 
 void SwatchButton::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
-  const wxRect rect(GetClientSize());
-  dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
-  dc.Clear();
+  const wxSize size = GetClientSize();
+  if (size.x <= 0 || size.y <= 0) return;
   const bool enabled = IsEnabled();
   int flags = 0;
   if (m_pushed) flags |= wxCONTROL_PRESSED;
   if (!enabled) flags |= wxCONTROL_DISABLED;
-  wxRendererNative::Get().DrawPushButton(this, dc, rect, flags);
+  dc.DrawBitmap(ButtonFace(this, size, flags, GetParent()->GetBackgroundColour()), 0, 0, false);
   const wxBitmap& swatch = SwatchBitmap(!enabled);
   if (swatch.IsOk()) dc.DrawBitmap(swatch, kInset, kInset);
 }

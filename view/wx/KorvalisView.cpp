@@ -125,14 +125,7 @@ void CKorvalisView::ScrollBarsChanged() {
 
 void CKorvalisView::DrawTo(wxDC& dc) {
   const view::RgbCanvas& canvas = m_core.Compose();
-  if (canvas.IsEmpty()) return;
-  if (!m_screenCopy.IsOk() || m_screenCopyOf != m_core.GetComposeCount()) {
-    // The canvas has wxImage's own layout: the image borrows its rows without a copy.
-    wxImage image(canvas.GetWidth(), canvas.GetHeight(), const_cast<unsigned char*>(canvas.GetBits()), true);
-    m_screenCopy = wxBitmap(image);
-    m_screenCopyOf = m_core.GetComposeCount();
-  }
-  dc.DrawBitmap(m_screenCopy, 0, 0, false);
+  m_painter.Paint(dc, canvas, m_core.GetComposeCount());
 }
 
 void CKorvalisView::OnPaint(wxPaintEvent&) {

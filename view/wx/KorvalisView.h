@@ -15,6 +15,7 @@
 
 #include "view/MouseTools.h"
 #include "view/ViewCore.h"
+#include "view/wx/CanvasPainter.h"
 
 class CKorvalisDoc;
 class CRasterImage;
@@ -114,8 +115,7 @@ private:
 
   std::unique_ptr<view::WxLabelFont> m_font;
   view::ViewCore m_core;
-  wxBitmap m_screenCopy;
-  unsigned m_screenCopyOf = 0;  // the composition the bitmap holds
+  view::CanvasPainter m_painter;
   view::ViewCursor m_cursorKind = view::ViewCursor::Arrow;
   std::unique_ptr<view::PrintHookup> m_printing;
   view::MouseTools m_tools{m_core};

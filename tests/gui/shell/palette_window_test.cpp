@@ -103,6 +103,11 @@ TEST(GlassPaletteWnd, ARealClickPushesOneSwatchAndMakesItCurrent) {
   const wxImage pushed = Grab(palette.GetSwatch(8));
   const wxImage raised = Grab(palette.GetSwatch(3));
   EXPECT_NE(PixelAt(pushed, 1, 30), PixelAt(raised, 1, 30));
+  // The faces are drawn once per state and shared: every raised swatch shows the same face,
+  // also the one pushed a moment ago.
+  const wxImage never = Grab(palette.GetSwatch(2));
+  for (const wxPoint p : {wxPoint(1, 1), wxPoint(1, 30), wxPoint(30, 1), wxPoint(58, 58), wxPoint(2, 57)})
+    EXPECT_EQ(PixelAt(raised, p.x, p.y), PixelAt(never, p.x, p.y)) << p.x << "," << p.y;
 }
 
 TEST(GlassPaletteWnd, DoubleClickEditsTheEntryAndOkStoresIt) {
@@ -258,8 +263,11 @@ TEST(GlassPaletteWnd, DisabledPaletteGreysItsSwatchesAndIgnoresClicks) {
   CGlassPaletteWnd& palette = *f.palette;
   const kit::ColorRef colour = SwatchMiddle(palette.GetSwatch(3));
   EXPECT_FALSE(IsGrey(colour));
+  const kit::ColorRef enabledEdge = PixelAt(Grab(palette.GetSwatch(3)), 1, 30);
   palette.Enable(false);
   Pump(100);
+  // The disabled look of the button's frame, not the enabled one kept from before.
+  EXPECT_NE(PixelAt(Grab(palette.GetSwatch(3)), 1, 30), enabledEdge);
   Screenshot("palette-disabled", f.frame);
   EXPECT_FALSE(palette.GetChangeColorButton()->IsEnabled());
   for (int k = 0; k < shell::kPaletteEntryCount; ++k) {

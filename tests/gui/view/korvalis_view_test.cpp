@@ -7,6 +7,8 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include <functional>
+
 #include "document/KorvalisDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/CommandRouter.h"
@@ -55,6 +57,9 @@ protected:
     wxYield();
   }
   void TearDown() override {
+    // Off the screen at once: Destroy waits for idle time, and the next test reads the screen
+    // where this window lies.
+    m_frame->Hide();
     m_frame->Destroy();
     wxYield();
   }
@@ -70,6 +75,29 @@ protected:
       m_view->DrawTo(dc);
     }
     return bitmap.ConvertToImage();
+  }
+  // The screen read back where the view's client area lies, once `painted` says the view's
+  // own paint has reached it (at most two seconds): a window just shown may not be drawn yet,
+  // and what lay there before (another test's window) would be read instead.
+  wxImage Screen(const std::function<bool(const wxImage&)>& painted) {
+    m_view->Refresh();
+    m_view->Update();
+    wxImage img;
+    for (int i = 0; i < 200; ++i) {
+      wxYield();
+      const wxSize size = m_view->GetClientSize();
+      const wxPoint origin = m_view->ClientToScreen(wxPoint(0, 0));
+      wxBitmap shot(size.x, size.y, 24);
+      {
+        wxMemoryDC mem(shot);
+        wxScreenDC screen;
+        mem.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
+      }
+      img = shot.ConvertToImage();
+      if (painted(img)) break;
+      wxMilliSleep(10);
+    }
+    return img;
   }
   static Rgb At(const wxImage& img, KitPoint p) {
     if (p.x < 0 || p.y < 0 || p.x >= img.GetWidth() || p.y >= img.GetHeight()) return {-1, -1, -1};
@@ -100,25 +128,54 @@ TEST_F(ViewWindowTest, PictureSitsCentredInsideItsBlackFrame) {
 }
 
 TEST_F(ViewWindowTest, PaintHandlerPutsThePictureOnTheScreen) {
-  m_view->Refresh();
-  m_view->Update();
-  wxYield();
+  const wxImage img = Screen([this](const wxImage& shot) {
+    const kit::KitRect d = m_view->GetDestRect();
+    return At(shot, {d.left + 50, d.top + 50}) == kWhite;
+  });
   const kit::KitRect d = m_view->GetDestRect();
   ASSERT_GT(d.right, d.left);
-  // Read the screen back where the view's client area lies.
-  const wxSize size = m_view->GetClientSize();
-  const wxPoint origin = m_view->ClientToScreen(wxPoint(0, 0));
-  wxBitmap shot(size.x, size.y, 24);
-  {
-    wxMemoryDC mem(shot);
-    wxScreenDC screen;
-    mem.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
-  }
-  const wxImage img = shot.ConvertToImage();
   EXPECT_EQ(At(img, {d.left, d.top}), kBlack);
   EXPECT_EQ(At(img, {d.left + 50, d.top + 50}), kWhite);
   EXPECT_EQ(At(img, {d.left + 150, d.top + 50}), kBlack);
   EXPECT_EQ(At(img, {2, 2}), kGrey);
+}
+
+// The canvas goes onto a cairo context in bands of rows: every pixel of the picture arrives
+// where it belongs, across the bands' edges, and again in a window of another size (a new band
+// width). Read from a memory context, which draws with cairo as the window's paint does: under
+// a bare X server a window shown later at the same place may keep this picture on the screen.
+TEST_F(ViewWindowTest, EveryRowOfThePictureReachesTheScreenAcrossTheBands) {
+  auto colourAt = [](int x, int y) { return Rgb{(y * 2) & 255, 255 - ((y * 2) & 255), (x * 5) & 255}; };
+  for (unsigned y = 0; y < 100; ++y)
+    for (unsigned x = 0; x < 200; ++x) {
+      const Rgb c = colourAt(static_cast<int>(x), static_cast<int>(y));
+      m_doc.m_work.SetPixel(kit::MakeColorRef(c.r, c.g, c.b), x, y);
+    }
+  m_frame->Hide();
+  for (const wxSize client : {wxSize(360, 260), wxSize(331, 299)}) {
+    m_frame->SetClientSize(client);
+    for (int i = 0; i < 50 && m_frame->GetClientSize() != client; ++i) {
+      wxYield();
+      wxMilliSleep(10);
+    }
+    wxYield();
+    m_view->SetZoom(1.0f);
+    m_view->Refresh();  // the picture changed under the view
+    const wxImage rendered = Render();
+    const kit::KitRect d = m_view->GetDestRect();
+    ASSERT_EQ(d.right - d.left, 200);
+    ASSERT_EQ(d.bottom - d.top, 100);
+    auto wrongPixels = [&](const wxImage& img) {
+      int wrong = 0;
+      // The picture's outermost pixels carry its black frame.
+      for (int y = 1; y < 99; ++y)
+        for (int x = 1; x < 199; ++x)
+          if (At(img, {d.left + x, d.top + y}) != colourAt(x, y)) ++wrong;
+      return wrong;
+    };
+    EXPECT_EQ(wrongPixels(rendered), 0) << "client " << client.x << " x " << client.y;
+    EXPECT_EQ(At(rendered, {2, rendered.GetHeight() - 2}), kGrey);
+  }
 }
 
 TEST_F(ViewWindowTest, NoDocumentPaintsPlainGrey) {
