@@ -172,7 +172,7 @@ std::string CGlass::TexturePath() const {
   }
 }
 
-void CGlass::LoadTexture() {
+bool CGlass::LoadTexture() {
   m_texture.Free();
   const int kind = GlassKindOf(m_type);
   const std::string path = TexturePath();
@@ -188,7 +188,9 @@ void CGlass::LoadTexture() {
       (void)m_texture.TakeOver(loaded);  // checked below with the swatch fallback
     }
   }
+  const bool own = m_texture.IsValid() || path.empty();
   if (!m_texture.IsValid()) MakeSwatch(m_texture, m_color);
+  return own && m_texture.IsValid();
 }
 
 bool CGlass::operator==(const CGlass& other) const {

@@ -75,7 +75,10 @@ public:
   // Builds m_texture from the four description members. Afterwards the texture is always a
   // 24-bit image with pixels, unless even the 8 x 8 swatch could not be allocated. A missing,
   // unreadable or unsafe texture file is not reported: the glass shows as its solid colour.
-  void LoadTexture();
+  // Returns whether the texture is the glass's own (its file's picture, or the swatch of a
+  // glass without a file) rather than that stand-in, which a caller building ahead of need
+  // may leave for a later try.
+  bool LoadTexture();
 
   // Same glass: equal types and, by kind, solid: colours; opal: colours and streaks;
   // tinted: colours and file names; plain: file names (exact, case included).

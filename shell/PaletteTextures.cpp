@@ -6,30 +6,25 @@ namespace shell {
 
 PaletteTextures::PaletteTextures(const platform::IProfile* profile) {
   // The textures are only built ahead of their need: when memory runs short here, the entries
-  // not yet built are left to the palette, which builds them as it would without us. The
-  // workers started are joined by Wait, whatever happened after their start.
+  // not yet built are left to the palette, which builds them as it would without us.
   try {
-    // Every worker's place is had before the first starts, so no later growth can throw
-    // with threads running.
-    m_workers.reserve(m_entries.size());
     for (int k = 0; k < kPaletteEntryCount; ++k) {
       CGlass& entry = m_entries[static_cast<std::size_t>(k)];
       entry.Parse(profile ? PaletteEntryText(*profile, k) : g_defaultPaletteTexts[static_cast<std::size_t>(k)]);
-      // A solid colour's texture is an 8 x 8 swatch: not worth a thread.
-      if (entry.TexturePath().empty()) {
-        Build(k);
-        continue;
-      }
-      // One thread per file: each entry is touched by its own worker only, until Wait.
-      try {
-        m_workers.emplace_back([this, k] { Build(k); });
-      } catch (...) {
-        // No thread to be had (std::system_error) or no memory for its start (std::bad_alloc):
-        // built here, as it would be without us.
-        Build(k);
-      }
     }
   } catch (...) {
+    return;
+  }
+  // One worker builds them in turn, long before the palette asks: a thread for each file cost
+  // the main thread more in starting them, while the first ones already ran, than the files
+  // take to read.
+  try {
+    m_worker = std::thread([this] {
+      for (int k = 0; k < kPaletteEntryCount; ++k) Build(k);
+    });
+  } catch (...) {
+    // No thread to be had (std::system_error) or no memory for its start (std::bad_alloc):
+    // the palette builds them, as it would without us.
   }
 }
 
@@ -37,16 +32,15 @@ PaletteTextures::~PaletteTextures() { Wait(); }
 
 void PaletteTextures::Build(int k) noexcept {
   try {
-    m_entries[static_cast<std::size_t>(k)].LoadTexture();
-    m_built[static_cast<std::size_t>(k)] = true;
+    // A texture that fell back to the glass's plain colour (its file unread, as when memory
+    // ran short) is left to the palette, which reads the file again when it needs it.
+    m_built[static_cast<std::size_t>(k)] = m_entries[static_cast<std::size_t>(k)].LoadTexture();
   } catch (...) {
   }
 }
 
 void PaletteTextures::Wait() {
-  // Only started threads are ever stored, so each joins.
-  for (std::thread& worker : m_workers) worker.join();
-  m_workers.clear();
+  if (m_worker.joinable()) m_worker.join();
 }
 
 bool PaletteTextures::TakeTexture(int index, CGlass& glass) {

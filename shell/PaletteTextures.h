@@ -1,12 +1,11 @@
 // The palette's entries read from the profile early in start-up, with their textures built on
-// worker threads while the main window is being made; PaletteModel::Load takes them over.
+// a worker thread while the main window is being made; PaletteModel::Load takes them over.
 // Reading and tinting the four texture files and the opal one took about a tenth of start-up
 // when done in turn on the main thread (bench/app).
 #pragma once
 
 #include <array>
 #include <thread>
-#include <vector>
 
 #include "document/Glass.h"
 #include "view/GlassPalette.h"
@@ -22,7 +21,7 @@ public:
   // Reads the entries' texts now (a null profile gives the defaults) and starts building the
   // textures. The program folder (g_programFolder) must be set already.
   explicit PaletteTextures(const platform::IProfile* profile);
-  ~PaletteTextures();  // waits for the workers
+  ~PaletteTextures();  // waits for the worker
   PaletteTextures(const PaletteTextures&) = delete;
   PaletteTextures& operator=(const PaletteTextures&) = delete;
 
@@ -37,10 +36,10 @@ private:
   void Build(int k) noexcept;
 
   std::array<CGlass, view::kPaletteEntries> m_entries;
-  // Entries whose texture was built, each set by its builder and read only after Wait; any
-  // other entry is left for the palette to build.
+  // Entries whose own texture was built, set by the worker and read only after Wait; any other
+  // entry is left for the palette to build.
   std::array<bool, view::kPaletteEntries> m_built{};
-  std::vector<std::thread> m_workers;
+  std::thread m_worker;
 };
 
 }  // namespace shell

@@ -305,7 +305,7 @@ protected:
 
 TEST_F(GlassTextureTest, SolidGlassIsAnEightByEightSwatch) {
   CGlass g = MakeGlass(0, MakeColorRef(10, 20, 30), 0xFFFFFF, "ignored.png");
-  g.LoadTexture();
+  EXPECT_TRUE(g.LoadTexture());  // the swatch is this glass's own texture
   ExpectSwatch(g.m_texture, MakeColorRef(10, 20, 30));
 }
 
@@ -313,7 +313,7 @@ TEST_F(GlassTextureTest, MissingFilesFallBackToTheSwatch) {
   for (int type : {1, 2, 3, 6, 7, 10, 11, 14, 15}) {
     SCOPED_TRACE(type);
     CGlass g = MakeGlass(type, MakeColorRef(1, 2, 3), 0x00FF00, "Nowhere.png");
-    g.LoadTexture();
+    EXPECT_FALSE(g.LoadTexture());  // a stand-in for the file
     ExpectSwatch(g.m_texture, MakeColorRef(1, 2, 3));
   }
 }
@@ -325,7 +325,7 @@ TEST_F(GlassTextureTest, UnreadableAndSpecialFilesFallBackToTheSwatch) {
   for (const char* name : {"Garbage.png", "Pipe.png", "Folder.png"}) {
     SCOPED_TRACE(name);
     CGlass g = MakeGlass(2, MakeColorRef(9, 8, 7), 0xFFFFFF, name);
-    g.LoadTexture();  // must not block on the FIFO
+    EXPECT_FALSE(g.LoadTexture());  // must not block on the FIFO
     ExpectSwatch(g.m_texture, MakeColorRef(9, 8, 7));
   }
 }
@@ -340,7 +340,7 @@ TEST_F(GlassTextureTest, NamesReachingOutsideTheFolderAreNotUsedAsPaths) {
     SCOPED_TRACE(name);
     CGlass g = MakeGlass(3, MakeColorRef(4, 5, 6), 0xFFFFFF, name);
     EXPECT_EQ(g.TexturePath(), "");
-    g.LoadTexture();
+    EXPECT_TRUE(g.LoadTexture());  // no file to try again
     ExpectSwatch(g.m_texture, MakeColorRef(4, 5, 6));
   }
 }
@@ -398,7 +398,7 @@ TEST(GlassResources, ShippedTexturesLoad) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       SCOPED_TRACE(entry.path().string());
       CGlass g = MakeGlass(type, MakeColorRef(30, 60, 200), 0xFFFFFF, entry.path().filename().string());
-      g.LoadTexture();
+      EXPECT_TRUE(g.LoadTexture());
       ASSERT_TRUE(g.m_texture.IsValid());
       EXPECT_EQ(g.m_texture.m_bits, 24);
       EXPECT_GT(g.m_texture.m_width, kGlassSwatchSide);
@@ -412,7 +412,7 @@ TEST(GlassResources, ShippedTexturesLoad) {
   // The opal texture takes both colours: its darkest pixels are near the first colour, its
   // lightest near the second.
   CGlass opal = MakeGlass(1, MakeColorRef(255, 0, 0), MakeColorRef(0, 0, 255), "");
-  opal.LoadTexture();
+  EXPECT_TRUE(opal.LoadTexture());
   ASSERT_TRUE(opal.m_texture.IsValid());
   EXPECT_GT(opal.m_texture.m_width, kGlassSwatchSide);
   int reddish = 0, bluish = 0;

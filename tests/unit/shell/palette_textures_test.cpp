@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document/Glass.h"
+#include "imaging/kit/kit_buffer.h"
 #include "imaging/raster_image.h"
 #include "platform/Profile.h"
 #include "shell/PaletteModel.h"
@@ -94,9 +95,31 @@ TEST_F(PaletteTexturesTest, LeftUntakenItWaitsForItsWorkersWhenDestroyed) {
   EXPECT_GT(glue.m_texture.m_width, kGlassSwatchSide);
 }
 
-// Memory that runs out while the workers start (an entry's text, a thread's start, a solid
-// swatch) ends with every worker started joined, and the palette as it would be without the
-// early build: the entries not built ahead are built by the palette itself.
+// A texture the worker cannot make (here: every picture over a few hundred bytes refused while
+// it runs) is left to the palette, which makes it once memory is there again.
+TEST_F(PaletteTexturesTest, TexturesTheWorkerCouldNotMakeAreMadeByThePalette) {
+  PaletteModel plain(&profile, nullptr);
+  plain.Load();
+  std::optional<PaletteTextures> early;
+  {
+    kit::ScopedKitLimits small({1'000'000, 1000});
+    early.emplace(&profile);
+    CGlass probe;  // waits for the worker, under the limit
+    probe.Parse(profile.GetString(shell::kPaletteSection, "7", ""));
+    EXPECT_FALSE(early->TakeTexture(6, probe));
+  }
+  PaletteModel taken(&profile, nullptr);
+  taken.Load(&*early);
+  for (int k = 0; k < shell::kPaletteEntryCount; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(SamePixels(taken.Entry(k).m_texture, plain.Entry(k).m_texture));
+  }
+  EXPECT_GT(taken.Entry(6).m_texture.m_width, kGlassSwatchSide);  // read from its file after all
+}
+
+// Memory that runs out while the worker starts (an entry's text, the thread's start) ends with
+// the worker, if started, joined, and the palette as it would be without the early build: the
+// entries not built ahead are built by the palette itself.
 TEST_F(PaletteTexturesTest, EveryGrantedAllocationEndsInThePaletteItWouldBuild) {
   PaletteModel plain(&profile, nullptr);
   plain.Load();
@@ -132,7 +155,12 @@ TEST_F(PaletteTexturesTest, EveryGrantedAllocationEndsInThePaletteItWouldBuild) 
         break;
       }
     }
-    EXPECT_GT(outcomes.cleanFailures, 0);  // the gate reached the early build's allocations
+    if (kind == testalloc::Refuse::KitBuffers) {
+      // Every picture is made on the worker: the caller asks for no kit buffer at all.
+      EXPECT_EQ(outcomes.cleanFailures, 0);
+    } else {
+      EXPECT_GT(outcomes.cleanFailures, 0);  // the gate reached the early build's allocations
+    }
     EXPECT_EQ(outcomes.exceptions, 0) << "out of memory thrown to the caller";
     std::cout << "PaletteTextures, refused: " << testalloc::Name(kind) << ": " << outcomes << "\n";
   }
