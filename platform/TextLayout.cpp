@@ -1,5 +1,7 @@
 #include "platform/TextLayout.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -81,6 +83,19 @@ std::vector<LaidOutLine> LayoutText(const std::string& text, int wrapWidth, int 
     i = j;
   }
   return lines;
+}
+
+int PointSizeForHeight(int knownSize, int knownHeight, int pixels, const std::function<int(int)>& heightAt) {
+  if (knownHeight <= 0) return std::max(1, knownSize);
+  auto height = [&](int size) { return size == knownSize ? knownHeight : heightAt(size); };
+  int size = std::max(1, static_cast<int>(static_cast<long long>(pixels) * knownSize / knownHeight));
+  if (height(size) > pixels) {
+    while (size > 1 && height(size - 1) > pixels) --size;
+    return std::max(1, size - 1);
+  }
+  // Rounded heights may leave room for the next size up.
+  while (height(size + 1) <= pixels) ++size;
+  return size;
 }
 
 }  // namespace platform

@@ -25,4 +25,13 @@ struct LaidOutLine {
 std::vector<LaidOutLine> LayoutText(const std::string& text, int wrapWidth, int tabWidth,
                                     const std::function<int(const std::string&)>& measure);
 
+// The largest whole point size whose character height stays within `pixels` (heights never
+// shrink as sizes grow), started from the size the height at one known size predicts (heights
+// grow about in step with sizes) and checked on both sides of the answer; heightAt(size)
+// measures. Usually two new sizes for the font system to find, one of them the size then used,
+// where a search over sizes (wxFont::SetPixelSize) measures three or four, each found afresh:
+// some milliseconds of start-up apiece. At least 1; a font that measures no height keeps its
+// known size.
+int PointSizeForHeight(int knownSize, int knownHeight, int pixels, const std::function<int(int)>& heightAt);
+
 }  // namespace platform

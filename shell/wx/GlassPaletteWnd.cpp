@@ -1,6 +1,9 @@
 #include "shell/wx/GlassPaletteWnd.h"
 
+#include <wx/dcscreen.h>
 #include <wx/settings.h>
+
+#include "platform/TextLayout.h"
 
 #include "shell/wx/ColorChooserDlg.h"
 #include "shell/wx/SwatchButton.h"
@@ -20,6 +23,24 @@ constexpr int kFirstSwatchTop = shell::kFirstSwatchTop;
 // button.
 constexpr int kChangeColorFontPixels = 12;
 
+// The GUI font at the largest whole point size whose character height, as a device context
+// measures it, is within kChangeColorFontPixels. Measured from the GUI font's own height, in
+// two or three sizes where wxFont::SetPixelSize's search measures four.
+wxFont ChangeColorFont() {
+  wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  if (!font.IsOk()) return font;
+  wxScreenDC dc;
+  auto heightAt = [&](int points) {
+    wxFont sized = font;
+    sized.SetPointSize(points);
+    dc.SetFont(sized);
+    return dc.GetCharHeight();
+  };
+  const int known = font.GetPointSize();
+  font.SetPointSize(platform::PointSizeForHeight(known, heightAt(known), kChangeColorFontPixels, heightAt));
+  return font;
+}
+
 int ScreenHeight() {
   if (g_screenHeightForTesting > 0) return g_screenHeightForTesting;
   return wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
@@ -38,9 +59,7 @@ CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, const Services& services)
 
   m_changeColor =
       new shell::TextButton(this, kChangeColorId, "Change\nColor", wxPoint(kMargin, kMargin), wxSize(kSide, kSide));
-  wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-  font.SetPixelSize(wxSize(0, kChangeColorFontPixels));
-  if (font.IsOk()) m_changeColor->SetFont(font);
+  m_changeColor->SetFont(ChangeColorFont());
 
   m_model.Load(services.textures);
   m_screenHeight = ScreenHeight();

@@ -6,6 +6,7 @@
 #include <set>
 
 #include <wx/button.h>
+#include <wx/settings.h>
 
 #include "document/KorvalisDoc.h"
 #include "platform/DocumentBase.h"
@@ -57,6 +58,11 @@ TEST(GlassPaletteWnd, LayoutAndTheEntriesOfAFreshProfile) {
   EXPECT_EQ(change->GetLabel(), "Change\nColor");
   EXPECT_EQ(change->GetPosition(), wxPoint(4, 4));
   EXPECT_EQ(change->GetSize(), wxSize(60, 60));
+  // Its text: the GUI font at the size wx's own search for a 12-pixel character height finds.
+  wxFont reference = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  reference.SetPixelSize(wxSize(0, 12));
+  EXPECT_EQ(change->GetFont().GetPointSize(), reference.GetPointSize());
+  EXPECT_EQ(change->GetFont().GetFaceName(), reference.GetFaceName());
   for (int k = 0; k < shell::kPaletteEntryCount; ++k) {
     shell::SwatchButton* swatch = palette.GetSwatch(k);
     EXPECT_EQ(swatch->GetId(), k + 1);
