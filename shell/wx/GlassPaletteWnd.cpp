@@ -59,7 +59,8 @@ CGlassPaletteWnd::CGlassPaletteWnd(wxWindow* parent, const Services& services)
 
   m_changeColor =
       new shell::TextButton(this, kChangeColorId, "Change\nColor", wxPoint(kMargin, kMargin), wxSize(kSide, kSide));
-  m_changeColor->SetFont(ChangeColorFont());
+  const wxFont changeColorFont = ChangeColorFont();
+  if (changeColorFont.IsOk()) m_changeColor->SetFont(changeColorFont);
 
   m_model.Load(services.textures);
   m_screenHeight = ScreenHeight();
