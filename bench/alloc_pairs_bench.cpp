@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_picture.h"
 #include "bench/bench_status.h"
 #include "document/KorvalisDoc.h"
 #include "document/SeedFill.h"
@@ -45,22 +46,6 @@ long Faults() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_minflt + u.ru_majflt;
-}
-
-// A scan-like picture: smooth shading with fine detail.
-void DrawScan(CRasterImage& p) {
-  MustSucceed(p.Create(kWidth, kHeight, 24), "Create");
-  std::uint32_t seed = 12345;
-  for (unsigned y = 0; y < kHeight; ++y) {
-    std::uint8_t* row = p.GetBits() + static_cast<std::size_t>(y) * p.GetRowBytes();
-    for (unsigned x = 0; x < kWidth; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const unsigned noise = seed >> 28;
-      row[3 * x] = static_cast<std::uint8_t>((x / 16 + noise) & 0xFF);
-      row[3 * x + 1] = static_cast<std::uint8_t>((y / 20 + noise) & 0xFF);
-      row[3 * x + 2] = static_cast<std::uint8_t>(((x + y) / 36) & 0xFF);
-    }
-  }
 }
 
 // A black-and-white line picture as 24-bit: white paper, a grid of 1- and 3-px lines every
@@ -151,7 +136,7 @@ int main(int argc, char** argv) {
   if (tune) TuneAllocatorForLargeImages();
 
   CRasterImage scan, lines;
-  DrawScan(scan);
+  DrawScanPicture(scan, kWidth, kHeight);
   DrawLines(lines);
   const std::size_t rowBytes = scan.GetRowBytes();
 
@@ -174,6 +159,17 @@ int main(int argc, char** argv) {
   const kit::KitPoint seed{500, 500};
   int id = 1;  // of the anchor's fill: two ids in turn, so each run refills the piece
 
+  // The turn's anchor: the same background and turn into the canvas made once.
+  auto turnIntoKeptCanvas = [&](int kernel) {
+    return [&, kernel] {
+      const unsigned cw = keptCanvas.m_width, ch = keptCanvas.m_height;
+      Check(kit::FillRotatedBackground(keptCanvas.GetBits(), keptCanvas.GetRowBytes(), cw, ch, 3, kWidth, kHeight,
+                                       kTurn, 0xFFFFFF) &&
+                kit::RotateImage(scan.GetBits(), kWidth, kHeight, 3, rowBytes, keptCanvas.GetBits(),
+                                 keptCanvas.GetRowBytes(), cw, ch, nullptr, 0, kTurn, kernel),
+            "turn");
+    };
+  };
   auto resample = [&](unsigned w, unsigned h, int mode) {
     return [&, w, h, mode] { MustSucceed(result.ResizeFrom(scan, w, h, mode), "ResizeFrom"); };
   };
@@ -197,24 +193,10 @@ int main(int argc, char** argv) {
        }},
       {"smooth turn 1.5 deg (Rotate)", [&] { MustSucceed(work.CopyFrom(scan), "CopyFrom"); },
        [&] { MustSucceed(work.Rotate(kTurn, 0xFFFFFF, false), "Rotate"); }, "background + turn into a kept canvas",
-       [&] {
-         const unsigned cw = keptCanvas.m_width, ch = keptCanvas.m_height;
-         Check(kit::FillRotatedBackground(keptCanvas.GetBits(), keptCanvas.GetRowBytes(), cw, ch, 3, kWidth, kHeight,
-                                          kTurn, 0xFFFFFF) &&
-                   kit::RotateImage(scan.GetBits(), kWidth, kHeight, 3, rowBytes, keptCanvas.GetBits(),
-                                    keptCanvas.GetRowBytes(), cw, ch, nullptr, 0, kTurn, kit::kRotateBicubic),
-               "turn");
-       }},
+       turnIntoKeptCanvas(kit::kRotateBicubic)},
       {"fast turn 1.5 deg (Rotate)", [&] { MustSucceed(work.CopyFrom(scan), "CopyFrom"); },
        [&] { MustSucceed(work.Rotate(kTurn, 0xFFFFFF, true), "Rotate"); }, "background + turn into a kept canvas",
-       [&] {
-         const unsigned cw = keptCanvas.m_width, ch = keptCanvas.m_height;
-         Check(kit::FillRotatedBackground(keptCanvas.GetBits(), keptCanvas.GetRowBytes(), cw, ch, 3, kWidth, kHeight,
-                                          kTurn, 0xFFFFFF) &&
-                   kit::RotateImage(scan.GetBits(), kWidth, kHeight, 3, rowBytes, keptCanvas.GetBits(),
-                                    keptCanvas.GetRowBytes(), cw, ch, nullptr, 0, kTurn, kit::kRotateNearest),
-               "turn");
-       }},
+       turnIntoKeptCanvas(kit::kRotateNearest)},
       {"area shrink to 50% (ResizeFrom 3)", nullptr, resample(kWidth / 2, kHeight / 2, kResizeSmooth),
        "area shrink into a kept buffer", resampleKept(kWidth / 2, kHeight / 2, area)},
       {"bicubic to 150% (ResizeFrom 3)", nullptr, resample(kWidth * 3 / 2, kHeight * 3 / 2, kResizeSmooth),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_picture.h"
 #include "bench/bench_status.h"
 #include "imaging/kit/kit_cropfill.h"
 #include "imaging/kit/kit_geometry.h"
@@ -26,22 +27,11 @@ namespace {
 constexpr unsigned kWidth = 4000;
 constexpr unsigned kHeight = 5000;
 
-// A scan-like picture: smooth shading with fine detail, so no resampler meets flat areas only.
+// The scan-like picture, made once.
 const CRasterImage& Picture() {
   static CRasterImage p;
   static const bool made = [] {
-    MustSucceed(p.Create(kWidth, kHeight, 24), "Create");
-    std::uint32_t seed = 12345;
-    for (unsigned y = 0; y < kHeight; ++y) {
-      std::uint8_t* row = p.GetBits() + static_cast<std::size_t>(y) * p.GetRowBytes();
-      for (unsigned x = 0; x < kWidth; ++x) {
-        seed = seed * 1664525u + 1013904223u;
-        const unsigned noise = seed >> 28;
-        row[3 * x] = static_cast<std::uint8_t>((x / 16 + noise) & 0xFF);
-        row[3 * x + 1] = static_cast<std::uint8_t>((y / 20 + noise) & 0xFF);
-        row[3 * x + 2] = static_cast<std::uint8_t>(((x + y) / 36) & 0xFF);
-      }
-    }
+    DrawScanPicture(p, kWidth, kHeight);
     return true;
   }();
   (void)made;
